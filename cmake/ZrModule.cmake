@@ -1,0 +1,19 @@
+# zr_add_module(TARGET FILE_NAME SOURCES...): a host module, FILE_NAME.p, that exports
+# _mod_descrip and nothing else.
+function(zr_add_module target file_name)
+  add_library(${target} MODULE ${ARGN})
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".p" OUTPUT_NAME ${file_name})
+  target_link_options(${target} PRIVATE
+    "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/module.map")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    "${PROJECT_SOURCE_DIR}/cmake/module.map")
+endfunction()
+
+# zr_add_subdirectories(NAMES...): the listed sub-folders that exist, each owning its part.
+function(zr_add_subdirectories)
+  foreach(name ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/CMakeLists.txt)
+      add_subdirectory(${name})
+    endif()
+  endforeach()
+endfunction()

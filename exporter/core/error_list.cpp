@@ -1,0 +1,45 @@
+#include "exporter/core/error_list.h"
+
+#include <cstdio>
+#include <new>
+
+#include "exporter/core/export_job.h"
+#include "platform/platform.h"
+
+namespace exporter {
+
+namespace {
+constexpr std::string_view NO_INFO = "NO_INFO";
+}
+
+std::int32_t addError(std::int32_t severity, std::int32_t category, std::string_view heading,
+                      std::optional<std::string_view> detail,
+                      std::optional<std::string_view> advice, ExportJob &job) {
+    if (job.errorCount() >= MAX_ERROR_ENTRIES) {
+        return -1;
+    }
+    try {
+        job.errors.push_back(ErrorEntry{severity, category, std::string(heading),
+                                        std::string(detail.value_or(NO_INFO)),
+                                        std::string(advice.value_or(NO_INFO))});
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t writeErrorList(const ExportJob &job, platform::TextWriter &file) {
+    std::int32_t index = 0;
+    for (const ErrorEntry &entry : job.errors) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%4d", static_cast<int>(index));
+        const std::string prefix = std::string(number) + " >>";
+        file.write(prefix + " " + entry.heading + "\n");
+        file.write(prefix + "\t" + entry.detail + "\n");
+        file.write(prefix + "\t" + entry.advice + "\n\n");
+        ++index;
+    }
+    return 1;
+}
+
+} // namespace exporter

@@ -1,0 +1,103 @@
+// The whole state of one export run, from the activation until its release at the end of the
+// same activation. The job owns every text, set and error entry it holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exporter/core/error_list.h"
+#include "exporter/scan/file_set.h"
+#include "host/zr_panels.h"
+#include "host/zr_services.h"
+
+namespace exporter {
+
+// A text the job may hold or not ("none").
+using Text = std::optional<std::string>;
+
+inline constexpr std::int32_t FAILED_STATUS = -90;
+
+struct ExportJob {
+    const PanelServices *panelServices = nullptr;
+    PanelRecord *mainPanel = nullptr;
+    const MonitorServices *monitorServices = nullptr;
+    MonitorHandle monitor = nullptr;
+    MonitorHandle deliveryMonitor = nullptr;
+    std::int32_t totalSteps = 1;
+    std::int32_t imageCount = 0;
+    std::int32_t objectCount = 0;
+
+    ControlRecord *sceneFileText = nullptr;
+    ControlRecord *changePathButton = nullptr;
+    ControlRecord *contentPathInfo = nullptr;
+    ControlRecord *projectNameField = nullptr;
+    ControlRecord *deliveryToggle = nullptr;
+    ControlRecord *siteField = nullptr;
+    ControlRecord *loginField = nullptr;
+    ControlRecord *passwordField = nullptr;
+    ControlRecord *portField = nullptr;
+    ControlRecord *helpButton = nullptr;
+    ControlRecord *aboutButton = nullptr;
+
+    Text profilePath;
+    std::int32_t profileVersion = 1;
+    Text localExportDir;
+    Text projectName;
+    Text login;
+    Text password;
+    Text siteHost;
+    std::int32_t port = 21;
+    std::int32_t hasExportDir = 0;
+    Text exportDirEdit;
+    Text projectNameEdit;
+    std::int32_t deliveryEnabled = 0;
+    Text siteHostEdit;
+    Text loginEdit;
+    Text passwordEdit;
+    std::int32_t portEdit = 0;
+
+    PluginSet pluginSet;
+    FileSet objectSet;
+    FileSet imageSet;
+
+    Text installDir;
+    Text contentDir;
+    Text tempDir;
+    Text scenesDestDir;
+    Text imagesDestDir;
+    Text objectsDestDir;
+    Text logsDestDir;
+    Text imagesRelDir;
+    Text objectsRelDir;
+    Text uploadDir;
+    Text jobParamPath;
+    Text jobPagePath;
+    std::int32_t sessionId = 0;
+    Text sceneName;
+    Text modifiedSceneName;
+    Text modifiedScenePath;
+    std::int32_t firstFrame = 0;
+    std::int32_t lastFrame = 0;
+    std::int32_t frameStep = 0;
+    Text modHistLogPath;
+    Text pluginsLogPath;
+    Text errInfoLogPath;
+
+    // The error list in the order of addition, at most MAX_ERROR_ENTRIES; errorCount() is
+    // its size.
+    std::vector<ErrorEntry> errors;
+    std::int32_t errorCount() const { return static_cast<std::int32_t>(errors.size()); }
+};
+
+// A new copy of a host text; none for a null pointer.
+Text duplicateText(const char *text);
+
+// The text of t, or the empty text for none.
+inline const std::string &textOr(const Text &t) {
+    static const std::string empty;
+    return t ? *t : empty;
+}
+
+} // namespace exporter

@@ -1,0 +1,28 @@
+// The exporter's module file: its descriptor is the only symbol the host sees.
+#include "exporter/core/driver.h"
+#include "host/zr_module.h"
+
+namespace {
+
+intptr_t startup() { return 4; }
+
+void shutdown(intptr_t) {}
+
+int32_t activate(int32_t version, GlobalLookup lookup, void *local, void *serverData) {
+    try {
+        return exporter::activateExporter(version, lookup, local, serverData);
+    } catch (...) {
+        return 0;
+    }
+}
+
+const ServerEntry serverTable[] = {
+    {"ScenistGeneric", "ZR_Exporter", activate},
+    {nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+extern "C" ZR_EXPORT const ModuleDescriptor _mod_descrip = {
+    ZR_SYNC_MAGIC, ZR_MODULE_VERSION, ZR_PLATFORM_CODE, startup, shutdown, serverTable,
+};

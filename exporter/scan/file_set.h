@@ -1,0 +1,81 @@
+// Sorted, duplicate-free sets of the files and plug-ins of a scene. Each set is an ordered
+// binary search tree, kept balanced (AVL) so that a long image sequence met in frame order,
+// that is in key order, stays shallow.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace exporter {
+
+struct ExportJob;
+
+enum class FileKind { Object, Image };
+
+struct FileNode {
+    std::string sourcePath;   // resolved source path, case as reported
+    std::string fileName;     // plain destination file name, case as reported
+    std::string key;          // destination name given to the insert, lower-cased
+    std::string sourceKey;    // sourcePath lower-cased
+    std::string relativePath; // destination relative to the export content directory
+    std::string destPath;     // absolute destination
+    std::string status;       // classification text
+    std::int32_t isNullObject = 0;
+    std::int32_t isClip = 0;
+    std::unique_ptr<FileNode> left;
+    std::unique_ptr<FileNode> right;
+    std::int32_t height = 1; // of the subtree rooted here, for balancing
+};
+
+struct PluginNode {
+    std::string name; // ordering key, compared case-sensitively
+    std::string description;
+    std::string location; // always empty; never printed
+    std::unique_ptr<PluginNode> left;
+    std::unique_ptr<PluginNode> right;
+    std::int32_t height = 1;
+};
+
+using FileSet = std::unique_ptr<FileNode>;
+using PluginSet = std::unique_ptr<PluginNode>;
+
+// Enters a file under candidateName (the plain name or a numbered form). clash is set to 1
+// when the key is held by another source, to 0 when this source is already listed, and left
+// untouched when a node is created (classified, counted, error entry when missing).
+void insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
+                std::string_view candidateName, std::int32_t &clash, FileKind kind,
+                std::int32_t flag, ExportJob &job);
+
+// The relative path of the entry for this source listed under fileName or a numbered form
+// of it; the empty text when there is none.
+std::string findRelativePath(const FileSet &set, std::string_view fileName,
+                             std::string_view sourcePath);
+
+// Equal names leave the set unchanged: the first description stays.
+void insertPlugin(PluginSet &set, std::string_view name, std::string_view description);
+
+std::int32_t freeFileSet(FileSet &set);
+std::int32_t freePluginSet(PluginSet &set);
+
+// In-order walks: lesser subtree, node, greater subtree.
+template <typename Visit> void forEachInOrder(const FileNode *node, Visit &&visit) {
+    if (node == nullptr) {
+        return;
+    }
+    forEachInOrder(node->left.get(), visit);
+    visit(*node);
+    forEachInOrder(node->right.get(), visit);
+}
+
+template <typename Visit> void forEachInOrder(const PluginNode *node, Visit &&visit) {
+    if (node == nullptr) {
+        return;
+    }
+    forEachInOrder(node->left.get(), visit);
+    visit(*node);
+    forEachInOrder(node->right.get(), visit);
+}
+
+} // namespace exporter

@@ -1,0 +1,28 @@
+// From a path as the host reports it to the source file on disk, the file's name in the
+// export and its destination paths. Pure functions over texts, but for fileExists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "exporter/scan/file_set.h"
+
+namespace exporter {
+
+struct ExportJob;
+
+enum class PathForm { Relative, Absolute };
+
+inline constexpr std::string_view SEQUENCE_SUFFIX = " (sequence)";
+inline constexpr std::string_view CLIP_SUFFIX = " (clip)";
+
+std::string resolveSourcePath(FileKind kind, std::string_view path, const ExportJob &job);
+std::string destinationName(std::string_view path, std::int32_t counter);
+std::string destinationPath(FileKind kind, PathForm form, std::string_view fileName,
+                            const ExportJob &job);
+std::string toLowerAscii(std::string text);
+std::string toBackslashes(std::string text);
+std::int32_t fileExists(std::string_view path);
+
+} // namespace exporter

@@ -1,0 +1,111 @@
+/*
+ * The host services a module obtains by name through GlobalLookup, in the order of their
+ * operations. Plain C; compiles as C99 and as C++20.
+ */
+#ifndef ZR_SERVICES_H
+#define ZR_SERVICES_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZR_SERVICE_MESSAGES "Info Messages"
+#define ZR_SERVICE_MONITOR "Scenist_Monitor"
+#define ZR_SERVICE_DIRECTORY "Directory Info"
+#define ZR_SERVICE_FILE_REQUEST "File Request"
+#define ZR_SERVICE_SCENE "ZR Scene Info"
+#define ZR_SERVICE_ITEMS "ZR Item Info"
+#define ZR_SERVICE_OBJECTS "ZR Object Info"
+#define ZR_SERVICE_IMAGES "ZR Image List"
+#define ZR_SERVICE_CAMERAS "ZR Camera Info"
+#define ZR_SERVICE_BONES "ZR Bone Info"
+#define ZR_SERVICE_LIGHTS "ZR Light Info"
+#define ZR_SERVICE_PANELS "ZRPanelServices"
+
+/* "Info Messages": modal two-line notices; line2 may be 0. */
+typedef struct MessageServices {
+    void (*infoMessage)(const char *line1, const char *line2);
+    void (*errorMessage)(const char *line1, const char *line2);
+} MessageServices;
+
+/* "Scenist_Monitor": progress monitors. A caption may be 0. */
+typedef void *MonitorHandle;
+typedef struct MonitorServices {
+    MonitorHandle (*monitorOpen)(int32_t total, int32_t a, int32_t b, int32_t c,
+                                 const char *title, const char *caption1,
+                                 const char *caption2);
+    int32_t (*monitorStep)(MonitorHandle monitor, int32_t increment, const char *caption1,
+                           const char *caption2);
+    void (*monitorSetting)(MonitorHandle monitor, int32_t index, int32_t a, int32_t b,
+                           int32_t c);
+    void (*monitorClose)(MonitorHandle monitor);
+} MonitorServices;
+
+/* "Directory Info" is this function: "Install", "Content" or "Temp"; 0 when unknown. */
+typedef const char *(*DirectoryPathFunc)(const char *name);
+
+#define ZR_REQUEST_BUFFER_LENGTH 512
+/* "File Request" is this function: nonzero when confirmed, pathBuffer then holds the choice. */
+typedef int32_t (*FileRequestFunc)(const char *title, char *nameBuffer, char *pathBuffer,
+                                   char *fullNameBuffer, int32_t length);
+
+/* "ZR Scene Info". A filename whose file-name part is "(none)", "(unnamed)" or empty means
+ * no scene is loaded. */
+typedef struct SceneInfo {
+    const char *name;
+    const char *filename;
+    int32_t pointCount;
+    int32_t polygonCount;
+    int32_t renderType;
+    int32_t renderOptions;
+    int32_t firstFrame;
+    int32_t lastFrame;
+    int32_t frameStep;
+} SceneInfo;
+
+/* Item and image identifiers; 0 means none. */
+typedef intptr_t ZrItemId;
+typedef intptr_t ZrImageId;
+
+#define ZR_ITEM_OBJECT 0
+
+/* "ZR Item Info" */
+typedef struct ItemServices {
+    ZrItemId (*firstItem)(int32_t itemType, ZrItemId parent);
+    ZrItemId (*nextItem)(ZrItemId item);
+} ItemServices;
+
+/* "ZR Object Info". A null object has pointCount below 2 and polygonCount 0. */
+typedef struct ObjectServices {
+    const char *(*objectFilename)(ZrItemId item);
+    int32_t (*pointCount)(ZrItemId item);
+    int32_t (*polygonCount)(ZrItemId item);
+} ObjectServices;
+
+/* "ZR Image List". imageFilename gives the path at that frame, ending " (sequence)" or
+ * " (clip)" for those kinds. */
+typedef struct ImageListServices {
+    ZrImageId (*firstImage)(void);
+    ZrImageId (*nextImage)(ZrImageId image);
+    const char *(*imageFilename)(ZrImageId image, int32_t frame);
+} ImageListServices;
+
+/* "ZR Camera Info", "ZR Bone Info", "ZR Light Info": required to be present; the modules
+ * call none of their operations. */
+typedef struct CameraServices {
+    ZrItemId (*activeCamera)(void);
+} CameraServices;
+typedef struct BoneServices {
+    int32_t (*boneCount)(ZrItemId item);
+} BoneServices;
+typedef struct LightServices {
+    int32_t (*lightCount)(void);
+} LightServices;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

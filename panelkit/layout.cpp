@@ -1,0 +1,1 @@
+#include "panelkit/layout.h"

@@ -1,0 +1,147 @@
+// The host platform's file services as the modules see them. Every path given to these
+// functions is a host path (drive letters, backslashes); the translation to a native path
+// happens here, at the moment a file or folder is touched, and nowhere else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// ---- Path conventions --------------------------------------------------------------------
+
+// Every backslash becomes '/'; a leading drive ("C:") maps to the native root '/'; a path
+// without a drive stays relative to the current directory.
+std::string toNativePath(std::string_view hostPath);
+
+// A native absolute path as the host reports it: "/data/out" is "Z:\data\out".
+std::string toHostPath(std::string_view nativeAbsolutePath);
+
+// The host platform's splitting: optional drive (a letter and a colon), directory up to and
+// including the last '\' or '/', file name, extension from the last dot of the remainder
+// (dot included).
+struct PathParts {
+    std::string drive;
+    std::string directory;
+    std::string name;
+    std::string extension;
+};
+PathParts splitPath(std::string_view hostPath);
+
+// ---- Folders and files -------------------------------------------------------------------
+
+// Single-level creation; true when the folder exists afterwards (an existing one is fine).
+bool makeDirectory(std::string_view hostPath);
+
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool makeDirectories(std::string_view hostPath);
+
+bool removeFile(std::string_view hostPath);
+
+// True when the file can be opened for reading (it is opened and closed at once).
+bool canOpenForReading(std::string_view hostPath);
+
+// Reserves a new, empty file in the folder atomically (create-exclusive, never guessed and
+// checked): its name is a unique stem followed by suffix. Returns the file's host path, or
+// nothing when no file could be created there.
+std::optional<std::string> reserveUniqueFile(std::string_view hostFolder,
+                                             std::string_view suffix);
+
+// ---- Text files: lines end with CR LF when written; CR LF and LF both read as one newline.
+
+class TextReader {
+public:
+    TextReader() = default;
+    TextReader(const TextReader &) = delete;
+    TextReader &operator=(const TextReader &) = delete;
+    ~TextReader();
+
+    bool open(std::string_view hostPath);
+    bool isOpen() const { return file_ != nullptr; }
+    // Reads the next line without its newline. endedWithNewline tells whether a newline
+    // ended it (false for a last line without one). False at the end of the file or on a
+    // read error (failed() then tells which).
+    bool readLine(std::string &line, bool &endedWithNewline);
+    bool failed() const { return failed_; }
+    void close();
+
+private:
+    std::FILE *file_ = nullptr;
+    bool failed_ = false;
+};
+
+class TextWriter {
+public:
+    TextWriter() = default;
+    TextWriter(const TextWriter &) = delete;
+    TextWriter &operator=(const TextWriter &) = delete;
+    ~TextWriter();
+
+    // Creates or truncates the file.
+    bool open(std::string_view hostPath);
+    bool isOpen() const { return file_ != nullptr; }
+    // Writes text, every '\n' as CR LF. False when the write failed; once a write failed
+    // the writer stays failed.
+    bool write(std::string_view text);
+    // Closes the file; false when it was not open, a write failed or the close failed.
+    bool close();
+    bool failed() const { return failed_; }
+
+private:
+    std::FILE *file_ = nullptr;
+    bool failed_ = false;
+};
+
+// ---- Binary files ------------------------------------------------------------------------
+
+class BinaryFile {
+public:
+    enum class Mode { Read, Write };
+
+    BinaryFile() = default;
+    BinaryFile(const BinaryFile &) = delete;
+    BinaryFile &operator=(const BinaryFile &) = delete;
+    ~BinaryFile();
+
+    // Read opens an existing file; Write creates or truncates.
+    bool open(std::string_view hostPath, Mode mode);
+    bool isOpen() const { return file_ != nullptr; }
+    // Bytes read; fewer than count at the end of the file or on a read error.
+    std::size_t read(void *buffer, std::size_t count);
+    // False unless all count bytes were written.
+    bool write(const void *data, std::size_t count);
+    bool seek(std::uint64_t offset);
+    std::optional<std::uint64_t> tell();
+    // False when it was not open, a write failed or the close failed.
+    bool close();
+    bool failed() const { return failed_; }
+
+private:
+    std::FILE *file_ = nullptr;
+    bool failed_ = false;
+};
+
+// ---- Fault injection, for tests ----------------------------------------------------------
+
+enum class Operation {
+    OpenRead,      // TextReader::open, BinaryFile::open(Read), canOpenForReading
+    OpenWrite,     // TextWriter::open, BinaryFile::open(Write)
+    Read,          // TextReader::readLine, BinaryFile::read
+    Write,         // TextWriter::write, BinaryFile::write
+    Seek,          // BinaryFile::seek, BinaryFile::tell
+    Close,         // TextWriter::close, BinaryFile::close
+    MakeDirectory, // makeDirectory, each level of makeDirectories
+    RemoveFile,
+    ReserveFile,
+};
+
+// Makes the nth call of op, counted from 1 from this call on, fail as the operation would
+// on a real failure. One pending fault per operation.
+void failNthCall(Operation op, int n);
+void clearFaults();
+
+} // namespace platform
