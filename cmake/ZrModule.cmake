@@ -17,3 +17,10 @@ function(zr_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# zr_add_fuzz_target(NAME SOURCES...): a libFuzzer target fuzz_NAME (ZR_FUZZ builds only);
+# CI runs it for a bounded time with the seeds in fuzz/NAME/seeds.
+function(zr_add_fuzz_target name)
+  add_executable(fuzz_${name} ${ARGN})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
