@@ -1,1 +1,192 @@
 #include "panelkit/layout.h"
+
+#include <algorithm>
+#include <array>
+
+namespace panelkit {
+namespace {
+
+intptr_t readInteger(ControlRecord *control, std::int32_t code) {
+    ControlValue value{};
+    value.type = VAL_INTEGER;
+    control->getAttr(control, code, &value);
+    return value.intValue;
+}
+
+std::int32_t readPixels(ControlRecord *control, std::int32_t code) {
+    return static_cast<std::int32_t>(readInteger(control, code));
+}
+
+void writeInteger(ControlRecord *control, std::int32_t code, std::int32_t number) {
+    ControlValue value{};
+    value.type = VAL_INTEGER;
+    value.intValue = number;
+    control->setAttr(control, code, &value);
+}
+
+// A control is moved by setting its left and then its top, both every time: a move that
+// changes one of them writes the other back as it was read.
+void moveTo(ControlRecord *control, std::int32_t left, std::int32_t top) {
+    writeInteger(control, CA_LEFT, left);
+    writeInteger(control, CA_TOP, top);
+}
+
+struct Box {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+Box outerBox(ControlRecord *control) {
+    return {readPixels(control, CA_LEFT), readPixels(control, CA_TOP),
+            readPixels(control, CA_WIDTH), readPixels(control, CA_HEIGHT)};
+}
+
+Box fieldBox(ControlRecord *control) {
+    return {readPixels(control, CA_FIELD_LEFT), readPixels(control, CA_FIELD_TOP),
+            readPixels(control, CA_FIELD_WIDTH), readPixels(control, CA_FIELD_HEIGHT)};
+}
+
+struct DrawTarget {
+    const PanelServices *services;
+    PanelRecord *panel;
+};
+
+// False when the control does not say which panel and toolkit it belongs to.
+bool findDrawTarget(ControlRecord *control, DrawTarget &target) {
+    target.services = reinterpret_cast<const PanelServices *>(readInteger(control, CA_SERVICES));
+    target.panel = reinterpret_cast<PanelRecord *>(readInteger(control, CA_PANEL));
+    return target.services != nullptr && target.panel != nullptr;
+}
+
+std::int32_t largestOverControls(const PanelServices *services, PanelRecord *panel,
+                                 std::int32_t code) {
+    std::int32_t largest = 0;
+    for (ControlRecord *control = services->nextControl(panel, nullptr); control != nullptr;
+         control = services->nextControl(panel, control)) {
+        largest = std::max(largest, readPixels(control, code));
+    }
+    return largest;
+}
+
+void drawSegment(const DrawTarget &target, std::int32_t colour, std::int32_t x1, std::int32_t y1,
+                 std::int32_t x2, std::int32_t y2) {
+    target.services->drawServices->drawLine(target.panel, colour, x1, y1, x2, y2);
+}
+
+} // namespace
+
+std::int32_t widestLabel(const PanelServices *services, PanelRecord *panel) {
+    return largestOverControls(services, panel, CA_LABEL_WIDTH);
+}
+
+std::int32_t widestControl(const PanelServices *services, PanelRecord *panel) {
+    return largestOverControls(services, panel, CA_WIDTH);
+}
+
+void centerInWidth(std::int32_t width, ControlRecord *control) {
+    if (control == nullptr) {
+        return;
+    }
+    const std::int32_t left = readPixels(control, CA_LEFT);
+    const std::int32_t controlWidth = readPixels(control, CA_WIDTH);
+    const std::int32_t top = readPixels(control, CA_TOP);
+    moveTo(control, left + (width - controlWidth) / 2, top);
+}
+
+void alignLabelColumn(std::int32_t column, ControlRecord *control) {
+    if (control == nullptr) {
+        return;
+    }
+    const std::int32_t left = readPixels(control, CA_LEFT);
+    const std::int32_t labelWidth = readPixels(control, CA_LABEL_WIDTH);
+    const std::int32_t top = readPixels(control, CA_TOP);
+    moveTo(control, left + column - labelWidth, top);
+}
+
+void placeBelow(ControlRecord *above, ControlRecord *control) {
+    if (above == nullptr || control == nullptr) {
+        return;
+    }
+    const std::int32_t top = readPixels(above, CA_TOP) + readPixels(above, CA_HEIGHT);
+    moveTo(control, readPixels(control, CA_LEFT), top);
+}
+
+void placeInRow(ControlRecord *first, ControlRecord *second, ControlRecord *third,
+                ControlRecord *fourth, ControlRecord *fifth, ControlRecord *sixth) {
+    if (first == nullptr || second == nullptr) {
+        return;
+    }
+    std::int32_t x = readPixels(first, CA_LEFT) + readPixels(first, CA_WIDTH);
+    const std::int32_t y = readPixels(first, CA_TOP);
+    for (ControlRecord *control : std::array{second, third, fourth, fifth, sixth}) {
+        if (control == nullptr) {
+            return;
+        }
+        moveTo(control, x, y);
+        x += readPixels(control, CA_WIDTH);
+    }
+}
+
+void frameControls(ControlRecord *first, ControlRecord *second, ControlRecord *third,
+                   ControlRecord *fourth, ControlRecord *fifth, ControlRecord *sixth) {
+    DrawTarget target{};
+    if (!findDrawTarget(first, target)) {
+        return;
+    }
+    const Box firstBox = outerBox(first);
+    std::int32_t left = firstBox.left;
+    std::int32_t top = firstBox.top;
+    std::int32_t right = firstBox.left + firstBox.width;
+    std::int32_t bottom = firstBox.top + firstBox.height;
+    for (ControlRecord *control : std::array{second, third, fourth, fifth, sixth}) {
+        if (control == nullptr) {
+            continue;
+        }
+        const Box box = outerBox(control);
+        left = std::min(left, box.left);
+        top = std::min(top, box.top);
+        right = std::max(right, box.left + box.width);
+        bottom = std::max(bottom, box.top + box.height);
+    }
+    target.services->drawServices->drawBorder(target.panel, BORDER_GROUP, left, top,
+                                              right - left, bottom - top);
+}
+
+void outlineControl(ControlRecord *control) {
+    DrawTarget target{};
+    if (!findDrawTarget(control, target)) {
+        return;
+    }
+    const Box outer = outerBox(control);
+    const std::int32_t label = readPixels(control, CA_LABEL_WIDTH);
+    const std::int32_t x = outer.left;
+    const std::int32_t y = outer.top;
+    const std::int32_t w = outer.width;
+    const std::int32_t h = outer.height;
+    drawSegment(target, COLOR_CONTROL_FRAME, x, y, x + w, y);
+    drawSegment(target, COLOR_CONTROL_FRAME, x, y + h, x + w, y + h);
+    drawSegment(target, COLOR_CONTROL_FRAME, x, y, x, y + h);
+    drawSegment(target, COLOR_CONTROL_FRAME, x + label, y, x + label, y + h);
+    drawSegment(target, COLOR_CONTROL_FRAME, x + w, y, x + w, y + h);
+
+    const Box field = fieldBox(control);
+    const std::int32_t fx = field.left;
+    const std::int32_t fy = field.top;
+    const std::int32_t fw = field.width;
+    const std::int32_t fh = field.height;
+    drawSegment(target, COLOR_FIELD_FRAME, fx, fy, fx + fw, fy);
+    drawSegment(target, COLOR_FIELD_FRAME, fx, fy + fh, fx + fw, fy + fh);
+    drawSegment(target, COLOR_FIELD_FRAME, fx, fy, fx, fy + fh);
+    drawSegment(target, COLOR_FIELD_FRAME, fx + fw, fy, fx + fw, fy + fh);
+}
+
+void outlineAllControls(const PanelServices *services, PanelRecord *panel) {
+    for (ControlRecord *control = services->nextControl(panel, nullptr); control != nullptr;
+         control = services->nextControl(panel, control)) {
+        outlineControl(control);
+    }
+}
+
+} // namespace panelkit
