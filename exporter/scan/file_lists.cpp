@@ -1,12 +1,109 @@
 #include "exporter/scan/file_lists.h"
 
+#include <algorithm>
+#include <string>
+
 #include "exporter/core/export_job.h"
+#include "exporter/core/module_state.h"
+#include "exporter/scan/path_rules.h"
 
 namespace exporter {
 
-// Placeholder until the scene walk lands: lists nothing.
-std::int32_t buildFileLists(ExportJob &) { return 1; }
+namespace {
 
-void collectFiles(FileKind, ExportJob &) {}
+// Starts every walk so that the first path met is never taken for a repeat.
+constexpr std::string_view NO_PREVIOUS_PATH = " ";
+
+void stepMonitor(const ExportJob &job, const char *caption1, const char *caption2) {
+    if (job.monitorServices != nullptr) {
+        job.monitorServices->monitorStep(job.monitor, 1, caption1, caption2);
+    }
+}
+
+// Lists the source under its plain name or, when another source holds that name, under the
+// first numbered form that is free or already its own.
+void enterFile(FileSet &set, const std::string &sourcePath, const std::string &fileName,
+               FileKind kind, std::int32_t flag, ExportJob &job) {
+    for (std::int32_t counter = 0;; ++counter) {
+        std::int32_t clash = 0;
+        insertFile(set, sourcePath, fileName, destinationName(fileName, counter), clash, kind,
+                   flag, job);
+        if (clash == 0) {
+            return;
+        }
+    }
+}
+
+void collectObjects(const ItemServices &items, const ObjectServices &objects, ExportJob &job) {
+    std::string previous(NO_PREVIOUS_PATH);
+    for (ZrItemId item = items.firstItem(ZR_ITEM_OBJECT, 0); item != 0;
+         item = items.nextItem(item)) {
+        const char *reported = objects.objectFilename(item);
+        if (reported == nullptr) {
+            continue;
+        }
+        std::string path(reported);
+        if (path == previous) {
+            continue;
+        }
+        const std::int32_t isNullObject =
+            objects.pointCount(item) < 2 && objects.polygonCount(item) == 0 ? 1 : 0;
+        enterFile(job.objectSet, resolveSourcePath(FileKind::Object, path, job),
+                  destinationName(path, 0), FileKind::Object, isNullObject, job);
+        previous = std::move(path);
+    }
+}
+
+void collectImages(const ImageListServices &images, ExportJob &job) {
+    // A step below 1 would never reach the last frame. The frame counter is wider than a
+    // frame number so that a range ending at the largest frame number still ends.
+    const std::int64_t frameStep = std::max<std::int32_t>(job.frameStep, 1);
+    std::string previous(NO_PREVIOUS_PATH);
+    for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
+        for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += frameStep) {
+            const char *reported = images.imageFilename(image, static_cast<std::int32_t>(frame));
+            if (reported == nullptr) {
+                continue;
+            }
+            std::string path(reported);
+            if (path == previous) {
+                continue;
+            }
+            std::string cut = path;
+            if (const auto at = cut.find(SEQUENCE_SUFFIX); at != std::string::npos) {
+                cut.erase(at);
+            }
+            std::int32_t isClip = 0;
+            if (const auto at = cut.find(CLIP_SUFFIX); at != std::string::npos) {
+                cut.erase(at);
+                isClip = 1;
+            }
+            enterFile(job.imageSet, resolveSourcePath(FileKind::Image, cut, job),
+                      destinationName(cut, 0), FileKind::Image, isClip, job);
+            previous = std::move(path);
+        }
+    }
+}
+
+} // namespace
+
+std::int32_t buildFileLists(ExportJob &job) {
+    stepMonitor(job, "Obtaining Object File List", "Processing");
+    collectFiles(FileKind::Object, job);
+    stepMonitor(job, "Obtaining Object File List", "Complete");
+    stepMonitor(job, "Obtaining Image File List", "Processing");
+    collectFiles(FileKind::Image, job);
+    stepMonitor(job, "Obtaining Image File List", "Complete");
+    return 1;
+}
+
+void collectFiles(FileKind kind, ExportJob &job) {
+    const HostServices &services = moduleState().services;
+    if (kind == FileKind::Object && services.items != nullptr && services.objects != nullptr) {
+        collectObjects(*services.items, *services.objects, job);
+    } else if (kind == FileKind::Image && services.images != nullptr) {
+        collectImages(*services.images, job);
+    }
+}
 
 } // namespace exporter

@@ -1,0 +1,189 @@
+#include "exporter/scan/file_set.h"
+
+#include <algorithm>
+
+#include "exporter/core/error_list.h"
+#include "exporter/core/export_job.h"
+#include "exporter/scan/path_rules.h"
+
+namespace exporter {
+
+namespace {
+
+constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
+constexpr std::string_view LOCATED_STATUS = ">> File Located <<";
+constexpr std::string_view CLIP_STATUS = "Determined to be a Volari clip";
+constexpr std::string_view IMAGE_STATUS = "Determined to be an image";
+constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
+
+// ---- Balancing, shared by both node types. Insertion recurses once per level, so no call
+// chain is deeper than the tree, which stays logarithmic in its size.
+
+template <typename Node> std::int32_t heightOf(const std::unique_ptr<Node> &node) {
+    return node ? node->height : 0;
+}
+
+template <typename Node> void updateHeight(Node &node) {
+    node.height = 1 + std::max(heightOf(node.left), heightOf(node.right));
+}
+
+template <typename Node> void rotateRight(std::unique_ptr<Node> &root) {
+    std::unique_ptr<Node> pivot = std::move(root->left);
+    root->left = std::move(pivot->right);
+    updateHeight(*root);
+    pivot->right = std::move(root);
+    updateHeight(*pivot);
+    root = std::move(pivot);
+}
+
+template <typename Node> void rotateLeft(std::unique_ptr<Node> &root) {
+    std::unique_ptr<Node> pivot = std::move(root->right);
+    root->right = std::move(pivot->left);
+    updateHeight(*root);
+    pivot->left = std::move(root);
+    updateHeight(*pivot);
+    root = std::move(pivot);
+}
+
+template <typename Node> void rebalance(std::unique_ptr<Node> &root) {
+    updateHeight(*root);
+    const std::int32_t balance = heightOf(root->left) - heightOf(root->right);
+    if (balance > 1) {
+        if (heightOf(root->left->left) < heightOf(root->left->right)) {
+            rotateLeft(root->left);
+        }
+        rotateRight(root);
+    } else if (balance < -1) {
+        if (heightOf(root->right->right) < heightOf(root->right->left)) {
+            rotateRight(root->right);
+        }
+        rotateLeft(root);
+    }
+}
+
+// Descends by compareWith(node) (negative: go left, positive: go right); on an equal node
+// calls onEqual and leaves the tree as it is, at an empty link links makeNode(). True when a
+// node was linked.
+template <typename Node, typename Compare, typename OnEqual, typename Make>
+bool insertBalanced(std::unique_ptr<Node> &link, const Compare &compareWith,
+                    const OnEqual &onEqual, const Make &makeNode) {
+    if (!link) {
+        link = makeNode();
+        return true;
+    }
+    const int order = compareWith(*link);
+    if (order == 0) {
+        onEqual(*link);
+        return false;
+    }
+    const bool linked =
+        insertBalanced(order < 0 ? link->left : link->right, compareWith, onEqual, makeNode);
+    if (linked) {
+        rebalance(link);
+    }
+    return linked;
+}
+
+const FileNode *findKey(const FileSet &set, std::string_view key) {
+    const FileNode *node = set.get();
+    while (node != nullptr) {
+        const int order = key.compare(node->key);
+        if (order == 0) {
+            return node;
+        }
+        node = order < 0 ? node->left.get() : node->right.get();
+    }
+    return nullptr;
+}
+
+void classify(FileNode &node, FileKind kind, std::int32_t flag, ExportJob &job) {
+    const bool flagged = flag != 0;
+    if (kind == FileKind::Object) {
+        node.isNullObject = flagged ? 1 : 0;
+        if (flagged) {
+            node.status = NULL_OBJECT_STATUS;
+        } else {
+            node.status = fileExists(node.sourcePath) ? LOCATED_STATUS : NOT_FOUND_STATUS;
+        }
+        ++job.objectCount;
+    } else {
+        node.isClip = flagged ? 1 : 0;
+        if (fileExists(node.sourcePath)) {
+            node.status = flagged ? CLIP_STATUS : IMAGE_STATUS;
+        } else {
+            node.status = NOT_FOUND_STATUS;
+        }
+        ++job.imageCount;
+    }
+    if (node.status == NOT_FOUND_STATUS) {
+        addError(3, 1, "file not found: ", node.sourcePath, node.destPath, job);
+    }
+}
+
+} // namespace
+
+void insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
+                std::string_view candidateName, std::int32_t &clash, FileKind kind,
+                std::int32_t flag, ExportJob &job) {
+    const std::string key = toLowerAscii(std::string(candidateName));
+    const std::string sourceKey = toLowerAscii(std::string(sourcePath));
+    insertBalanced(
+        set, [&](const FileNode &node) { return key.compare(node.key); },
+        [&](const FileNode &node) { clash = sourceKey == node.sourceKey ? 0 : 1; },
+        [&] {
+            auto node = std::make_unique<FileNode>();
+            node->sourcePath = sourcePath;
+            node->fileName = fileName;
+            node->key = key;
+            node->sourceKey = sourceKey;
+            // A numbered entry goes to a file of its numbered name, so that two sources
+            // with one file name are exported to two files.
+            const bool numbered = key != toLowerAscii(std::string(fileName));
+            const std::string_view exportedName = numbered ? candidateName : fileName;
+            node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, job);
+            node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, job);
+            classify(*node, kind, flag, job);
+            return node;
+        });
+}
+
+std::string findRelativePath(const FileSet &set, std::string_view fileName,
+                             std::string_view sourcePath) {
+    // The caller's protocol lists a source under the plain name or, when that is held by
+    // another source, under the first free numbered form; so every numbered form below a
+    // source's own is present and the descent can stop at the first absent key.
+    const std::string sourceKey = toLowerAscii(std::string(sourcePath));
+    for (std::int32_t counter = 0;; ++counter) {
+        const FileNode *node = findKey(set, toLowerAscii(destinationName(fileName, counter)));
+        if (node == nullptr) {
+            return {};
+        }
+        if (node->sourceKey == sourceKey) {
+            return node->relativePath;
+        }
+    }
+}
+
+void insertPlugin(PluginSet &set, std::string_view name, std::string_view description) {
+    insertBalanced(
+        set, [&](const PluginNode &node) { return name.compare(node.name); },
+        [](const PluginNode &) {},
+        [&] {
+            auto node = std::make_unique<PluginNode>();
+            node->name = name;
+            node->description = description;
+            return node;
+        });
+}
+
+std::int32_t freeFileSet(FileSet &set) {
+    set.reset();
+    return 1;
+}
+
+std::int32_t freePluginSet(PluginSet &set) {
+    set.reset();
+    return 1;
+}
+
+} // namespace exporter

@@ -1,0 +1,88 @@
+#include "exporter/scan/path_rules.h"
+
+#include <algorithm>
+
+#include "exporter/core/export_job.h"
+#include "platform/platform.h"
+
+namespace exporter {
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string_view withoutLeadingSeparator(std::string_view path) {
+    if (!path.empty() && isSeparator(path.front())) {
+        path.remove_prefix(1);
+    }
+    return path;
+}
+
+} // namespace
+
+std::string resolveSourcePath(FileKind kind, std::string_view path, const ExportJob &job) {
+    if (kind != FileKind::Object && kind != FileKind::Image) {
+        return {};
+    }
+    const bool hasDrive = path.size() >= 2 && path[1] == ':';
+    if (hasDrive) {
+        return toBackslashes(std::string(path));
+    }
+    // A second leading separator (a network path) stays: only one is dropped before joining.
+    std::string joined = textOr(job.contentDir);
+    joined += '/';
+    joined += withoutLeadingSeparator(path);
+    return toBackslashes(std::move(joined));
+}
+
+std::string destinationName(std::string_view path, std::int32_t counter) {
+    const platform::PathParts parts = platform::splitPath(path);
+    std::string name;
+    if (counter > 0) {
+        name = std::to_string(counter) + "_";
+    }
+    name += parts.name;
+    name += parts.extension;
+    return toBackslashes(std::move(name));
+}
+
+std::string destinationPath(FileKind kind, PathForm form, std::string_view fileName,
+                            const ExportJob &job) {
+    const Text *folder = nullptr;
+    if (kind == FileKind::Object) {
+        folder = form == PathForm::Relative   ? &job.objectsRelDir
+                 : form == PathForm::Absolute ? &job.objectsDestDir
+                                              : nullptr;
+    } else if (kind == FileKind::Image) {
+        folder = form == PathForm::Relative   ? &job.imagesRelDir
+                 : form == PathForm::Absolute ? &job.imagesDestDir
+                                              : nullptr;
+    }
+    if (folder == nullptr) {
+        return {};
+    }
+    std::string joined = textOr(*folder);
+    joined += '/';
+    joined += withoutLeadingSeparator(fileName);
+    return toBackslashes(std::move(joined));
+}
+
+std::string toLowerAscii(std::string text) {
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + ('a' - 'A'));
+        }
+    }
+    return text;
+}
+
+std::string toBackslashes(std::string text) {
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+std::int32_t fileExists(std::string_view path) {
+    return platform::canOpenForReading(path) ? 1 : 0;
+}
+
+} // namespace exporter
