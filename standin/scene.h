@@ -1,0 +1,95 @@
+// The stand-in host's scene: the objects, the image list, the frame range and the scene file's
+// lines as they were loaded. zrhost reads it from a scene file; tests build it in code with the
+// same calls the reader uses, so both serve the modules alike.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin {
+
+// Points and polygons the host reports for an object loaded from a file, whatever the file
+// holds (or when it is missing): an ordinary, not a null, object.
+inline constexpr std::int32_t kLoadedObjectPoints = 4;
+inline constexpr std::int32_t kLoadedObjectPolygons = 1;
+
+struct SceneObject {
+    std::string filename; // as the scene names it: a path, or a null object's name
+    std::int32_t pointCount = kLoadedObjectPoints;
+    std::int32_t polygonCount = kLoadedObjectPolygons;
+};
+
+class Scene {
+public:
+    // SceneInfo.name and SceneInfo.filename. filename is a host path ("Z:\scenes\a.zrs");
+    // "(none)", "(unnamed)" or a path whose file name is empty means no scene to the modules.
+    std::string name;
+    std::string filename;
+
+    std::int32_t firstFrame = 1;
+    std::int32_t lastFrame = 1;
+    std::int32_t frameStep = 1;
+
+    // Every line of the scene as loaded, in order; writeSceneCopy writes exactly these.
+    std::vector<std::string> lines;
+
+    std::vector<SceneObject> objects;
+    // Distinct image references in order of first appearance, suffix included:
+    // "Images/sky.tga", "Images/clouds.tga (sequence)", "Clips/intro.avi (clip)".
+    std::vector<std::string> images;
+
+    // Builders. Each appends the scene line it stands for to `lines`, as the reader keeps it.
+    // "LoadObject PATH": an ordinary object; surfaceImages are the image references its
+    // surfaces hold (they enter the image list, as the host loads them with the object).
+    void addObject(std::string_view path, const std::vector<std::string> &surfaceImages = {});
+    // "NullObject NAME": 0 points, 0 polygons, file name NAME.
+    void addNullObject(std::string_view name);
+    // "BGImage PATH" (or keyword "TextureImage"): an image, unless the reference is listed.
+    void addImage(std::string_view reference, std::string_view keyword = "BGImage");
+    // "FrameRange FIRST LAST STEP".
+    void setFrameRange(std::int32_t first, std::int32_t last, std::int32_t step = 1);
+    // Any other line, kept as it is.
+    void addLine(std::string_view line);
+
+    // An object with exactly these counts and no scene line of its own (for the null-object
+    // rule: 1 point 0 polygons, 1 and 1, 2 and 0, ...).
+    void addObjectWithCounts(std::string_view filename, std::int32_t points,
+                             std::int32_t polygons);
+    // Enters a reference into the image list without a scene line; false when already listed.
+    bool listImage(std::string_view reference);
+};
+
+// The path of image `reference` at `frame`. A " (sequence)" reference names its first frame's
+// file without the number: "Images/clouds.tga (sequence)" is "Images/clouds001.tga (sequence)"
+// at frame 1, "Images/clouds1234.tga (sequence)" at frame 1234 (at least three digits, the
+// number before the extension). Anything else, " (clip)" included, is the same at every frame.
+std::string imageAtFrame(std::string_view reference, std::int32_t frame);
+
+struct SceneLoad {
+    std::optional<Scene> scene; // none when the scene file cannot be read
+    std::string error;          // why, naming the file
+};
+
+// Reads a scene file (native path). Objects are read with their surface image references
+// from contentFolder (native; default: the parent of the scene file's folder): a relative
+// reference lies in the content folder, "X:\..." or "X:/..." is a host absolute path. A
+// missing or malformed object file is still an ordinary object. The scene's filename is the
+// scene file's host path, its name the file name.
+SceneLoad loadSceneFile(const std::string &nativeScenePath,
+                        const std::optional<std::string> &nativeContentFolder = std::nullopt);
+
+// The content folder a scene file implies: the parent of its folder (native, absolute).
+std::string defaultContentFolder(const std::string &nativeScenePath);
+
+// Native path of a reference as the host stores it: "X:\a\b" or "X:/a/b" is absolute (the
+// drive maps to the native root); anything else is relative to contentFolder (one leading
+// separator dropped; backslashes become '/').
+std::string resolveReference(std::string_view reference, const std::string &nativeContentFolder);
+
+// "/a/b" as the host reports it: "Z:\a\b". A relative native path is made absolute first.
+std::string hostPathOf(const std::string &nativePath);
+
+} // namespace standin
