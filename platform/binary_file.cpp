@@ -1,0 +1,84 @@
+#include "platform/fault_injection.h"
+#include "platform/native_file.h"
+#include "platform/platform.h"
+
+#include <limits>
+#include <sys/types.h>
+
+namespace platform {
+
+BinaryFile::~BinaryFile()
+{
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+bool BinaryFile::open(std::string_view hostPath, Mode mode)
+{
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+    failed_ = false;
+    if (detail::injectedFault(mode == Mode::Read ? Operation::OpenRead : Operation::OpenWrite))
+        return false;
+    file_ = detail::openNativeFile(hostPath, mode == Mode::Read ? "rb" : "wb");
+    return file_ != nullptr;
+}
+
+std::size_t BinaryFile::read(void *buffer, std::size_t count)
+{
+    if (file_ == nullptr || count == 0)
+        return 0;
+    if (detail::injectedFault(Operation::Read))
+        return 0;
+    return std::fread(buffer, 1, count, file_);
+}
+
+bool BinaryFile::write(const void *data, std::size_t count)
+{
+    if (file_ == nullptr || failed_)
+        return false;
+    if (detail::injectedFault(Operation::Write)) {
+        failed_ = true;
+        return false;
+    }
+    if (count != 0 && std::fwrite(data, 1, count, file_) != count)
+        failed_ = true;
+    return !failed_;
+}
+
+bool BinaryFile::seek(std::uint64_t offset)
+{
+    if (file_ == nullptr)
+        return false;
+    if (detail::injectedFault(Operation::Seek))
+        return false;
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return false;
+    return ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+std::optional<std::uint64_t> BinaryFile::tell()
+{
+    if (file_ == nullptr)
+        return std::nullopt;
+    if (detail::injectedFault(Operation::Seek))
+        return std::nullopt;
+    const off_t position = ::ftello(file_);
+    if (position < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(position);
+}
+
+bool BinaryFile::close()
+{
+    if (file_ == nullptr)
+        return false;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (detail::injectedFault(Operation::Close) || !closed)
+        failed_ = true;
+    return !failed_;
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "temp_folder.h"
+
+namespace {
+
+using TextFilesTest = TempFolder;
+
+struct Line {
+    std::string text;
+    bool endedWithNewline;
+    bool operator==(const Line &) const = default;
+};
+
+std::vector<Line> readAllLines(const std::string &hostPath)
+{
+    platform::TextReader reader;
+    EXPECT_TRUE(reader.open(hostPath));
+    std::vector<Line> lines;
+    Line line;
+    while (reader.readLine(line.text, line.endedWithNewline))
+        lines.push_back(line);
+    EXPECT_FALSE(reader.failed());
+    return lines;
+}
+
+TEST_F(TextFilesTest, EveryNewlineIsWrittenAsCrLf)
+{
+    platform::TextWriter writer;
+    ASSERT_TRUE(writer.open(hostPath("out.txt")));
+    EXPECT_TRUE(writer.write("first\nsecond"));
+    EXPECT_TRUE(writer.write(" half\n\nlast\n"));
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(readBytes("out.txt"), "first\r\nsecond half\r\n\r\nlast\r\n");
+}
+
+TEST_F(TextFilesTest, CrLfAndLfFilesReadAsTheSameLines)
+{
+    const std::string longLine(2000, 'x');
+    const std::vector<Line> expected = {
+        {"LoadObject Objects\\ball.lwo", true}, {"", true}, {"lone\rcr", true},
+        {longLine, true},                     {"no newline at end", false},
+    };
+    const std::pair<const char *, std::string> files[] = {
+        {"crlf", "LoadObject Objects\\ball.lwo\r\n\r\nlone\rcr\r\n" + longLine +
+                     "\r\nno newline at end"},
+        {"lf", "LoadObject Objects\\ball.lwo\n\nlone\rcr\n" + longLine + "\nno newline at end"},
+    };
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name);
+        writeBytes(name, bytes);
+        EXPECT_EQ(readAllLines(hostPath(name)), expected);
+    }
+}
+
+TEST_F(TextFilesTest, LastLineWithNewlineLeavesNoEmptyLineBehind)
+{
+    writeBytes("one", "only\r\n");
+    EXPECT_EQ(readAllLines(hostPath("one")), (std::vector<Line>{{"only", true}}));
+    writeBytes("empty", "");
+    EXPECT_TRUE(readAllLines(hostPath("empty")).empty());
+}
+
+TEST_F(TextFilesTest, MissingFileOrFolderDoesNotOpen)
+{
+    platform::TextReader reader;
+    EXPECT_FALSE(reader.open(hostPath("missing.txt")));
+    EXPECT_FALSE(reader.open(platform::toHostPath(native_.string())));
+    EXPECT_FALSE(reader.isOpen());
+
+    platform::TextWriter writer;
+    EXPECT_FALSE(writer.open(hostPath("no-such-folder\\out.txt")));
+    EXPECT_FALSE(writer.write("text"));
+    EXPECT_FALSE(writer.close());
+}
+
+TEST_F(TextFilesTest, BinaryFileRoundTripsBytesAndSeeks)
+{
+    const std::string bytes("FORM\0\0\0\x04ZROB\r\n", 14);
+    platform::BinaryFile out;
+    ASSERT_TRUE(out.open(hostPath("obj.lwo"), platform::BinaryFile::Mode::Write));
+    EXPECT_TRUE(out.write(bytes.data(), bytes.size()));
+    EXPECT_EQ(out.tell(), bytes.size());
+    EXPECT_TRUE(out.close());
+    EXPECT_EQ(readBytes("obj.lwo"), bytes);
+
+    platform::BinaryFile in;
+    ASSERT_TRUE(in.open(hostPath("obj.lwo"), platform::BinaryFile::Mode::Read));
+    ASSERT_TRUE(in.seek(8));
+    char buffer[16] = {};
+    EXPECT_EQ(in.read(buffer, sizeof buffer), 6u);
+    EXPECT_EQ(std::string(buffer, 6), "ZROB\r\n");
+    EXPECT_TRUE(in.close());
+}
+
+} // namespace
