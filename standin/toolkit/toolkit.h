@@ -1,0 +1,154 @@
+// The stand-in host's headless panel toolkit: serves PanelServices ("ZRPanelServices"),
+// keeps a record of every panel, control and call, draws real pixels on each panel's surface
+// and plays a scripted user when a panel opens.
+//
+// The C callbacks carry no context, so one Toolkit exists at a time in a process and the
+// callbacks reach it through Toolkit::current() (createPanel) or through their records.
+//
+// Default placement: controls stack top to bottom at x = leftMargin, the first at
+// y = topMargin, each next one controlGap below the previous one's bottom. The label is
+// labelCharWidth per character plus labelGap wide (0 for an empty label; buttons show their
+// label inside the field box, so their label width is 0). The field box starts right of the
+// label and is as high as the outer box. Field widths and heights:
+//   "TextControl"      longest line * textCharWidth (at least textCharWidth) x lines * rowHeight
+//                      (at least one row)
+//   "InfoControl", "EditControl"  width * ZR_CHAR_CELL x fieldHeight
+//   "ButtonControl"    label * labelCharWidth + 2 * buttonPadding x buttonHeight
+//   "NumControl"       numberWidth x fieldHeight
+//   "BoolControl"      fieldHeight x fieldHeight
+//   "TabChoiceControl" sum over tabs of (name * labelCharWidth + 2 * buttonPadding) x buttonHeight
+//   "ListBoxControl"   width * ZR_CHAR_CELL x visibleRows * rowHeight + 4
+//   "AreaControl"      exactly width x height
+// Setting CA_LEFT or CA_TOP moves the outer and the field box together; CA_WIDTH and
+// CA_HEIGHT resize the field box with the outer box; the CA_FIELD_* codes, CA_LABEL_WIDTH,
+// CA_PANEL and CA_SERVICES are read-only (a set is logged and ignored).
+//
+// Panel size: PA_WIDTH reads the width set through PA_WIDTH, else the rightmost control edge
+// plus leftMargin; the height is the one set through PA_HEIGHT, else the lowest control edge
+// plus topMargin. The surface always covers the panel's current size.
+//
+// Drawing: drawControl(DM_NORMAL / DM_DISABLED / DM_REFRESH) paints the control's look, then
+// for an area calls its draw handler (control, user data, mode) and for a list box asks the
+// count and item callbacks again (with its user data); DM_HIDE clears the control's box to
+// the background. A hidden control is not drawn by DM_REFRESH. openPanel draws the whole
+// panel: clears the surface, draws every control that is not hidden in add order with
+// DM_NORMAL (DM_DISABLED for a disabled one), then calls the panel draw handler.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/zr_panels.h"
+#include "standin/toolkit/picture.h"
+#include "standin/toolkit/records.h"
+#include "standin/toolkit/user_action.h"
+
+namespace standin {
+
+namespace placement {
+inline constexpr std::int32_t leftMargin = 8;
+inline constexpr std::int32_t topMargin = 8;
+inline constexpr std::int32_t controlGap = 4;
+inline constexpr std::int32_t labelCharWidth = 6;
+inline constexpr std::int32_t labelGap = 6;
+inline constexpr std::int32_t textCharWidth = 6;
+inline constexpr std::int32_t rowHeight = 14;
+inline constexpr std::int32_t fieldHeight = 18;
+inline constexpr std::int32_t buttonHeight = 20;
+inline constexpr std::int32_t buttonPadding = 8;
+inline constexpr std::int32_t numberWidth = 60;
+} // namespace placement
+
+// Colours the toolkit paints with (0x00RRGGBB).
+namespace palette {
+inline constexpr std::uint32_t background = 0xD4D0C8;
+inline constexpr std::uint32_t field = 0xFFFFFF;
+inline constexpr std::uint32_t button = 0xC0C0C0;
+inline constexpr std::uint32_t disabled = 0xE0E0E0;
+inline constexpr std::uint32_t controlFrame = 0x404040; // COLOR_CONTROL_FRAME
+inline constexpr std::uint32_t fieldFrame = 0x808080;   // COLOR_FIELD_FRAME
+inline constexpr std::uint32_t tabRule = 0x202020;      // COLOR_TAB_RULE, other codes too
+inline constexpr std::uint32_t separator = 0x808080;    // drawBorder style 0
+inline constexpr std::uint32_t groupFrame = 0x606060;   // drawBorder style 1
+inline constexpr std::uint32_t highlight = 0xFFD700;    // drawBorder style 3
+} // namespace palette
+
+class Toolkit {
+public:
+    Toolkit(); // throws std::logic_error while another Toolkit exists
+    ~Toolkit();
+    Toolkit(const Toolkit &) = delete;
+    Toolkit &operator=(const Toolkit &) = delete;
+
+    // The live toolkit, or null.
+    static Toolkit *current();
+
+    // The table to hand out for "ZRPanelServices".
+    const PanelServices *services() const;
+
+    // ---- Scripted user ----
+    // Queues a script for the next opening of a panel with this title; a panel opened twice
+    // takes two scripts in order. A panel without a script, or whose script ends without
+    // Confirm or Cancel, is confirmed. Actions after Confirm or Cancel are not played.
+    void script(std::string panelTitle, std::vector<UserAction> actions);
+    std::size_t pendingScripts(std::string_view panelTitle) const;
+
+    // ---- Failure injection ----
+    void failEveryCreatePanel(bool on);                 // createPanel returns 0
+    void failCreatePanelTitled(std::string title);      // only for this title
+    void failAddControlLabelled(std::string label);     // addControl returns 0 for the label
+    void failAddControlOfType(std::string typeName);    // ... for the type name
+    void failAddControlCall(std::int32_t nth);          // ... for the nth call (1 = first)
+    void createPanelsWithoutSurface(bool on);           // new panels get surface 0
+
+    // ---- Records ----
+    const std::vector<ToolkitCall> &calls() const;
+    // Described calls (ToolkitCall::describe), optionally only those whose op is `op`.
+    std::vector<std::string> callLines(std::string_view op = {}) const;
+    // Described calls about one panel or any of its controls, optionally only of `op`.
+    std::vector<std::string> panelCallLines(std::size_t panelId, std::string_view op = {}) const;
+    void clearCalls();
+
+    std::size_t panelCount() const;
+    const PanelState &panel(std::size_t id) const;          // throws std::out_of_range
+    const PanelState &panel(const PanelRecord *record) const; // a live record; throws
+    // The occurrence-th panel created with this title, or null.
+    const PanelState *findPanel(std::string_view title, std::size_t occurrence = 0) const;
+
+    std::size_t controlCount() const;
+    const ControlState &control(std::size_t id) const;             // throws std::out_of_range
+    const ControlState &control(const ControlRecord *record) const; // a live record; throws
+    // The occurrence-th control with this label on the panel, or null.
+    const ControlState *findControl(std::size_t panelId, std::string_view label,
+                                    std::size_t occurrence = 0) const;
+    // The panel's controls of this type name, in add order.
+    std::vector<const ControlState *> controlsOfType(std::size_t panelId,
+                                                     std::string_view typeName) const;
+
+    // The live C records, or null once the panel was destroyed.
+    PanelRecord *panelRecord(std::size_t panelId) const;
+    ControlRecord *controlRecord(std::size_t controlId) const;
+
+    std::int32_t panelWidth(std::size_t panelId) const;
+    std::int32_t panelHeight(std::size_t panelId) const;
+
+    // The panel's surface as it is now (empty for a panel without surface or destroyed).
+    Picture surfacePicture(std::size_t panelId) const;
+    // Writes PanelState::shown of the panel as a PNG file; false when there is nothing to
+    // write (never opened, no surface) or the file could not be written.
+    bool writeShownPng(std::size_t panelId, const std::string &path) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace standin
