@@ -1,0 +1,28 @@
+// The gallery's module file: its descriptor is the only symbol the host sees.
+#include "gallery/gallery_service.h"
+#include "host/zr_module.h"
+
+namespace {
+
+intptr_t startup() { return 4; }
+
+void shutdown(intptr_t) {}
+
+int32_t activate(int32_t version, GlobalLookup lookup, void *local, void *serverData) {
+    try {
+        return gallery::activateGallery(version, lookup, local, serverData);
+    } catch (...) {
+        return 3;
+    }
+}
+
+const ServerEntry serverTable[] = {
+    {"Global", ZR_SERVICE_GALLERY, activate},
+    {nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+extern "C" ZR_EXPORT const ModuleDescriptor _mod_descrip = {
+    ZR_SYNC_MAGIC, ZR_MODULE_VERSION, ZR_PLATFORM_CODE, startup, shutdown, serverTable,
+};
