@@ -1,7 +1,124 @@
 #include "exporter/core/driver.h"
 
-namespace exporter {
+#include <memory>
+#include <new>
+#include <string>
 
-std::int32_t activateExporter(std::int32_t, GlobalLookup, void *, void *) { return 0; }
+#include "exporter/core/error_list.h"
+#include "exporter/core/export_job.h"
+#include "exporter/core/job_preparation.h"
+#include "exporter/core/module_state.h"
+#include "exporter/core/profile.h"
+#include "exporter/panel/export_panel.h"
+#include "exporter/scan/file_lists.h"
+#include "exporter/writer/export_phase.h"
+
+namespace exporter {
+namespace {
+
+constexpr std::int32_t FILE_LIST_STEPS = 4;
+constexpr std::int32_t EXPORT_PHASE_STEPS = 4;
+
+// The job's monitor while a phase runs; closed when the phase ends, however it ends.
+class PhaseMonitor {
+public:
+    PhaseMonitor(ExportJob &job, std::int32_t total, const char *title) : job_(job) {
+        job_.monitor = job_.monitorServices->monitorOpen(total, -1, -1, 0, title,
+                                                         "Initialization", "Processing");
+    }
+    PhaseMonitor(const PhaseMonitor &) = delete;
+    PhaseMonitor &operator=(const PhaseMonitor &) = delete;
+    ~PhaseMonitor() {
+        job_.monitorServices->monitorClose(job_.monitor);
+        job_.monitor = nullptr;
+    }
+
+    // Index 0 is the phase's own; 1 to 3 are the same for both phases.
+    void configure(std::int32_t a, std::int32_t b, std::int32_t c) {
+        MonitorHandle monitor = job_.monitor;
+        job_.monitorServices->monitorSetting(monitor, 0, a, b, c);
+        job_.monitorServices->monitorSetting(monitor, 1, 0, 0, 128);
+        job_.monitorServices->monitorSetting(monitor, 2, 255, 0, 0);
+        job_.monitorServices->monitorSetting(monitor, 3, 0, 0, 255);
+    }
+
+private:
+    ExportJob &job_;
+};
+
+void generateFileLists(ExportJob &job) {
+    PhaseMonitor monitor(job, FILE_LIST_STEPS, "Generating File List");
+    monitor.configure(45, 55, 0);
+    buildFileLists(job);
+}
+
+void exportScene(const HostLocal *hostLocal, ExportJob &job) {
+    job.totalSteps = job.imageCount + job.objectCount + EXPORT_PHASE_STEPS;
+    PhaseMonitor monitor(job, job.totalSteps, "Scene File Export");
+    monitor.configure(job.imageCount / job.totalSteps, job.objectCount / job.totalSteps, 0);
+    exportFiles(hostLocal, job);
+}
+
+enum class Outcome { Succeeded, PanelFailed, Failed };
+
+Outcome runPhases(GlobalLookup lookup, const HostLocal *hostLocal, ExportJob &job) {
+    loadProfile(textOr(job.profilePath), job);
+    if (runExportPanel(lookup, job) != 1) {
+        addError(3, 5, "internal processing error: ", "Error obtaining user input",
+                 "If problem persists, reinstall plugin, contact technical support, check "
+                 "for newer release.",
+                 job);
+        return Outcome::PanelFailed;
+    }
+    if (saveProfile(textOr(job.profilePath), job) != 1) {
+        addError(4, 4, "error saving user profile: ", textOr(job.profilePath),
+                 "Check read/write permissions. If problem persists delete file (will reset "
+                 "defaults)",
+                 job);
+    }
+    generateFileLists(job);
+    exportScene(hostLocal, job);
+    return job.errorCount() == 0 ? Outcome::Succeeded : Outcome::Failed;
+}
+
+void reportOutcome(Outcome outcome) {
+    const MessageServices *messages = moduleState().services.messages;
+    switch (outcome) {
+    case Outcome::Succeeded:
+        messages->infoMessage("Processing Complete", nullptr);
+        break;
+    case Outcome::PanelFailed:
+        break;
+    case Outcome::Failed: {
+        const std::string advice =
+            std::string("Please check") + " " + "err_info.log" + " " + "for additional information";
+        messages->errorMessage("An error (or errors) occurred during execution",
+                               advice.c_str());
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::int32_t activateExporter(std::int32_t, GlobalLookup lookup, void *hostLocal, void *) {
+    ModuleState &state = moduleState();
+    state.chosenBefore = 0;
+    state.requesterBusy = 0;
+    try {
+        auto job = std::make_unique<ExportJob>();
+        if (prepareExportJob(lookup, *job) != 1) {
+            releaseExportJob(*job);
+            return 0;
+        }
+        const Outcome outcome = runPhases(lookup, static_cast<const HostLocal *>(hostLocal), *job);
+        releaseExportJob(*job);
+        job.reset();
+        reportOutcome(outcome);
+    } catch (const std::bad_alloc &) {
+        // Memory ran out: the run ends as a failed preparation does, the job freed on the way.
+    }
+    return 0;
+}
 
 } // namespace exporter

@@ -1,0 +1,185 @@
+#include "exporter/core/profile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "exporter/core/builtin_settings.h"
+#include "exporter/core/export_job.h"
+#include "exporter/core/module_state.h"
+#include "platform/platform.h"
+
+namespace exporter {
+namespace {
+
+struct Setting {
+    std::string key;
+    std::string value;
+};
+
+// Fields are separated by runs of commas; leading commas are skipped. A setting needs a key
+// and a non-empty value, judged before the line end is cut off, so "login," followed by the
+// line end still counts as a setting with an empty value.
+bool parseSetting(std::string_view piece, Setting &setting) {
+    std::vector<std::string_view> fields;
+    std::size_t position = 0;
+    while (fields.size() < 2) {
+        position = piece.find_first_not_of(',', position);
+        if (position == std::string_view::npos) {
+            break;
+        }
+        const std::size_t end = std::min(piece.find(',', position), piece.size());
+        fields.push_back(piece.substr(position, end - position));
+        position = end;
+    }
+    if (fields.size() < 2) {
+        return false;
+    }
+    const auto beforeNewline = [](std::string_view field) {
+        return std::string(field.substr(0, field.find('\n')));
+    };
+    setting.key = beforeNewline(fields[0]);
+    setting.value = beforeNewline(fields[1]);
+    return true;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A decimal integer from the start of the text: leading blanks and a sign allowed, 0 when no
+// digit follows, held to the 32-bit range.
+std::int32_t leadingInteger(std::string_view text) {
+    std::size_t position = 0;
+    while (position < text.size() && isBlank(text[position])) {
+        ++position;
+    }
+    bool negative = false;
+    if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        negative = text[position] == '-';
+        ++position;
+    }
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
+        magnitude = std::min(limit, magnitude * 10 + (text[position] - '0'));
+        ++position;
+    }
+    const std::int64_t number = negative ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(number, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
+}
+
+void applySetting(const Setting &setting, ExportJob &job) {
+    if (setting.key == "version" || setting.key == "port") {
+        // A number key with nothing after its comma leaves the value it had.
+        if (setting.value.empty()) {
+            return;
+        }
+        const std::int32_t number = leadingInteger(setting.value);
+        (setting.key == "version" ? job.profileVersion : job.port) = number;
+    } else if (setting.key == "local_export") {
+        job.localExportDir = setting.value;
+        moduleState().chosenBefore = 1;
+    } else if (setting.key == "project") {
+        job.projectName = setting.value;
+    } else if (setting.key == "login") {
+        job.login = setting.value;
+    } else if (setting.key == "password") {
+        job.password = setting.value;
+    } else if (setting.key == "url") {
+        job.siteHost = setting.value;
+    }
+}
+
+// Long lines come in pieces of PROFILE_PIECE_LENGTH characters, the line end belonging to the
+// last piece, as a fixed reading buffer would deliver them.
+void readSettings(platform::TextReader &reader, ExportJob &job) {
+    std::string line;
+    bool endedWithNewline = false;
+    while (reader.readLine(line, endedWithNewline)) {
+        if (endedWithNewline) {
+            line += '\n';
+        }
+        for (std::size_t start = 0; start < line.size(); start += PROFILE_PIECE_LENGTH) {
+            Setting setting;
+            if (parseSetting(std::string_view(line).substr(start, PROFILE_PIECE_LENGTH),
+                             setting)) {
+                applySetting(setting, job);
+            }
+        }
+    }
+}
+
+void applyDefaults(ExportJob &job) {
+    if (!job.login) {
+        job.login = std::string(DEFAULT_LOGIN);
+    }
+    if (!job.password) {
+        job.password = std::string(DEFAULT_PASSWORD);
+    }
+    if (!job.siteHost) {
+        job.siteHost = std::string(DEFAULT_SITE_HOST);
+    }
+    if (job.port == 0) {
+        job.port = DEFAULT_PORT;
+    }
+}
+
+void fillWorkingCopies(ExportJob &job) {
+    job.exportDirEdit = job.localExportDir;
+    if (job.projectName) {
+        job.projectNameEdit = job.projectName;
+    }
+    job.siteHostEdit = job.siteHost;
+    job.portEdit = job.port;
+    job.loginEdit = job.login;
+    job.passwordEdit = job.password;
+}
+
+std::string integerLine(std::string_view key, std::int32_t value) {
+    return std::string(key) + "," + std::to_string(value) + ",noop\n";
+}
+
+std::string textLine(std::string_view key, std::string_view value) {
+    return std::string(key) + "," + std::string(value) + ",noop\n";
+}
+
+} // namespace
+
+std::int32_t loadProfile(std::string_view path, ExportJob &job) {
+    platform::TextReader reader;
+    if (reader.open(path)) {
+        readSettings(reader, job);
+    }
+    applyDefaults(job);
+    fillWorkingCopies(job);
+    return 1;
+}
+
+std::int32_t saveProfile(std::string_view path, ExportJob &job) {
+    job.profileVersion = 1;
+    if (!textOr(job.exportDirEdit).empty()) {
+        job.localExportDir = job.exportDirEdit;
+    }
+    if (!textOr(job.projectNameEdit).empty()) {
+        job.projectName = job.projectNameEdit;
+    }
+    platform::TextWriter writer;
+    if (!writer.open(path)) {
+        return 0;
+    }
+    // The delivery settings are never written: the password stays out of the file.
+    writer.write(integerLine("version", 2));
+    writer.write(integerLine("version", job.profileVersion));
+    writer.write(textLine("local_export", textOr(job.localExportDir)));
+    if (job.projectName) {
+        writer.write(textLine("project", *job.projectName));
+    }
+    return writer.close() ? 1 : 0;
+}
+
+} // namespace exporter

@@ -1,0 +1,24 @@
+// The user profile, the small text file in which the exporter keeps the user's choices
+// between runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace exporter {
+
+struct ExportJob;
+
+// Lines longer than this are read in pieces, each piece handled as a line of its own.
+inline constexpr std::size_t PROFILE_PIECE_LENGTH = 511;
+
+// Fills the job's profile fields and working copies from the file at path; a missing or
+// unreadable file leaves the defaults. Returns 1.
+std::int32_t loadProfile(std::string_view path, ExportJob &job);
+
+// Copies the non-empty working values back and writes the file. Returns 1 when it was
+// written, 0 when it could not be opened or a write failed.
+std::int32_t saveProfile(std::string_view path, ExportJob &job);
+
+} // namespace exporter

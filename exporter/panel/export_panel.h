@@ -1,0 +1,31 @@
+// The main export panel: the user chooses the export content directory and a project name;
+// on OK the choices go into the job and every destination path is derived from them.
+#pragma once
+
+#include <cstdint>
+
+#include "host/zr_module.h"
+#include "host/zr_panels.h"
+
+namespace exporter {
+
+struct ExportJob;
+
+inline constexpr const char *EXPORT_PANEL_TITLE = "Zerith Scene Export - v1.2";
+
+// Returns 1 when the user confirmed (the job's destination fields then set), 0 when a control
+// could not be created (the user has been told), FAILED_STATUS when the user cancelled.
+// lookup only travels to the Help and About buttons.
+std::int32_t runExportPanel(GlobalLookup lookup, ExportJob &job);
+
+// The Change button: asks the host's file requester for the content directory. Returns 1
+// when the displayed path was set (or a requester is already open), else 0.
+std::int32_t chooseContentDirectory(ControlRecord *control, ExportJob &job);
+
+// The delivery toggle greys its four fields out or brings them back; returns 0.
+std::int32_t onDeliveryToggle(ControlRecord *control, ExportJob &job);
+
+// Draws the panel's two separators.
+void drawExportPanel(PanelRecord *panel, ExportJob &job);
+
+} // namespace exporter
