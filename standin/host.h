@@ -214,7 +214,13 @@ public:
     std::int32_t writeSceneCopy(const char *hostPath);
 
 private:
-    struct MonitorState;
+    struct MonitorState {
+        int number = 0;
+        std::int32_t total = 0;
+        std::int32_t done = 0;
+        std::string title;
+        std::string caption;
+    };
 
     void refreshSceneInfo();
     void *serviceFor(const std::string &name);

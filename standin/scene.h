@@ -45,8 +45,8 @@ public:
     // "LoadObject PATH": an ordinary object; surfaceImages are the image references its
     // surfaces hold (they enter the image list, as the host loads them with the object).
     void addObject(std::string_view path, const std::vector<std::string> &surfaceImages = {});
-    // "NullObject NAME": 0 points, 0 polygons, file name NAME.
-    void addNullObject(std::string_view name);
+    // "NullObject NAME": 0 points, 0 polygons, file name NAME (objectName).
+    void addNullObject(std::string_view objectName);
     // "BGImage PATH" (or keyword "TextureImage"): an image, unless the reference is listed.
     void addImage(std::string_view reference, std::string_view keyword = "BGImage");
     // "FrameRange FIRST LAST STEP".
@@ -56,7 +56,7 @@ public:
 
     // An object with exactly these counts and no scene line of its own (for the null-object
     // rule: 1 point 0 polygons, 1 and 1, 2 and 0, ...).
-    void addObjectWithCounts(std::string_view filename, std::int32_t points,
+    void addObjectWithCounts(std::string_view objectFile, std::int32_t points,
                              std::int32_t polygons);
     // Enters a reference into the image list without a scene line; false when already listed.
     bool listImage(std::string_view reference);

@@ -1,0 +1,117 @@
+// Scene files: text lines, CR LF or LF. The lines the host acts on are listed in scene.h;
+// every line is kept as loaded, so a saved copy reads like the file.
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+#include "standin/object_file.h"
+#include "standin/scene.h"
+
+namespace standin {
+
+namespace {
+
+struct KeywordLine {
+    std::string_view keyword;
+    std::string_view argument; // after the keyword and the blanks that follow it
+};
+
+KeywordLine splitKeyword(std::string_view line) {
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos) {
+        return {line, {}};
+    }
+    auto argument = line.substr(blank);
+    argument.remove_prefix(std::min(argument.find_first_not_of(' '), argument.size()));
+    return {line.substr(0, blank), argument};
+}
+
+std::optional<std::int32_t> parseNumber(std::string_view &text) {
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || (end != text.data() + text.size() && *end != ' ')) {
+        return std::nullopt;
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+// "FIRST LAST [STEP]"; anything malformed leaves the range as it was.
+void readFrameRange(std::string_view argument, Scene &scene) {
+    const auto first = parseNumber(argument);
+    const auto last = first ? parseNumber(argument) : std::nullopt;
+    if (!last) {
+        return;
+    }
+    std::int32_t step = 1;
+    if (argument.find_first_not_of(' ') != std::string_view::npos) {
+        const auto given = parseNumber(argument);
+        if (!given || argument.find_first_not_of(' ') != std::string_view::npos) {
+            return;
+        }
+        step = *given;
+    }
+    scene.firstFrame = *first;
+    scene.lastFrame = *last;
+    scene.frameStep = step;
+}
+
+void readLine(const std::string &line, const std::string &contentFolder, Scene &scene) {
+    scene.lines.push_back(line);
+    const auto [keyword, argument] = splitKeyword(line);
+    if (argument.empty()) {
+        return;
+    }
+    if (keyword == "LoadObject") {
+        scene.objects.push_back(
+            {std::string(argument), kLoadedObjectPoints, kLoadedObjectPolygons});
+        const auto objectPath = resolveReference(argument, contentFolder);
+        for (const auto &reference : surfaceImageReferencesOfFile(objectPath)) {
+            scene.listImage(reference);
+        }
+    } else if (keyword == "NullObject") {
+        scene.objects.push_back({std::string(argument), 0, 0});
+    } else if (keyword == "BGImage" || keyword == "TextureImage") {
+        scene.listImage(argument);
+    } else if (keyword == "FrameRange") {
+        readFrameRange(argument, scene);
+    }
+}
+
+} // namespace
+
+std::string defaultContentFolder(const std::string &nativeScenePath) {
+    const auto scene = std::filesystem::absolute(nativeScenePath).lexically_normal();
+    return scene.parent_path().parent_path().string();
+}
+
+SceneLoad loadSceneFile(const std::string &nativeScenePath,
+                        const std::optional<std::string> &nativeContentFolder) {
+    std::error_code error;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(nativeScenePath, error)) {
+        file.open(nativeScenePath, std::ios::binary);
+    }
+    if (!file.is_open()) {
+        return {std::nullopt, "cannot read the scene file " + nativeScenePath};
+    }
+    const std::string contentFolder =
+        nativeContentFolder ? *nativeContentFolder : defaultContentFolder(nativeScenePath);
+    Scene scene;
+    scene.filename = hostPathOf(nativeScenePath);
+    scene.name = std::filesystem::path(nativeScenePath).filename().string();
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        readLine(line, contentFolder, scene);
+    }
+    if (file.bad()) {
+        return {std::nullopt, "cannot read the scene file " + nativeScenePath};
+    }
+    return {std::move(scene), {}};
+}
+
+} // namespace standin
