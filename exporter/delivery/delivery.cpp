@@ -1,0 +1,135 @@
+#include "exporter/delivery/delivery.h"
+
+#include "exporter/core/builtin_settings.h"
+#include "exporter/core/export_job.h"
+#include "exporter/core/module_state.h"
+#include "exporter/delivery/job_files.h"
+#include "platform/platform.h"
+
+namespace exporter {
+namespace {
+
+constexpr const char *EXPORTER_TITLE = "Zerith Scene Export - v1.2";
+
+void showError(const char *line1, const char *line2) {
+    const MessageServices *messages = moduleState().services.messages;
+    if (messages != nullptr) {
+        messages->errorMessage(line1, line2);
+    }
+}
+
+void step(const ExportJob &job, std::int32_t increment, const char *caption1,
+          const char *caption2) {
+    if (job.monitorServices != nullptr) {
+        job.monitorServices->monitorStep(job.deliveryMonitor, increment, caption1, caption2);
+    }
+}
+
+// One step forward, then the caption of the stage that follows.
+void stage(const ExportJob &job, const char *caption) {
+    step(job, 1, nullptr, nullptr);
+    step(job, 0, nullptr, caption);
+}
+
+} // namespace
+
+std::string siteUrl(const ExportJob &job) {
+    const std::string &host = textOr(job.siteHostEdit);
+    std::string url = "https://";
+    url += host.empty() ? DEFAULT_SITE_HOST : std::string_view(host);
+    url += "/";
+    url += SITE_ENTRY_PAGE;
+    return url;
+}
+
+std::int32_t siteLogin(ExportJob &job, Transport &transport, bool &started) {
+    const std::string url = siteUrl(job);
+    started = transport.netStartup() == 0;
+    stage(job, "Obtaining Cirrant Site Info");
+    std::string siteReply;
+    if (transport.netLocateSite(url, siteReply) != 0 || !started) {
+        showError(EXPORTER_TITLE, "Failed to locate a Cirrant WWW server");
+        return 0;
+    }
+    stage(job, "Negotiating Cirrant Submission");
+    std::string uploadDirBuffer;
+    job.sessionId = transport.netLogin(textOr(job.loginEdit), textOr(job.passwordEdit),
+                                       siteReply, job.portEdit, uploadDirBuffer);
+    job.uploadDir = uploadDirBuffer;
+    if (job.sessionId <= 0) {
+        showError(EXPORTER_TITLE, "Failed to login to Cirrant server");
+        return 0;
+    }
+    return 1;
+}
+
+std::int32_t queueFile(const std::string &path, const std::string &uploadDir,
+                       Transport &transport) {
+    if (!platform::canOpenForReading(path)) {
+        return 0;
+    }
+    return transport.netUploadFile(uploadDir, path) == 0 ? 1 : 0;
+}
+
+std::int32_t queueFileSet(const FileSet &set, const std::string &uploadDir,
+                          Transport &transport) {
+    bool allQueued = true;
+    forEachInOrder(set.get(), [&](const FileNode &node) {
+        if (node.isNullObject == 0 && queueFile(node.destPath, uploadDir, transport) != 1) {
+            allQueued = false;
+        }
+    });
+    return allQueued ? 1 : 0;
+}
+
+std::int32_t queueUploads(const ExportJob &job, Transport &transport) {
+    const std::string &uploadDir = textOr(job.uploadDir);
+    bool allQueued = true;
+    const auto record = [&allQueued](std::int32_t queued) {
+        if (queued != 1) {
+            allQueued = false;
+        }
+    };
+    stage(job, "Queuing Image Files");
+    record(queueFileSet(job.imageSet, uploadDir, transport));
+    stage(job, "Queuing Object Files");
+    record(queueFileSet(job.objectSet, uploadDir, transport));
+    stage(job, "Queuing Scene Files");
+    record(queueFile(textOr(job.modifiedScenePath), uploadDir, transport));
+    stage(job, "Queuing Log Files");
+    for (const Text *log : {&job.modHistLogPath, &job.pluginsLogPath, &job.jobParamPath,
+                            &job.jobPagePath}) {
+        record(queueFile(textOr(*log), uploadDir, transport));
+    }
+    return allQueued ? 1 : 0;
+}
+
+std::int32_t closeConnection(Transport &transport) {
+    transport.netShutdown();
+    return 1;
+}
+
+std::int32_t runDelivery(ExportJob &job, Transport &transport) {
+    bool started = false;
+    step(job, 1, "Connecting to Cirrant Site", "This may take a minute");
+    bool succeeded = siteLogin(job, transport, started) == 1;
+    if (succeeded) {
+        step(job, 1, "Creating Job Parameters", "Processing");
+        succeeded = writeJobFiles(job) == 1;
+    }
+    if (succeeded) {
+        step(job, 1, "Upload to Dockvault queue", "Processing");
+        succeeded = queueUploads(job, transport) == 1;
+    }
+    if (succeeded) {
+        step(job, 1, "Closing Connection", "Processing");
+        return closeConnection(transport);
+    }
+    if (started) {
+        transport.netShutdown();
+    }
+    showError("Cirrant Upload Processing", "Unable to execute upload");
+    return 0;
+}
+
+} // namespace exporter
