@@ -100,7 +100,8 @@ struct ToolkitCall {
     std::size_t control = noId;
     std::int32_t code = 0;       // attribute code, draw mode, open flags, colour or style
     std::intptr_t value = 0;     // integer value, result or row
-    std::string text;            // title, type name, label, string value or action
+    std::string text;            // title, type name, string value or action
+    std::string label;           // addControl: the label; refused: why
     bool isText = false;         // `text` carries the value (string attributes)
     std::vector<std::int32_t> numbers; // drawing arguments after the panel, in call order
 

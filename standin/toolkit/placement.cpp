@@ -1,0 +1,80 @@
+#include "standin/toolkit/placement.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/zr_panels.h"
+#include "standin/toolkit/toolkit.h"
+
+namespace standin {
+
+namespace {
+
+using namespace placement;
+
+std::int32_t textWidth(const std::string &text, std::int32_t perCharacter) {
+    // Labels are short; the clamp only keeps an absurdly long one from overflowing.
+    const auto characters = std::min<std::size_t>(text.size(), 100000);
+    return static_cast<std::int32_t>(characters) * perCharacter;
+}
+
+std::int32_t cells(std::int32_t count) { return std::clamp(count, 0, 100000) * ZR_CHAR_CELL; }
+
+struct FieldSize {
+    std::int32_t width;
+    std::int32_t height;
+};
+
+FieldSize fieldSize(const ControlState &control) {
+    const std::string &type = control.typeName;
+    if (type == "TextControl") {
+        std::int32_t longest = 1;
+        for (const auto &line : control.lines) {
+            longest = std::max(longest, textWidth(line, 1));
+        }
+        const auto rows = std::max<std::int32_t>(
+            1, static_cast<std::int32_t>(std::min<std::size_t>(control.lines.size(), 10000)));
+        return {longest * textCharWidth, rows * rowHeight};
+    }
+    if (type == "InfoControl" || type == "EditControl") {
+        return {cells(control.widthCells), fieldHeight};
+    }
+    if (type == "ButtonControl") {
+        return {textWidth(control.label, labelCharWidth) + 2 * buttonPadding, buttonHeight};
+    }
+    if (type == "NumControl") {
+        return {numberWidth, fieldHeight};
+    }
+    if (type == "BoolControl") {
+        return {fieldHeight, fieldHeight};
+    }
+    if (type == "TabChoiceControl") {
+        std::int32_t width = 0;
+        for (const auto &item : control.items) {
+            width += textWidth(item, labelCharWidth) + 2 * buttonPadding;
+        }
+        return {width, buttonHeight};
+    }
+    if (type == "ListBoxControl") {
+        return {cells(control.widthCells),
+                std::clamp(control.visibleRows, 0, 10000) * rowHeight + 4};
+    }
+    return {control.field.width, control.field.height}; // an area: its descriptor's size
+}
+
+} // namespace
+
+void placeNewControl(ControlState &control, const ControlState *previous) {
+    const bool labelInside = control.typeName == "ButtonControl";
+    control.labelWidth =
+        labelInside || control.label.empty() ? 0 : textWidth(control.label, labelCharWidth) + labelGap;
+    const FieldSize size = fieldSize(control);
+    control.outer.left = leftMargin;
+    control.outer.top = previous == nullptr ? topMargin : previous->outer.bottom() + controlGap;
+    control.outer.width = control.labelWidth + size.width;
+    control.outer.height = size.height;
+    control.field = {control.outer.left + control.labelWidth, control.outer.top, size.width,
+                     size.height};
+}
+
+} // namespace standin
