@@ -1,0 +1,121 @@
+#include "exporter/scan/path_rules.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "exporter/core/export_job.h"
+
+namespace exporter {
+namespace {
+
+ExportJob jobWithFolders() {
+    ExportJob job;
+    job.contentDir = "C:/content";
+    job.objectsRelDir = "objects/proj";
+    job.imagesRelDir = "images/proj";
+    job.objectsDestDir = "C:\\export/objects/proj";
+    job.imagesDestDir = "C:\\export/images/proj";
+    return job;
+}
+
+TEST(ResolveSourcePath, DrivePathsStandAndOthersJoinTheContentFolder) {
+    struct Case {
+        const char *label;
+        FileKind kind;
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"drive path", FileKind::Image, "C:\\maps\\sky.tga", "C:\\maps\\sky.tga"},
+        {"drive path, forward slashes", FileKind::Object, "d:/maps/sky.tga", "d:\\maps\\sky.tga"},
+        {"relative", FileKind::Image, "Images/sky.tga", "C:\\content\\Images\\sky.tga"},
+        {"leading slash", FileKind::Image, "/Images/sky.tga", "C:\\content\\Images\\sky.tga"},
+        {"leading backslash", FileKind::Object, "\\Objects\\a.lwo", "C:\\content\\Objects\\a.lwo"},
+        {"two leading backslashes lose one", FileKind::Image, "\\\\server\\maps\\sky.tga",
+         "C:\\content\\\\server\\maps\\sky.tga"},
+        {"colon later in the path", FileKind::Image, "ab:c.tga", "C:\\content\\ab:c.tga"},
+        {"empty", FileKind::Object, "", "C:\\content\\"},
+        {"another kind", static_cast<FileKind>(7), "C:\\maps\\sky.tga", ""},
+    };
+    const ExportJob job = jobWithFolders();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(resolveSourcePath(c.kind, c.path, job), c.expected);
+    }
+}
+
+TEST(DestinationName, LastComponentWithOptionalCounter) {
+    struct Case {
+        const char *label;
+        std::string path;
+        std::int32_t counter;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"double extension", "C:\\a\\b\\archive.tar.gz", 0, "archive.tar.gz"},
+        {"no extension, counter 3", "noext", 3, "3_noext"},
+        {"trailing separator", "C:\\a\\b\\", 0, ""},
+        {"trailing separator, counter 1", "Images/", 1, "1_"},
+        {"forward slashes, counter 2", "d:/maps/Sky.TGA", 2, "2_Sky.TGA"},
+        {"counter above 9", "sky.tga", 12, "12_sky.tga"},
+        {"drive only", "C:", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(destinationName(c.path, c.counter), c.expected);
+    }
+}
+
+TEST(DestinationPath, FolderOfKindAndForm) {
+    struct Case {
+        const char *label;
+        FileKind kind;
+        PathForm form;
+        std::string fileName;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"image, relative", FileKind::Image, PathForm::Relative, "sky.tga",
+         "images\\proj\\sky.tga"},
+        {"image, absolute", FileKind::Image, PathForm::Absolute, "sky.tga",
+         "C:\\export\\images\\proj\\sky.tga"},
+        {"object, relative", FileKind::Object, PathForm::Relative, "a.lwo",
+         "objects\\proj\\a.lwo"},
+        {"object, absolute", FileKind::Object, PathForm::Absolute, "a.lwo",
+         "C:\\export\\objects\\proj\\a.lwo"},
+        {"leading separator dropped once", FileKind::Image, PathForm::Relative, "\\\\sky.tga",
+         "images\\proj\\\\sky.tga"},
+        {"another kind", static_cast<FileKind>(7), PathForm::Relative, "sky.tga", ""},
+        {"another form", FileKind::Image, static_cast<PathForm>(7), "sky.tga", ""},
+    };
+    const ExportJob job = jobWithFolders();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(destinationPath(c.kind, c.form, c.fileName, job), c.expected);
+    }
+}
+
+TEST(TextHelpers, LowerCaseOnlyAToZAndTurnSlashes) {
+    struct Case {
+        const char *label;
+        std::string text;
+        std::string lower;
+    };
+    const Case cases[] = {
+        {"letters", "Images\\SKY.tga", "images\\sky.tga"},
+        {"neighbours of A and Z stay", "@AZ[`az{", "@az[`az{"},
+        {"bytes above 127 stay", "\xC0\xC9Wood\xE9", "\xC0\xC9wood\xE9"},
+        {"empty", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(toLowerAscii(c.text), c.lower);
+    }
+    EXPECT_NE(toLowerAscii("\xC0.tga"), toLowerAscii("\xE0.tga"));
+    EXPECT_EQ(toBackslashes("a/b\\c//"), "a\\b\\c\\\\");
+    EXPECT_EQ(toBackslashes(""), "");
+}
+
+} // namespace
+} // namespace exporter
