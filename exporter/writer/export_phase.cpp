@@ -1,10 +1,30 @@
 #include "exporter/writer/export_phase.h"
 
 #include "exporter/core/export_job.h"
+#include "exporter/scan/result_logs.h"
+#include "exporter/writer/export_steps.h"
+#include "exporter/writer/host_feedback.h"
+#include "exporter/writer/write_errors.h"
 
 namespace exporter {
 
-// Placeholder until the export phase lands: writes nothing.
-std::int32_t exportFiles(const HostLocal *, ExportJob &) { return 1; }
+std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
+    // Without an export content directory no destination was derived: writing anything
+    // would scatter files relative to wherever the host happens to run.
+    if (job.hasExportDir == 0) {
+        addNoExportDirectory(job);
+        return 1;
+    }
+    createContentDirectories(job);
+    stepMonitor(job, 1, "Exporting Image Files", "Processing");
+    exportImageFiles(job.imageSet, job);
+    stepMonitor(job, 1, "Exporting Object Files", "Processing");
+    exportObjectFiles(job.objectSet, job.imageSet, job);
+    stepMonitor(job, 1, "Exporting Scene File", "Processing");
+    exportSceneFile(hostLocal, job);
+    stepMonitor(job, 1, "Writing Log Files", "Processing");
+    writeResultLogs(job);
+    return 1;
+}
 
 } // namespace exporter

@@ -1,0 +1,2 @@
+target_sources(exporter_logic PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/result_logs.cpp)

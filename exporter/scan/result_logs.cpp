@@ -1,0 +1,121 @@
+#include "exporter/scan/result_logs.h"
+
+#include <string>
+#include <string_view>
+
+#include "exporter/core/error_list.h"
+#include "exporter/core/export_job.h"
+#include "platform/platform.h"
+
+namespace exporter {
+
+namespace {
+
+constexpr std::string_view TITLE = "Zerith Scene Export - v1.2";
+
+void writeHeader(const ExportJob &job, std::string_view banner, platform::TextWriter &file) {
+    file.write("\n" + std::string(TITLE) + "\n" + std::string(banner) + "\n");
+    file.write("\n");
+    file.write("Source Scene File: " + textOr(job.sceneName) +
+               "\nModified Scene File: " + textOr(job.modifiedSceneName) + "\n");
+    file.write("\n");
+}
+
+// The title line and a closing remark; two logs end with that remark and no newline.
+void writeRemark(std::string_view remark, bool finalNewline, platform::TextWriter &file) {
+    file.write(std::string(TITLE) + "\n" + std::string(remark) + (finalNewline ? "\n" : ""));
+}
+
+void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
+    writeHeader(job, "* * * * Scene export processing results * * * *", file);
+    file.write("Object Files:\n");
+    file.write("\n");
+    if (job.objectSet) {
+        writeFileEntries(job.objectSet, file);
+    } else {
+        writeRemark("Did not locate any objects in scene", true, file);
+    }
+    file.write("\n");
+    file.write("Image Files:\n");
+    file.write("\n");
+    if (job.imageSet) {
+        writeFileEntries(job.imageSet, file);
+    } else {
+        writeRemark("Did not locate any images in scene", true, file);
+    }
+}
+
+void writePluginsLog(const ExportJob &job, platform::TextWriter &file) {
+    writeHeader(job, "* * * * Plugin processing results * * * *", file);
+    if (!job.pluginSet) {
+        writeRemark("Scene Plug-in detection identified no plug-ins", false, file);
+        return;
+    }
+    file.write("NOTE (IN BIG BIG LETTERS):\n"
+               "If the following plugins require support files\n"
+               "  (i.e., xxx.PSM file(s)) You will need to manually gather\n"
+               "  these files and place them in the 'Export Content\n"
+               "  Directory' location.\n");
+    file.write("\n");
+    file.write("\n");
+    writePluginEntries(job.pluginSet, file);
+}
+
+void writeErrInfoLog(const ExportJob &job, platform::TextWriter &file) {
+    writeHeader(job, "* * * * Processing errors * * * *", file);
+    if (job.errorCount() > 0) {
+        writeErrorList(job, file);
+    } else {
+        writeRemark("Processing generated no error messages", false, file);
+    }
+}
+
+template <typename WriteLog>
+void writeLog(const std::string &path, const ExportJob &job, WriteLog writeContent) {
+    platform::TextWriter file;
+    if (!file.open(path)) {
+        return;
+    }
+    writeContent(job, file);
+    file.close();
+}
+
+// A label right-aligned in 16 characters, as the plug-in entries print it.
+std::string rightAligned16(std::string_view label) {
+    return std::string(label.size() < 16 ? 16 - label.size() : 0, ' ') + std::string(label);
+}
+
+} // namespace
+
+std::int32_t writeResultLogs(ExportJob &job) {
+    const std::string &logsDir = textOr(job.logsDestDir);
+    job.modHistLogPath = logsDir + "/mod_hist.log";
+    job.pluginsLogPath = logsDir + "/plugins.log";
+    job.errInfoLogPath = logsDir + "/err_info.log";
+    writeLog(*job.modHistLogPath, job, writeModHistLog);
+    writeLog(*job.pluginsLogPath, job, writePluginsLog);
+    writeLog(*job.errInfoLogPath, job, writeErrInfoLog);
+    return 1;
+}
+
+void writeFileEntries(const FileSet &set, platform::TextWriter &file) {
+    forEachInOrder(set.get(), [&file](const FileNode &node) {
+        if (node.isNullObject == 1) {
+            file.write("Original File: " + node.fileName + "\n " + node.status + "\n\n");
+        } else {
+            file.write("Original File: " + node.sourcePath + "\n Relocated to: " +
+                       node.destPath + "\n " + node.status + "\n");
+        }
+    });
+}
+
+void writePluginEntries(const PluginSet &set, platform::TextWriter &file) {
+    static const std::string pluginLabel = rightAligned16("Plug-in:");
+    static const std::string descriptionLabel = rightAligned16("Description:");
+    forEachInOrder(set.get(), [&file](const PluginNode &node) {
+        file.write(pluginLabel + " " + node.name + "\n" + descriptionLabel + " " +
+                   node.description + "\n\n");
+    });
+}
+
+} // namespace exporter

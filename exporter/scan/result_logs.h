@@ -1,0 +1,28 @@
+// The three result logs of an export run: "mod_hist.log" (every listed file, where it came
+// from, where it went), "plugins.log" (the plug-ins the scene names) and "err_info.log" (the
+// error list). Written into the logs folder as the run's last step.
+#pragma once
+
+#include <cstdint>
+
+#include "exporter/scan/file_set.h"
+
+namespace platform {
+class TextWriter;
+}
+
+namespace exporter {
+
+struct ExportJob;
+
+// Stores the three log paths in the job, then writes each log that can be opened (one that
+// cannot is skipped). Returns 1.
+std::int32_t writeResultLogs(ExportJob &job);
+
+// One entry per file in key order.
+void writeFileEntries(const FileSet &set, platform::TextWriter &file);
+
+// One entry per plug-in in name order.
+void writePluginEntries(const PluginSet &set, platform::TextWriter &file);
+
+} // namespace exporter

@@ -1,0 +1,104 @@
+#include "exporter/writer/export_steps.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "exporter/core/export_job.h"
+#include "exporter/scan/path_rules.h"
+#include "exporter/writer/file_copy.h"
+#include "exporter/writer/host_feedback.h"
+#include "exporter/writer/object_rewrite.h"
+#include "exporter/writer/scene_rewrite.h"
+#include "exporter/writer/write_errors.h"
+#include "platform/platform.h"
+
+namespace exporter {
+
+namespace {
+
+void stepForEntry(const ExportJob &job, const FileNode &node) {
+    stepMonitor(job, 0, nullptr, node.fileName.c_str());
+    stepMonitor(job, 1, nullptr, nullptr);
+}
+
+// The host's scene saved into a reserved file; removed when the export is done with it.
+class WorkingCopy {
+public:
+    explicit WorkingCopy(std::string_view scenesDir) {
+        if (std::optional<std::string> reserved = platform::reserveUniqueFile(scenesDir, "zr_")) {
+            path_ = toBackslashes(std::move(*reserved));
+        }
+    }
+    WorkingCopy(const WorkingCopy &) = delete;
+    WorkingCopy &operator=(const WorkingCopy &) = delete;
+    ~WorkingCopy() {
+        if (!path_.empty()) {
+            platform::removeFile(path_);
+        }
+    }
+
+    bool save(const HostLocal *hostLocal) const {
+        return !path_.empty() && hostLocal != nullptr && hostLocal->writeSceneCopy != nullptr &&
+               hostLocal->writeSceneCopy(path_.c_str()) != 0;
+    }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+void createContentDirectories(ExportJob &job) {
+    const std::string &exportDir = textOr(job.exportDirEdit);
+    platform::makeDirectories(exportDir);
+    if (job.projectNameEdit && !job.projectNameEdit->empty()) {
+        for (const char *top : {"scenes", "objects", "images", "logs"}) {
+            platform::makeDirectory(exportDir + "/" + top);
+        }
+    }
+    for (const Text *folder :
+         {&job.scenesDestDir, &job.objectsDestDir, &job.imagesDestDir, &job.logsDestDir}) {
+        platform::makeDirectory(textOr(*folder));
+    }
+}
+
+void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
+    forEachInOrder(imageSet.get(), [&job](const FileNode &node) {
+        stepForEntry(job, node);
+        // A source that cannot be read was reported by the scan already.
+        if (copyFile(node.sourcePath, node.destPath).result == CopyResult::WriteFailed) {
+            addWriteError(node.destPath, job);
+        }
+    });
+}
+
+void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, ExportJob &job) {
+    forEachInOrder(objectSet.get(), [&job, &imageSet](const FileNode &node) {
+        stepForEntry(job, node);
+        if (node.isNullObject == 1) {
+            return;
+        }
+        if (rewriteObjectFile(node.sourcePath, node.destPath, imageSet, job) ==
+            RewriteResult::WriteFailed) {
+            addWriteError(node.destPath, job);
+        }
+    });
+}
+
+std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
+    const std::string &outputPath = textOr(job.modifiedScenePath);
+    const WorkingCopy workingCopy(textOr(job.scenesDestDir));
+    if (!workingCopy.save(hostLocal)) {
+        showErrorMessage("Unable to create temporary copy of scene", nullptr);
+        return 0;
+    }
+    if (rewriteSceneFile(workingCopy.path(), outputPath, job.objectSet, job.imageSet, job) ==
+        RewriteResult::WriteFailed) {
+        addWriteError(outputPath, job);
+    }
+    return 1;
+}
+
+} // namespace exporter

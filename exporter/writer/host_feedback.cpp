@@ -1,0 +1,22 @@
+#include "exporter/writer/host_feedback.h"
+
+#include "exporter/core/export_job.h"
+#include "exporter/core/module_state.h"
+
+namespace exporter {
+
+void stepMonitor(const ExportJob &job, std::int32_t increment, const char *caption1,
+                 const char *caption2) {
+    if (job.monitorServices != nullptr && job.monitorServices->monitorStep != nullptr) {
+        job.monitorServices->monitorStep(job.monitor, increment, caption1, caption2);
+    }
+}
+
+void showErrorMessage(const char *line1, const char *line2) {
+    const MessageServices *messages = moduleState().services.messages;
+    if (messages != nullptr && messages->errorMessage != nullptr) {
+        messages->errorMessage(line1, line2);
+    }
+}
+
+} // namespace exporter

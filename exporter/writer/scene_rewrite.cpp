@@ -1,0 +1,139 @@
+#include "exporter/writer/scene_rewrite.h"
+
+#include <string>
+#include <vector>
+
+#include "exporter/core/export_job.h"
+#include "exporter/scan/path_rules.h"
+#include "exporter/writer/host_feedback.h"
+#include "exporter/writer/write_errors.h"
+#include "platform/platform.h"
+
+namespace exporter {
+
+namespace {
+
+// What a rewrite needs besides the line itself.
+struct LineContext {
+    const FileSet &objectSet;
+    const FileSet &imageSet;
+    std::string_view outputPath;
+    ExportJob &job;
+};
+
+std::vector<std::string_view> blankSeparatedTokens(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    std::size_t start = line.find_first_not_of(' ');
+    while (start != std::string_view::npos) {
+        const std::size_t end = line.find(' ', start);
+        tokens.push_back(line.substr(start, end - start));
+        start = end == std::string_view::npos ? end : line.find_first_not_of(' ', end);
+    }
+    return tokens;
+}
+
+// The second token describes the plug-in, the fourth names it; a shorter line names none.
+void recordPlugin(std::string_view line, ExportJob &job) {
+    const std::vector<std::string_view> tokens = blankSeparatedTokens(line);
+    if (tokens.size() >= 4) {
+        insertPlugin(job.pluginSet, tokens[3], tokens[1]);
+    }
+}
+
+// The line with its reference replaced, or the line as it was when the set holds no entry
+// for the reference: an emptied reference would lose the file for good.
+std::string relocated(std::string_view keyword, std::string_view reference,
+                      const std::string &line, std::string relativePath,
+                      const LineContext &context) {
+    if (relativePath.empty()) {
+        addUnrelocatedReference(reference, context.outputPath, context.job);
+        return line;
+    }
+    return std::string(keyword) + " " + relativePath;
+}
+
+std::string rewriteImageLine(std::string_view keyword, std::string_view argument,
+                             const std::string &line, std::string_view suffix,
+                             const LineContext &context) {
+    const std::string name = destinationName(argument, 0);
+    if (!suffix.empty()) {
+        return std::string(keyword) + " " +
+               destinationPath(FileKind::Image, PathForm::Relative, name, context.job) +
+               std::string(suffix);
+    }
+    const std::string source = resolveSourcePath(FileKind::Image, argument, context.job);
+    return relocated(keyword, argument, line, findRelativePath(context.imageSet, name, source),
+                     context);
+}
+
+std::string rewriteObjectLine(std::string_view keyword, std::string_view argument,
+                              const std::string &line, const LineContext &context) {
+    const std::string name = destinationName(argument, 0);
+    const std::string source = resolveSourcePath(FileKind::Object, argument, context.job);
+    return relocated(keyword, argument, line, findRelativePath(context.objectSet, name, source),
+                     context);
+}
+
+std::string rewriteLine(const std::string &line, const LineContext &context) {
+    std::string_view cut = line;
+    std::string_view suffix;
+    for (const std::string_view candidate : {SEQUENCE_SUFFIX, CLIP_SUFFIX}) {
+        if (const std::size_t at = cut.find(candidate); at != std::string_view::npos) {
+            cut = cut.substr(0, at);
+            suffix = candidate;
+            break;
+        }
+    }
+    const std::size_t start = cut.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = cut.find(' ', start);
+    if (end == std::string_view::npos || end + 1 == cut.size()) {
+        return line;
+    }
+    const std::string_view keyword = cut.substr(start, end - start);
+    const std::string_view argument = cut.substr(end + 1);
+    if (keyword.starts_with("Plugin")) {
+        recordPlugin(line, context.job);
+        return line;
+    }
+    if (keyword.starts_with("BGImage") || keyword.starts_with("TextureImage")) {
+        return rewriteImageLine(keyword, argument, line, suffix, context);
+    }
+    if (keyword.starts_with("LoadObject")) {
+        return rewriteObjectLine(keyword, argument, line, context);
+    }
+    return line;
+}
+
+} // namespace
+
+RewriteResult rewriteSceneFile(std::string_view workingCopyPath, std::string_view outputPath,
+                               const FileSet &objectSet, const FileSet &imageSet,
+                               ExportJob &job) {
+    platform::TextReader reader;
+    if (!reader.open(workingCopyPath)) {
+        showErrorMessage("Cannot open working copy of scene", nullptr);
+        return RewriteResult::SourceMissing;
+    }
+    platform::TextWriter writer;
+    if (!writer.open(outputPath)) {
+        showErrorMessage("Unable to open destination", "(modified) scene file");
+        return RewriteResult::WriteFailed;
+    }
+    const LineContext context{objectSet, imageSet, outputPath, job};
+    std::string line;
+    bool endedWithNewline = false;
+    for (int lineNumber = 0; reader.readLine(line, endedWithNewline); ++lineNumber) {
+        const std::string caption = "Processing Line " + std::to_string(lineNumber);
+        stepMonitor(job, 0, nullptr, caption.c_str());
+        if (!writer.write(rewriteLine(line, context) + "\n")) {
+            break;
+        }
+    }
+    const bool written = writer.close() && !reader.failed();
+    return written ? RewriteResult::Written : RewriteResult::WriteFailed;
+}
+
+} // namespace exporter

@@ -1,0 +1,32 @@
+#include "exporter/writer/write_errors.h"
+
+#include "exporter/core/error_list.h"
+#include "exporter/core/export_job.h"
+
+namespace exporter {
+
+namespace {
+// Severity 3 as for a missing file; categories beside those of the scan (1), the profile (4)
+// and the panel (5).
+constexpr std::int32_t SEVERITY = 3;
+constexpr std::int32_t CATEGORY_WRITE = 2;
+constexpr std::int32_t CATEGORY_REFERENCE = 6;
+constexpr std::int32_t CATEGORY_NO_DESTINATION = 7;
+} // namespace
+
+void addWriteError(std::string_view destPath, ExportJob &job) {
+    addError(SEVERITY, CATEGORY_WRITE, "error writing file: ", destPath,
+             "Check free disk space and write permissions", job);
+}
+
+void addUnrelocatedReference(std::string_view reference, std::string_view holder,
+                             ExportJob &job) {
+    addError(SEVERITY, CATEGORY_REFERENCE, "reference not relocated: ", reference, holder, job);
+}
+
+void addNoExportDirectory(ExportJob &job) {
+    addError(SEVERITY, CATEGORY_NO_DESTINATION, "no export content directory: ",
+             "Nothing was exported", "Choose an export content directory and run again", job);
+}
+
+} // namespace exporter
