@@ -1,11 +1,114 @@
 #include "exporter/writer/object_rewrite.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "exporter/core/error_list.h"
+#include "exporter/core/export_job.h"
+#include "exporter/scan/path_rules.h"
+#include "exporter/writer/chunk_file.h"
+
 namespace exporter {
 
-// Placeholder until the chunk rewrite lands.
-RewriteResult rewriteObjectFile(std::string_view, std::string_view, const FileSet &,
-                                ExportJob &) {
-    return RewriteResult::SourceMissing;
+namespace {
+
+constexpr std::array<ChunkId, 3> IMAGE_SUB_CHUNK_IDS = {{
+    {'T', 'I', 'M', 'G'},
+    {'R', 'I', 'M', 'G'},
+    {'T', 'A', 'L', 'P'},
+}};
+
+constexpr std::string_view NOT_RELOCATED_HEADING = "reference not relocated: ";
+constexpr std::int32_t NOT_RELOCATED_SEVERITY = 3;
+constexpr std::int32_t NOT_RELOCATED_CATEGORY = 6;
+
+// The longest reference whose terminator and pad byte still fit a sub-chunk's 16-bit size.
+constexpr std::size_t MAX_REFERENCE_LENGTH = 65533;
+
+bool isImageSubChunk(const ChunkId &id) {
+    return std::find(IMAGE_SUB_CHUNK_IDS.begin(), IMAGE_SUB_CHUNK_IDS.end(), id) !=
+           IMAGE_SUB_CHUNK_IDS.end();
+}
+
+// Sequences and clips go where the scan put their frames, under their plain name; any text
+// after the suffix goes with it. A plain reference goes where the image set put that very
+// source, or nowhere (the empty text) when the set does not list it.
+std::string relocatedReference(std::string_view reference, const FileSet &imageSet,
+                               const ExportJob &job) {
+    for (const std::string_view suffix : {SEQUENCE_SUFFIX, CLIP_SUFFIX}) {
+        const std::size_t at = reference.find(suffix);
+        if (at != std::string_view::npos) {
+            const std::string name = destinationName(reference.substr(0, at), 0);
+            return destinationPath(FileKind::Image, PathForm::Relative, name, job) +
+                   std::string(suffix);
+        }
+    }
+    return findRelativePath(imageSet, destinationName(reference, 0),
+                            resolveSourcePath(FileKind::Image, reference, job));
+}
+
+// Writes the image sub-chunk just read by the source with its reference relocated. A reference
+// that cannot be relocated keeps its original sub-chunk, so the object loses nothing, and the
+// user is told which reference in which object still points outside the export.
+bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destination,
+                      const FileSet &imageSet, std::string_view objectPath, ExportJob &job) {
+    const std::optional<std::string> data = source.readSubChunkData();
+    if (!data) {
+        return false;
+    }
+    const std::string_view reference = std::string_view(*data).substr(0, data->find('\0'));
+    if (!reference.empty()) {
+        std::string relocated = relocatedReference(reference, imageSet, job);
+        if (!relocated.empty() && relocated.size() <= MAX_REFERENCE_LENGTH) {
+            // The terminating zero, and one more zero when that leaves an odd count.
+            relocated.append(relocated.size() % 2 == 0 ? 2 : 1, '\0');
+            return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(relocated.size())) &&
+                   destination.writeBytes(relocated.data(), relocated.size());
+        }
+        addError(NOT_RELOCATED_SEVERITY, NOT_RELOCATED_CATEGORY, NOT_RELOCATED_HEADING, reference,
+                 objectPath, job);
+    }
+    return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(data->size())) &&
+           destination.writeBytes(data->data(), data->size());
+}
+
+} // namespace
+
+RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
+                                const FileSet &imageSet, ExportJob &job) {
+    ChunkFile source;
+    if (!source.openChunkFile(sourcePath, ChunkFile::Mode::Reading)) {
+        return RewriteResult::SourceMissing;
+    }
+    ChunkFile destination;
+    if (!destination.openChunkFile(destPath, ChunkFile::Mode::Writing)) {
+        return RewriteResult::WriteFailed;
+    }
+    bool inSurface = destination.writeFormHeader() && source.skipFormHeader() &&
+                     source.copyToNextSurface(destination);
+    while (inSurface && !destination.writeFailed()) {
+        ChunkId id{};
+        std::uint16_t size = 0;
+        if (!source.nextSubChunk(id, size)) {
+            // A tail too short for a sub-chunk header stays with its surface as it was.
+            const std::uint32_t tail = source.chunkRemaining();
+            if (tail > 0 && !source.copyBytes(destination, tail)) {
+                break;
+            }
+            destination.patchChunkSize();
+            inSurface = source.copyToNextSurface(destination);
+        } else if (isImageSubChunk(id)) {
+            if (!rewriteReference(id, source, destination, imageSet, sourcePath, job)) {
+                break;
+            }
+        } else if (!source.copySubChunk(destination)) {
+            break;
+        }
+    }
+    source.closeChunkFile();
+    return destination.closeChunkFile() ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 } // namespace exporter

@@ -1,0 +1,312 @@
+#include "exporter/writer/chunk_file.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace exporter {
+
+namespace {
+
+constexpr std::uint64_t FORM_LENGTH_OFFSET = 4;
+constexpr std::uint64_t FORM_HEADER_SIZE = 12;
+constexpr std::size_t CHUNK_HEADER_SIZE = 8;
+constexpr std::uint32_t SUB_CHUNK_HEADER_SIZE = 6;
+// Chunk data is streamed through one buffer of at most this size.
+constexpr std::uint32_t MAX_COPY_BUFFER = 65535;
+// A surface name is read in pieces of this size until its terminating zero.
+constexpr std::size_t SURFACE_NAME_PIECE = 255;
+
+std::uint32_t readBigEndian32(const unsigned char *bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
+}
+
+std::uint16_t readBigEndian16(const unsigned char *bytes) {
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+void putBigEndian32(std::uint32_t value, unsigned char *bytes) {
+    bytes[0] = static_cast<unsigned char>(value >> 24);
+    bytes[1] = static_cast<unsigned char>(value >> 16);
+    bytes[2] = static_cast<unsigned char>(value >> 8);
+    bytes[3] = static_cast<unsigned char>(value);
+}
+
+void putBigEndian16(std::uint16_t value, unsigned char *bytes) {
+    bytes[0] = static_cast<unsigned char>(value >> 8);
+    bytes[1] = static_cast<unsigned char>(value);
+}
+
+void putId(const ChunkId &id, unsigned char *bytes) { std::copy(id.begin(), id.end(), bytes); }
+
+} // namespace
+
+ChunkFile::~ChunkFile() {
+    if (file_.isOpen()) {
+        closeChunkFile();
+    }
+}
+
+bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode) {
+    if (file_.isOpen()) {
+        closeChunkFile();
+    }
+    mode_ = mode;
+    position_ = 0;
+    subChunkId_ = {};
+    subChunkSize_ = 0;
+    chunkLength_ = 0;
+    chunkSizeOffset_ = 0;
+    chunkBegun_ = false;
+    formLength_ = 0;
+    writeFailed_ = false;
+    chunkId_ = {};
+    chunkSize_ = 0;
+    chunkRemaining_ = 0;
+    return file_.open(hostPath, mode == Mode::Reading ? platform::BinaryFile::Mode::Read
+                                                      : platform::BinaryFile::Mode::Write);
+}
+
+bool ChunkFile::closeChunkFile() {
+    if (!file_.isOpen()) {
+        return false;
+    }
+    if (mode_ == Mode::Writing) {
+        if (chunkBegun_) {
+            patchChunkSize();
+        }
+        std::array<unsigned char, 4> length{};
+        putBigEndian32(formLength_, length.data());
+        if (seekTo(FORM_LENGTH_OFFSET)) {
+            writeRaw(length.data(), length.size());
+        }
+    }
+    const bool closed = file_.close();
+    return closed && !writeFailed_;
+}
+
+bool ChunkFile::writeFormHeader() {
+    if (!isWriting()) {
+        return false;
+    }
+    std::array<unsigned char, FORM_HEADER_SIZE> header{};
+    putId(FORM_ID, header.data());
+    putId(OBJECT_TYPE_ID, header.data() + 8);
+    formLength_ = 4;
+    chunkBegun_ = false;
+    return writeRaw(header.data(), header.size());
+}
+
+bool ChunkFile::skipFormHeader() { return isReading() && seekTo(FORM_HEADER_SIZE); }
+
+bool ChunkFile::copyToNextSurface(ChunkFile &writer) {
+    if (!isReading() || !writer.isWriting()) {
+        return false;
+    }
+    for (;;) {
+        const std::uint64_t chunkStart = position_;
+        std::array<unsigned char, CHUNK_HEADER_SIZE> header{};
+        if (readRaw(header.data(), header.size()) != header.size()) {
+            return false;
+        }
+        std::copy_n(header.begin(), chunkId_.size(), chunkId_.begin());
+        chunkSize_ = readBigEndian32(header.data() + 4);
+        chunkRemaining_ = chunkSize_;
+        if (chunkId_ == SURFACE_ID) {
+            return copySurfaceName(writer, chunkStart + CHUNK_HEADER_SIZE);
+        }
+        if (!writer.beginChunk(chunkId_, chunkSize_) || !copyBytes(writer, chunkSize_)) {
+            return false;
+        }
+    }
+}
+
+// The name is copied as it is, up to its terminating zero and the pad byte that makes its
+// length even, however long it is. A name that the chunk or the source ends before its zero
+// gets one, and a pad byte the chunk does not hold is written as a zero, so the surface in the
+// destination always starts with a well-formed name.
+bool ChunkFile::copySurfaceName(ChunkFile &writer, std::uint64_t dataStart) {
+    // The size is provisional: the surface's length is patched once its sub-chunks are written.
+    if (!writer.beginChunk(SURFACE_ID, chunkSize_)) {
+        return false;
+    }
+    std::array<char, SURFACE_NAME_PIECE> piece{};
+    std::uint32_t consumed = 0; // data bytes of the chunk that belong to the name
+    bool terminated = false;
+    bool sourceEnded = false;
+    while (!terminated && !sourceEnded && chunkRemaining_ > 0) {
+        const std::size_t wanted = std::min<std::size_t>(piece.size(), chunkRemaining_);
+        const std::size_t got = readInChunk(piece.data(), wanted);
+        const auto end = piece.begin() + static_cast<std::ptrdiff_t>(got);
+        const auto zero = std::find(piece.begin(), end, '\0');
+        terminated = zero != end;
+        std::size_t taken = terminated ? static_cast<std::size_t>(zero - piece.begin()) + 1 : got;
+        if (terminated && (consumed + taken) % 2 == 1 && taken < got) {
+            ++taken; // the source's own pad byte, read with the name
+        }
+        if (taken > 0 && !writer.writeBytes(piece.data(), taken)) {
+            return false;
+        }
+        consumed += static_cast<std::uint32_t>(taken);
+        sourceEnded = got < wanted;
+    }
+    std::uint64_t written = consumed;
+    if (!terminated) {
+        const char terminator = 0;
+        if (!writer.writeBytes(&terminator, 1)) {
+            return false;
+        }
+        ++written;
+    }
+    if (written % 2 == 1) {
+        // A terminated name gets here only when its last piece ended at the zero, so the
+        // reader stands on the pad byte if the chunk holds one.
+        char pad = 0;
+        if (terminated && readInChunk(&pad, 1) == 1) {
+            ++consumed;
+        }
+        if (!writer.writeBytes(&pad, 1)) {
+            return false;
+        }
+    }
+    chunkRemaining_ = chunkSize_ - consumed;
+    return seekTo(dataStart + consumed);
+}
+
+bool ChunkFile::nextSubChunk(ChunkId &id, std::uint16_t &size) {
+    if (!isReading() || chunkRemaining_ < SUB_CHUNK_HEADER_SIZE) {
+        return false;
+    }
+    std::array<unsigned char, SUB_CHUNK_HEADER_SIZE> header{};
+    if (readInChunk(header.data(), header.size()) != header.size()) {
+        chunkRemaining_ = 0;
+        return false;
+    }
+    std::copy_n(header.begin(), subChunkId_.size(), subChunkId_.begin());
+    subChunkSize_ = static_cast<std::uint16_t>(
+        std::min<std::uint32_t>(readBigEndian16(header.data() + 4), chunkRemaining_));
+    id = subChunkId_;
+    size = subChunkSize_;
+    return true;
+}
+
+bool ChunkFile::copySubChunk(ChunkFile &writer) {
+    if (!isReading() || subChunkSize_ == 0) {
+        return false;
+    }
+    // A sub-chunk fits one buffer, so its header can carry the size that was actually read.
+    std::vector<char> data(subChunkSize_);
+    const std::size_t got = readInChunk(data.data(), data.size());
+    if (got == 0) {
+        return false;
+    }
+    return writer.writeSubChunkHeader(subChunkId_, static_cast<std::uint16_t>(got)) &&
+           writer.writeBytes(data.data(), got) && got == data.size();
+}
+
+std::optional<std::string> ChunkFile::readSubChunkData() {
+    if (!isReading() || subChunkSize_ == 0) {
+        return std::nullopt;
+    }
+    std::string data(subChunkSize_, '\0');
+    if (readInChunk(data.data(), data.size()) != data.size()) {
+        return std::nullopt;
+    }
+    return data;
+}
+
+bool ChunkFile::copyBytes(ChunkFile &writer, std::uint32_t count) {
+    if (!isReading()) {
+        return false;
+    }
+    std::vector<char> buffer(std::min(count, MAX_COPY_BUFFER));
+    while (count > 0) {
+        const std::size_t wanted = std::min<std::size_t>(count, buffer.size());
+        const std::size_t got = readInChunk(buffer.data(), wanted);
+        if (got > 0 && !writer.writeBytes(buffer.data(), got)) {
+            return false;
+        }
+        if (got < wanted) {
+            return false;
+        }
+        count -= static_cast<std::uint32_t>(got);
+    }
+    return true;
+}
+
+bool ChunkFile::beginChunk(const ChunkId &id, std::uint32_t size) {
+    if (!isWriting()) {
+        return false;
+    }
+    chunkSizeOffset_ = position_ + 4;
+    chunkLength_ = 0;
+    chunkBegun_ = true;
+    std::array<unsigned char, CHUNK_HEADER_SIZE> header{};
+    putId(id, header.data());
+    putBigEndian32(size, header.data() + 4);
+    formLength_ += CHUNK_HEADER_SIZE;
+    return writeRaw(header.data(), header.size());
+}
+
+bool ChunkFile::writeSubChunkHeader(const ChunkId &id, std::uint16_t size) {
+    if (!isWriting()) {
+        return false;
+    }
+    std::array<unsigned char, SUB_CHUNK_HEADER_SIZE> header{};
+    putId(id, header.data());
+    putBigEndian16(size, header.data() + 4);
+    chunkLength_ += SUB_CHUNK_HEADER_SIZE;
+    formLength_ += SUB_CHUNK_HEADER_SIZE;
+    return writeRaw(header.data(), header.size());
+}
+
+bool ChunkFile::writeBytes(const void *data, std::size_t count) {
+    if (!isWriting()) {
+        return false;
+    }
+    chunkLength_ += static_cast<std::uint32_t>(count);
+    formLength_ += static_cast<std::uint32_t>(count);
+    return writeRaw(data, count);
+}
+
+bool ChunkFile::patchChunkSize() {
+    if (!isWriting() || !chunkBegun_) {
+        return false;
+    }
+    const std::uint64_t resumeAt = position_;
+    std::array<unsigned char, 4> size{};
+    putBigEndian32(chunkLength_, size.data());
+    return seekTo(chunkSizeOffset_) && writeRaw(size.data(), size.size()) && seekTo(resumeAt);
+}
+
+std::size_t ChunkFile::readRaw(void *buffer, std::size_t count) {
+    const std::size_t got = file_.read(buffer, count);
+    position_ += got;
+    return got;
+}
+
+std::size_t ChunkFile::readInChunk(void *buffer, std::size_t count) {
+    const std::size_t got = readRaw(buffer, std::min<std::size_t>(count, chunkRemaining_));
+    chunkRemaining_ -= static_cast<std::uint32_t>(got);
+    return got;
+}
+
+bool ChunkFile::writeRaw(const void *data, std::size_t count) {
+    if (!file_.write(data, count)) {
+        writeFailed_ = true;
+        return false;
+    }
+    position_ += count;
+    return true;
+}
+
+bool ChunkFile::seekTo(std::uint64_t offset) {
+    if (!file_.seek(offset)) {
+        writeFailed_ = writeFailed_ || mode_ == Mode::Writing;
+        return false;
+    }
+    position_ = offset;
+    return true;
+}
+
+} // namespace exporter

@@ -1,0 +1,101 @@
+// One open object file, read or written chunk by chunk. Object files are FORM files: a 12-byte
+// header ("FORM", the 32-bit FORM length, the type), then chunks (ID, 32-bit size, data) up to
+// the end of the file; "SURF" chunks hold a zero-terminated surface name padded to an even
+// length, then sub-chunks (ID, 16-bit size, data). All sizes are big-endian.
+//
+// A reader never reads past the chunk it is in: every read inside a chunk is limited to the
+// bytes that the chunk's declared size leaves, and a sub-chunk is limited to its chunk. A
+// writer counts what it writes, so the lengths it patches in always match the bytes that
+// follow them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace exporter {
+
+using ChunkId = std::array<char, 4>;
+
+inline constexpr ChunkId FORM_ID = {'F', 'O', 'R', 'M'};
+inline constexpr ChunkId OBJECT_TYPE_ID = {'Z', 'R', 'O', 'B'};
+inline constexpr ChunkId SURFACE_ID = {'S', 'U', 'R', 'F'};
+
+class ChunkFile {
+public:
+    enum class Mode : std::int32_t { Reading = 0, Writing = 1 };
+
+    ChunkFile() = default;
+    ChunkFile(const ChunkFile &) = delete;
+    ChunkFile &operator=(const ChunkFile &) = delete;
+    ~ChunkFile();
+
+    // Every operation returns false, and does nothing, on a file of the other mode.
+
+    bool openChunkFile(std::string_view hostPath, Mode mode);
+    // Writing: patches the chunk begun last and the FORM length first. False when the file
+    // was not open or any write, seek or the close of a writer failed.
+    bool closeChunkFile();
+
+    // Writing, on a file just opened: "FORM", a zero FORM length, the type; the FORM length
+    // counts the type.
+    bool writeFormHeader();
+    // Reading: to the first chunk; the header itself is not examined.
+    bool skipFormHeader();
+
+    // Reading: copies whole chunks to the writer until a "SURF" chunk, whose name it writes
+    // into a chunk begun on the writer; then the reader stands on the surface's first
+    // sub-chunk. False at the end of the source or on a failure.
+    bool copyToNextSurface(ChunkFile &writer);
+    // Reading: the next sub-chunk header of the current chunk; its size is limited to what
+    // the chunk holds after the header. False when fewer than six bytes of the chunk are
+    // left or the header cannot be read.
+    bool nextSubChunk(ChunkId &id, std::uint16_t &size);
+    // Reading: copies the current sub-chunk; its header carries the number of data bytes
+    // that could be read. False for a size of 0 or a short read or write.
+    bool copySubChunk(ChunkFile &writer);
+    // Reading: the current sub-chunk's data; none for a size of 0 or data that cannot be read.
+    std::optional<std::string> readSubChunkData();
+    // Reading: copies count bytes of the current chunk, at most what it has left.
+    bool copyBytes(ChunkFile &writer, std::uint32_t count);
+    std::uint32_t chunkRemaining() const { return chunkRemaining_; }
+
+    // Writing: a chunk header whose size is patched when the chunk ends.
+    bool beginChunk(const ChunkId &id, std::uint32_t size);
+    bool writeSubChunkHeader(const ChunkId &id, std::uint16_t size);
+    bool writeBytes(const void *data, std::size_t count);
+    // Writing: the data bytes written since the chunk began, into its size field.
+    bool patchChunkSize();
+    // Writing: true once a write or seek has failed; the destination is then incomplete.
+    bool writeFailed() const { return writeFailed_; }
+
+private:
+    bool isReading() const { return file_.isOpen() && mode_ == Mode::Reading; }
+    bool isWriting() const { return file_.isOpen() && mode_ == Mode::Writing; }
+    std::size_t readRaw(void *buffer, std::size_t count);
+    std::size_t readInChunk(void *buffer, std::size_t count);
+    bool writeRaw(const void *data, std::size_t count);
+    bool seekTo(std::uint64_t offset);
+    bool copySurfaceName(ChunkFile &writer, std::uint64_t dataStart);
+
+    Mode mode_ = Mode::Reading;
+    platform::BinaryFile file_;
+    std::uint64_t position_ = 0;
+    ChunkId subChunkId_{};
+    std::uint16_t subChunkSize_ = 0;
+    std::uint32_t chunkLength_ = 0;
+    std::uint64_t chunkSizeOffset_ = 0;
+    bool chunkBegun_ = false;
+    std::uint32_t formLength_ = 0;
+    bool writeFailed_ = false;
+    ChunkId chunkId_{};
+    std::uint32_t chunkSize_ = 0;
+    std::uint32_t chunkRemaining_ = 0;
+};
+
+} // namespace exporter
