@@ -315,7 +315,7 @@ std::size_t Toolkit::panelCount() const { return impl_->panels.size(); }
 
 const PanelState &Toolkit::panel(std::size_t id) const { return impl_->panels.at(id)->state; }
 
-const PanelState &Toolkit::panel(const PanelRecord *record) const {
+const PanelState &Toolkit::panelOf(const PanelRecord *record) const {
     const PanelEntry *entry = impl_->findPanel(record);
     if (entry == nullptr) {
         throw std::out_of_range("not a live panel of this toolkit");
@@ -338,7 +338,7 @@ const ControlState &Toolkit::control(std::size_t id) const {
     return impl_->controls.at(id)->state;
 }
 
-const ControlState &Toolkit::control(const ControlRecord *record) const {
+const ControlState &Toolkit::controlOf(const ControlRecord *record) const {
     const ControlEntry *entry = impl_->findControl(record);
     if (entry == nullptr) {
         throw std::out_of_range("not a live control of this toolkit");

@@ -118,13 +118,13 @@ public:
 
     std::size_t panelCount() const;
     const PanelState &panel(std::size_t id) const;          // throws std::out_of_range
-    const PanelState &panel(const PanelRecord *record) const; // a live record; throws
+    const PanelState &panelOf(const PanelRecord *record) const; // a live record; throws
     // The occurrence-th panel created with this title, or null.
     const PanelState *findPanel(std::string_view title, std::size_t occurrence = 0) const;
 
     std::size_t controlCount() const;
     const ControlState &control(std::size_t id) const;             // throws std::out_of_range
-    const ControlState &control(const ControlRecord *record) const; // a live record; throws
+    const ControlState &controlOf(const ControlRecord *record) const; // a live record; throws
     // The occurrence-th control with this label on the panel, or null.
     const ControlState *findControl(std::size_t panelId, std::string_view label,
                                     std::size_t occurrence = 0) const;
