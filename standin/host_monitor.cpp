@@ -80,9 +80,12 @@ void Host::drawMonitor(const MonitorCall &call) {
     if (call.kind != MonitorCall::Kind::Close) {
         const auto &first = call.texts[call.kind == MonitorCall::Kind::Open ? 1 : 0];
         const auto &second = call.texts[call.kind == MonitorCall::Kind::Open ? 2 : 1];
-        state.caption = first.value_or("");
-        if (second) {
-            state.caption += (state.caption.empty() ? "" : " - ") + *second;
+        // A step without captions keeps showing the last ones.
+        if (first || second) {
+            state.caption = first.value_or("");
+            if (second) {
+                state.caption += (state.caption.empty() ? "" : " - ") + *second;
+            }
         }
     }
     const std::string counts =

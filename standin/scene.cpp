@@ -31,7 +31,8 @@ std::string frameNumber(std::int32_t frame) {
 
 void Scene::addObject(std::string_view path, const std::vector<std::string> &surfaceImages) {
     lines.push_back("LoadObject " + std::string(path));
-    objects.push_back({std::string(path), kLoadedObjectPoints, kLoadedObjectPolygons});
+    objects.push_back(
+        {std::string(path), kLoadedObjectPoints, kLoadedObjectPolygons, surfaceImages});
     for (const auto &reference : surfaceImages) {
         listImage(reference);
     }
@@ -39,7 +40,7 @@ void Scene::addObject(std::string_view path, const std::vector<std::string> &sur
 
 void Scene::addNullObject(std::string_view objectName) {
     lines.push_back("NullObject " + std::string(objectName));
-    objects.push_back({std::string(objectName), 0, 0});
+    objects.push_back({std::string(objectName), 0, 0, {}});
 }
 
 void Scene::addImage(std::string_view reference, std::string_view keyword) {
@@ -59,7 +60,7 @@ void Scene::addLine(std::string_view line) { lines.emplace_back(line); }
 
 void Scene::addObjectWithCounts(std::string_view objectFile, std::int32_t points,
                                 std::int32_t polygons) {
-    objects.push_back({std::string(objectFile), points, polygons});
+    objects.push_back({std::string(objectFile), points, polygons, {}});
 }
 
 bool Scene::listImage(std::string_view reference) {

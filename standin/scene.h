@@ -20,6 +20,7 @@ struct SceneObject {
     std::string filename; // as the scene names it: a path, or a null object's name
     std::int32_t pointCount = kLoadedObjectPoints;
     std::int32_t polygonCount = kLoadedObjectPolygons;
+    std::vector<std::string> surfaceImages; // its surfaces' image references, in file order
 };
 
 class Scene {

@@ -64,14 +64,15 @@ void readLine(const std::string &line, const std::string &contentFolder, Scene &
         return;
     }
     if (keyword == "LoadObject") {
-        scene.objects.push_back(
-            {std::string(argument), kLoadedObjectPoints, kLoadedObjectPolygons});
-        const auto objectPath = resolveReference(argument, contentFolder);
-        for (const auto &reference : surfaceImageReferencesOfFile(objectPath)) {
+        auto surfaceImages =
+            surfaceImageReferencesOfFile(resolveReference(argument, contentFolder));
+        for (const auto &reference : surfaceImages) {
             scene.listImage(reference);
         }
+        scene.objects.push_back({std::string(argument), kLoadedObjectPoints,
+                                 kLoadedObjectPolygons, std::move(surfaceImages)});
     } else if (keyword == "NullObject") {
-        scene.objects.push_back({std::string(argument), 0, 0});
+        scene.objects.push_back({std::string(argument), 0, 0, {}});
     } else if (keyword == "BGImage" || keyword == "TextureImage") {
         scene.listImage(argument);
     } else if (keyword == "FrameRange") {

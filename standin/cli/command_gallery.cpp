@@ -1,0 +1,117 @@
+// zrhost gallery ...: the sample client asks the gallery, through the host's lookup, for
+// pages of swatches; the user picks one (turning to its page first) and confirms or cancels.
+#include "examples/gallery_client/gallery_demo.h"
+#include "standin/cli/arguments.h"
+#include "standin/cli/zrhost.h"
+#include "standin/host.h"
+#include "standin/toolkit/toolkit.h"
+
+namespace zrhost {
+
+namespace {
+
+const std::vector<OptionSpec> kOptions = {
+    {"--tabs", true}, {"--rows", true},    {"--columns", true},
+    {"--pick", true}, {"--cancel", false}, {"--snapshot", true},
+};
+
+struct GalleryChoice {
+    std::int32_t tabs = 1;
+    std::int32_t rows = 2;
+    std::int32_t columns = 4;
+    std::int32_t pick = 0;
+};
+
+int usageError(Console console, const std::string &problem) {
+    console.err << "zrhost gallery: " << problem << '\n';
+    return kExitUsage;
+}
+
+// Reads one positive (or, for --pick, non-negative) number option; false on a bad one.
+bool readNumber(const Arguments &arguments, const std::string &name, std::int32_t minimum,
+                std::int32_t &number, std::string &problem) {
+    const auto text = arguments.value(name);
+    if (!text) {
+        return true;
+    }
+    const auto value = parseInteger(*text);
+    if (!value || *value < minimum) {
+        problem = name + " needs a whole number of at least " + std::to_string(minimum);
+        return false;
+    }
+    number = *value;
+    return true;
+}
+
+std::vector<standin::UserAction> userActions(const GalleryChoice &choice, bool cancel) {
+    const std::int32_t perPage = choice.rows * choice.columns;
+    std::vector<standin::UserAction> actions;
+    if (const std::int32_t page = choice.pick / perPage; page != 0) {
+        actions.push_back(standin::UserAction::pickTab(page));
+    }
+    actions.push_back(standin::UserAction::clickArea(choice.pick));
+    actions.push_back(cancel ? standin::UserAction::cancel() : standin::UserAction::confirm());
+    return actions;
+}
+
+} // namespace
+
+int runGallery(const std::vector<std::string> &words, Console console) {
+    const auto parsed = parseArguments(words, kOptions);
+    if (!parsed.arguments) {
+        return usageError(console, parsed.error);
+    }
+    const Arguments &arguments = *parsed.arguments;
+    if (!arguments.positional.empty()) {
+        return usageError(console, "unexpected argument " + arguments.positional.front());
+    }
+    GalleryChoice choice;
+    std::string problem;
+    if (!readNumber(arguments, "--tabs", 1, choice.tabs, problem) ||
+        !readNumber(arguments, "--rows", 1, choice.rows, problem) ||
+        !readNumber(arguments, "--columns", 1, choice.columns, problem) ||
+        !readNumber(arguments, "--pick", 0, choice.pick, problem)) {
+        return usageError(console, problem);
+    }
+    const std::int64_t samples =
+        std::int64_t{choice.tabs} * choice.rows * choice.columns;
+    if (choice.pick >= samples) {
+        return usageError(console, "--pick must be below " + std::to_string(samples));
+    }
+
+    standin::Toolkit toolkit;
+    standin::Host host;
+    host.setPanelServices(toolkit.services());
+    host.setConsole(&console.out, console.terminal);
+    for (const char *module : {"gallery.p", "gallery_client.p"}) {
+        std::string error;
+        if (host.loadModule(standin::modulePath(module), &error) == nullptr) {
+            return usageError(console, error);
+        }
+    }
+    toolkit.script(ZR_GALLERY_DEMO_TITLE, userActions(choice, arguments.has("--cancel")));
+    GalleryDemoRequest request{choice.tabs, choice.rows, choice.columns, -1, {}};
+    if (!host.activate(ZR_GALLERY_DEMO_CLASS, ZR_GALLERY_DEMO_NAME, &request)) {
+        return usageError(console, "gallery_client.p has no server \"" ZR_GALLERY_DEMO_CLASS
+                                   "\" \"" ZR_GALLERY_DEMO_NAME "\"");
+    }
+
+    int status = kExitSuccess;
+    if (const auto snapshot = arguments.value("--snapshot")) {
+        const standin::PanelState *panel = toolkit.findPanel(ZR_GALLERY_DEMO_TITLE);
+        if (panel == nullptr || !toolkit.writeShownPng(panel->id, *snapshot)) {
+            console.err << "zrhost gallery: no snapshot written to " << *snapshot << '\n';
+            status = kExitFailure;
+        }
+    }
+    if (request.picked < 0) {
+        console.out << "Picked nothing (" << request.picked << ")\n";
+        const standin::PanelState *panel = toolkit.findPanel(ZR_GALLERY_DEMO_TITLE);
+        const bool cancelled = panel != nullptr && panel->lastConfirmed == false;
+        return cancelled ? kExitCancelled : kExitFailure;
+    }
+    console.out << "Picked " << request.picked << ": " << request.caption << '\n';
+    return status;
+}
+
+} // namespace zrhost

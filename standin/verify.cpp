@@ -1,0 +1,114 @@
+#include "standin/verify.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace standin {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSequenceSuffix = " (sequence)";
+constexpr std::string_view kClipSuffix = " (clip)";
+
+// The file behind a reference: both suffixes cut, as the exporter cuts them.
+std::string withoutSuffix(std::string reference) {
+    if (const auto at = reference.find(kSequenceSuffix); at != std::string::npos) {
+        reference.erase(at);
+    }
+    if (const auto at = reference.find(kClipSuffix); at != std::string::npos) {
+        reference.erase(at);
+    }
+    return reference;
+}
+
+// Why the reference does not resolve, or none when it does.
+std::optional<std::string> problemWith(const std::string &reference, const fs::path &content) {
+    const fs::path file =
+        fs::absolute(resolveReference(withoutSuffix(reference), content.string())).lexically_normal();
+    const fs::path inside = file.lexically_relative(content);
+    if (inside.empty() || *inside.begin() == ".." || inside == ".") {
+        return "outside the content folder";
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        return "not found";
+    }
+    return std::nullopt;
+}
+
+class Checker {
+public:
+    Checker(const Scene &scene, const std::string &contentFolder)
+        : scene_(scene), content_(fs::absolute(contentFolder).lexically_normal()) {
+        if (content_.has_filename() == false && content_.has_parent_path()) {
+            content_ = content_.parent_path();
+        }
+    }
+
+    void check(const std::string &label, const std::string &reference,
+               const std::string &context) {
+        if (reference.find(kSequenceSuffix) == std::string::npos) {
+            report(label, reference, context, {});
+            return;
+        }
+        const std::int32_t step = std::max(scene_.frameStep, 1);
+        for (std::int64_t frame = scene_.firstFrame; frame <= scene_.lastFrame; frame += step) {
+            const auto f = static_cast<std::int32_t>(frame);
+            report(label, imageAtFrame(reference, f), context, " at frame " + std::to_string(f));
+        }
+    }
+
+    std::vector<std::string> lines() && { return std::move(lines_); }
+
+private:
+    void report(const std::string &label, const std::string &reference,
+                const std::string &context, const std::string &frame) {
+        const auto problem = problemWith(reference, content_);
+        if (!problem) {
+            return;
+        }
+        std::string line = label + " \"" + reference + "\"" + context + frame + ": " + *problem;
+        if (std::find(lines_.begin(), lines_.end(), line) == lines_.end()) {
+            lines_.push_back(std::move(line));
+        }
+    }
+
+    const Scene &scene_;
+    fs::path content_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace
+
+std::vector<std::string> findUnresolvedReferences(const Scene &scene,
+                                                  const std::string &nativeContentFolder) {
+    Checker checker(scene, nativeContentFolder);
+    for (const auto &object : scene.objects) {
+        const bool nullObject = object.pointCount < 2 && object.polygonCount == 0;
+        if (!nullObject) {
+            checker.check("object", object.filename, {});
+        }
+        for (const auto &reference : object.surfaceImages) {
+            checker.check("surface reference", reference,
+                          " of object \"" + object.filename + "\"");
+        }
+    }
+    // Images that came with an object's surfaces were checked with it.
+    const auto fromSurface = [&scene](const std::string &image) {
+        return std::any_of(scene.objects.begin(), scene.objects.end(), [&image](const auto &o) {
+            return std::find(o.surfaceImages.begin(), o.surfaceImages.end(), image) !=
+                   o.surfaceImages.end();
+        });
+    };
+    for (const auto &image : scene.images) {
+        if (!fromSurface(image)) {
+            checker.check("image", image, {});
+        }
+    }
+    return std::move(checker).lines();
+}
+
+} // namespace standin
