@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Exports the bundled sample scene through the stand-in host, shows where the exported scene
+# and the logs are, and checks the export with `zrhost verify`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --target zrhost exporter_module sample_scene
+
+scene=build/examples/sample_scene/sample/scenes/sample.zrs
+export_dir=out/sample-export
+project=demo
+
+echo
+echo "== Exporting $scene into $export_dir (project $project)"
+status=0
+build/bin/zrhost export "$scene" --to "$export_dir" --project "$project" || status=$?
+case $status in
+  0) echo "The export completed without errors." ;;
+  1) echo "The export completed with errors; err_info.log says which." ;;
+  *) echo "The export did not run (zrhost exit status $status)." >&2; exit "$status" ;;
+esac
+
+echo
+echo "== Result"
+echo "Exported scene: $export_dir/scenes/$project/sample.zrs"
+echo "Objects:        $export_dir/objects/$project/"
+echo "Images:         $export_dir/images/$project/"
+echo "Logs:           $export_dir/logs/$project/mod_hist.log"
+echo "                $export_dir/logs/$project/plugins.log"
+echo "                $export_dir/logs/$project/err_info.log"
+
+echo
+echo "== Verifying the exported scene against $export_dir"
+verify_status=0
+build/bin/zrhost verify "$export_dir/scenes/$project/sample.zrs" --content "$export_dir" \
+  || verify_status=$?
+if [ "$verify_status" -eq 0 ]; then
+  echo "Every object, image and surface reference resolves inside the export."
+elif [ "$verify_status" -eq 1 ]; then
+  echo "The sample scene names one image that does not exist (Images/missing.tga);"
+  echo "the scan reported it in err_info.log and verify lists it above."
+else
+  exit "$verify_status"
+fi
