@@ -229,8 +229,11 @@ TEST_F(ObjectRewriteTest, ReferenceTooLongForASubChunkIsKept) {
         ASSERT_EQ(rewrite(objectFile({surface("Skin", {subChunk("TIMG", terminated(reference))})})),
                   exporter::RewriteResult::Written);
         const std::string expectedReference = c.relocated ? relocated : reference;
-        EXPECT_EQ(readFile("out.zob"),
-                  objectFile({surface("Skin", {subChunk("TIMG", terminated(expectedReference))})}));
+        // Compared whole, but not printed: the texts run to 64 KiB.
+        const std::string written = readFile("out.zob");
+        EXPECT_TRUE(written ==
+                    objectFile({surface("Skin", {subChunk("TIMG", terminated(expectedReference))})}))
+            << "written " << written.size() << " bytes";
         EXPECT_EQ(unrelocatedReferences(),
                   c.relocated ? std::vector<std::string>{} : std::vector<std::string>{reference});
     }
