@@ -91,8 +91,9 @@ void Host::drawMonitor(const MonitorCall &call) {
     const std::string counts =
         std::to_string(state.done) + "/" + std::to_string(state.total);
     if (!consoleIsTerminal_) {
-        *console_ << state.title << " [" << counts << "] "
-                  << (call.kind == MonitorCall::Kind::Close ? "done" : state.caption) << '\n';
+        const std::string &text = call.kind == MonitorCall::Kind::Close ? "done" : state.caption;
+        *console_ << state.title << " [" << counts << "]" << (text.empty() ? "" : " ") << text
+                  << '\n';
         return;
     }
     const int filled =

@@ -119,7 +119,12 @@ std::int32_t Host::writeSceneCopy(const char *hostPath) {
             break;
         }
     }
-    return writer.close() ? 1 : 0;
+    if (!writer.close()) {
+        // A copy cut short is no copy of the scene.
+        platform::removeFile(hostPath);
+        return 0;
+    }
+    return 1;
 }
 
 } // namespace standin

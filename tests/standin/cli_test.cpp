@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "standin/cli/zrhost.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace standin_test;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome runZrhost(const std::vector<std::string> &arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = zrhost::run(arguments, {out, err});
+    return {status, out.str(), err.str()};
+}
+
+TEST(Cli, BadArgumentsExitWithTwo) {
+    TempFolder folder;
+    const auto scene = folder.write("scenes/a.zrs", "NullObject Pivot\n");
+    const auto badModule = std::string(STANDIN_TEST_MODULES) + "/bad_magic.p";
+    struct Case {
+        const char *label;
+        std::vector<std::string> arguments;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no command", {}, "usage: zrhost"},
+        {"unknown command", {"import"}, "unknown command import"},
+        {"export without scene", {"export", "--to", "/tmp/x"}, "exactly one SCENE"},
+        {"export with two scenes", {"export", scene, scene, "--to", "/tmp/x"}, "exactly one SCENE"},
+        {"export without --to", {"export", scene}, "--to DIR is required"},
+        {"export option without value", {"export", scene, "--to"}, "--to needs a value"},
+        {"export unknown option", {"export", scene, "--to", "/x", "--force"},
+         "unknown option --force"},
+        {"export option twice", {"export", scene, "--to", "/x", "--to", "/y"},
+         "--to given twice"},
+        {"export missing scene", {"export", folder / "none.zrs", "--to", "/x"},
+         "cannot read the scene file"},
+        {"verify without scene", {"verify"}, "exactly one SCENE"},
+        {"verify missing scene", {"verify", folder / "none.zrs"}, "cannot read the scene file"},
+        {"gallery rows 0", {"gallery", "--rows", "0"}, "--rows needs a whole number"},
+        {"gallery tabs not a number", {"gallery", "--tabs", "3x"}, "--tabs needs a whole number"},
+        {"gallery negative pick", {"gallery", "--pick", "-1"}, "--pick needs a whole number"},
+        {"gallery pick beyond the samples", {"gallery", "--rows", "1", "--columns", "2", "--pick", "2"},
+         "--pick must be below 2"},
+        {"gallery stray argument", {"gallery", "now"}, "unexpected argument now"},
+        {"modules unknown option", {"modules", "--all"}, "unknown option --all"},
+        {"modules refused module", {"modules", badModule}, "bad_magic.p: syncMagic"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = runZrhost(c.arguments);
+        EXPECT_EQ(outcome.status, zrhost::kExitUsage);
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(Cli, ModulesListsDescriptorAndServers) {
+    const auto probe = std::string(STANDIN_TEST_MODULES) + "/probe.p";
+    const Outcome outcome = runZrhost({"modules", probe});
+    EXPECT_EQ(outcome.status, zrhost::kExitSuccess);
+    EXPECT_EQ(outcome.out, "probe.p (" + probe + ")\n"
+                           "  syncMagic 0x04121994, moduleVersion 2, platformCode 0x00000300, "
+                           "startup 4\n"
+                           "  server \"ScenistGeneric\" \"ZR_Probe\"\n"
+                           "  server \"Global\" \"ZRProbeService\"\n");
+}
+
+// The exit status follows the run's end: "Processing Complete", an error notice, a cancel.
+TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
+    struct Case {
+        const char *label;
+        const char *sceneText;
+        bool cancel;
+        int status;
+        const char *lastLine;
+    };
+    const Case cases[] = {
+        {"complete", "FrameRange 1 1\nNullObject Pivot\nBGImage images/sky.tga\n", false,
+         zrhost::kExitSuccess, "Exported to "},
+        {"a missing image", "BGImage images/lost.tga\n", false, zrhost::kExitFailure,
+         "Error: An error (or errors) occurred during execution / Please check err_info.log "
+         "for additional information"},
+        {"cancelled", "NullObject Pivot\n", true, zrhost::kExitCancelled, "Cancelled"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.write("content/images/sky.tga", "sky");
+        const auto scene = folder.write("content/scenes/shot.zrs", c.sceneText);
+        std::vector<std::string> arguments = {"export", scene,         "--to",
+                                              folder / "out", "--project", "Shot 1",
+                                              "--install", folder / "install", "--temp",
+                                              folder.path().string()};
+        if (c.cancel) {
+            arguments.push_back("--cancel");
+        }
+        std::filesystem::create_directories(folder / "install");
+        const Outcome outcome = runZrhost(arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find(c.lastLine), std::string::npos) << outcome.out;
+        EXPECT_EQ(std::filesystem::exists(folder / "out/scenes/Shot_1/shot.zrs"),
+                  c.status != zrhost::kExitCancelled);
+    }
+}
+
+} // namespace

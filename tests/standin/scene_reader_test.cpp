@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "object_bytes.h"
+#include "platform/platform.h"
+#include "standin/scene.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace standin_test;
+
+std::vector<std::string> describeObjects(const standin::Scene &scene) {
+    std::vector<std::string> objects;
+    for (const auto &object : scene.objects) {
+        objects.push_back(object.filename + " " + std::to_string(object.pointCount) + " " +
+                          std::to_string(object.polygonCount));
+    }
+    return objects;
+}
+
+class SceneReader : public ::testing::Test {
+protected:
+    SceneReader() {
+        folder.write("Objects/box.zob",
+                     objectFile(chunk("PNTS", "abcd") +
+                                surface("Wood", imageSubChunk("TIMG", "Images/wood.tga") +
+                                                    imageSubChunk("RIMG", "Images/sky.tga")) +
+                                surface("Alpha", imageSubChunk("TALP", "Clips/a.avi (clip)"))));
+        folder.write("Objects/bad.zob",
+                     std::string("FORM\0\0\0\x40ZROBSURF\xFF\xFF\xFF\xFF", 20));
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(SceneReader, ReadsObjectsImagesFrameRangeAndKeepsEveryLine) {
+    const std::string boxHostPath = platform::toHostPath(folder / "Objects/box.zob");
+    struct Case {
+        const char *label;
+        std::vector<std::string> lines;
+        std::vector<std::string> objects;
+        std::vector<std::string> images;
+        std::vector<std::int32_t> frames; // first, last, step
+    };
+    const Case cases[] = {
+        {"objects, a null object, a missing and a malformed object file",
+         {"LoadObject Objects/gone.zob", "NullObject Pivot", "LoadObject Objects/bad.zob"},
+         {"Objects/gone.zob 4 1", "Pivot 0 0", "Objects/bad.zob 4 1"},
+         {},
+         {1, 1, 1}},
+        {"images once each, in order of first appearance",
+         {"BGImage Images/sky.tga", "TextureImage Images/clouds.tga (sequence)",
+          "BGImage Images/sky.tga", "TextureImage Clips/a.avi (clip)"},
+         {},
+         {"Images/sky.tga", "Images/clouds.tga (sequence)", "Clips/a.avi (clip)"},
+         {1, 1, 1}},
+        {"surface references enter the image list where the object is loaded",
+         {"BGImage Images/sky.tga", "LoadObject Objects/box.zob", "BGImage Images/late.tga"},
+         {"Objects/box.zob 4 1"},
+         {"Images/sky.tga", "Images/wood.tga", "Clips/a.avi (clip)", "Images/late.tga"},
+         {1, 1, 1}},
+        {"an object named by a host absolute path, and a leading separator",
+         {"LoadObject " + boxHostPath, "LoadObject \\Objects\\box.zob"},
+         {boxHostPath + " 4 1", "\\Objects\\box.zob 4 1"},
+         {"Images/wood.tga", "Images/sky.tga", "Clips/a.avi (clip)"},
+         {1, 1, 1}},
+        {"frame range without a step", {"FrameRange 5 30"}, {}, {}, {5, 30, 1}},
+        {"frame range with a step", {"FrameRange -2 40 3"}, {}, {}, {-2, 40, 3}},
+        {"malformed frame ranges are kept as lines only",
+         {"FrameRange 5", "FrameRange a 9", "FrameRange 1 9 2 7", "FrameRange 1 9x"},
+         {},
+         {},
+         {1, 1, 1}},
+        {"other lines kept as they are",
+         {"Plugin Blur 1 Wave", "", "LoadObjectLayer 1 Objects/box.zob",
+          "loadobject Objects/box.zob", "LoadObject", "  BGImage Images/sky.tga"},
+         {},
+         {},
+         {1, 1, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string text;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            text += c.lines[i] + (i % 2 == 0 ? "\r\n" : "\n");
+        }
+        const auto scenePath = folder.write("Scenes/shot.zrs", text);
+        const auto load = standin::loadSceneFile(scenePath);
+        ASSERT_TRUE(load.scene.has_value()) << load.error;
+        const standin::Scene &scene = *load.scene;
+        EXPECT_EQ(scene.lines, c.lines);
+        EXPECT_EQ(describeObjects(scene), c.objects);
+        EXPECT_EQ(scene.images, c.images);
+        EXPECT_EQ((std::vector<std::int32_t>{scene.firstFrame, scene.lastFrame, scene.frameStep}),
+                  c.frames);
+        EXPECT_EQ(scene.name, "shot.zrs");
+        EXPECT_EQ(scene.filename, platform::toHostPath(scenePath));
+    }
+}
+
+TEST_F(SceneReader, ObjectsAreReadFromTheContentFolderGiven) {
+    folder.write("Elsewhere/Objects/box.zob",
+                 objectFile(surface("S", imageSubChunk("TIMG", "Images/other.tga"))));
+    const auto scenePath = folder.write("Scenes/shot.zrs", "LoadObject Objects/box.zob\n");
+    const auto load = standin::loadSceneFile(scenePath, folder / "Elsewhere");
+    ASSERT_TRUE(load.scene.has_value());
+    EXPECT_EQ(load.scene->images, (std::vector<std::string>{"Images/other.tga"}));
+    EXPECT_EQ(load.scene->objects.at(0).surfaceImages, load.scene->images);
+}
+
+TEST_F(SceneReader, AMissingSceneFileIsAnErrorNamingIt) {
+    const auto missing = folder / "Scenes/none.zrs";
+    for (const auto &path : {missing, folder / "Scenes"}) {
+        SCOPED_TRACE(path);
+        const auto load = standin::loadSceneFile(path);
+        EXPECT_FALSE(load.scene.has_value());
+        EXPECT_NE(load.error.find(path), std::string::npos) << load.error;
+    }
+}
+
+TEST(SceneImages, SequencesAreNumberedPerFrameWithAtLeastThreeDigits) {
+    struct Case {
+        const char *reference;
+        std::int32_t frame;
+        const char *path;
+    };
+    const Case cases[] = {
+        {"Images/clouds.tga (sequence)", 1, "Images/clouds001.tga (sequence)"},
+        {"Images/clouds.tga (sequence)", 42, "Images/clouds042.tga (sequence)"},
+        {"Images/clouds.tga (sequence)", 1234, "Images/clouds1234.tga (sequence)"},
+        {"Images/clouds.tga (sequence)", 0, "Images/clouds000.tga (sequence)"},
+        {"C:\\v1.2\\noext (sequence)", 7, "C:\\v1.2\\noext007 (sequence)"},
+        {"Images/a.b.tga (sequence)", 3, "Images/a.b003.tga (sequence)"},
+        {"Clips/intro.avi (clip)", 9, "Clips/intro.avi (clip)"},
+        {"Images/sky.tga", 9, "Images/sky.tga"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.reference) + " at " + std::to_string(c.frame));
+        EXPECT_EQ(standin::imageAtFrame(c.reference, c.frame), c.path);
+    }
+}
+
+TEST(SceneBuilders, BuildTheSameModelAndLinesAsTheReader) {
+    standin::Scene scene;
+    scene.setFrameRange(1, 3);
+    scene.addObject("Objects/box.zob", {"Images/wood.tga", "Images/sky.tga"});
+    scene.addNullObject("Pivot");
+    scene.addImage("Images/sky.tga");
+    scene.addImage("Images/fog.tga", "TextureImage");
+    scene.addLine("Plugin Blur");
+    EXPECT_EQ(scene.lines,
+              (std::vector<std::string>{"FrameRange 1 3 1", "LoadObject Objects/box.zob",
+                                        "NullObject Pivot", "BGImage Images/sky.tga",
+                                        "TextureImage Images/fog.tga", "Plugin Blur"}));
+    EXPECT_EQ(describeObjects(scene),
+              (std::vector<std::string>{"Objects/box.zob 4 1", "Pivot 0 0"}));
+    EXPECT_EQ(scene.images, (std::vector<std::string>{"Images/wood.tga", "Images/sky.tga",
+                                                      "Images/fog.tga"}));
+}
+
+} // namespace
