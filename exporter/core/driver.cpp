@@ -59,16 +59,16 @@ void exportScene(const HostLocal *hostLocal, ExportJob &job) {
     exportFiles(hostLocal, job);
 }
 
-enum class Outcome { Succeeded, PanelFailed, Failed };
+} // namespace
 
-Outcome runPhases(GlobalLookup lookup, const HostLocal *hostLocal, ExportJob &job) {
+RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, ExportJob &job) {
     loadProfile(textOr(job.profilePath), job);
     if (runExportPanel(lookup, job) != 1) {
         addError(3, 5, "internal processing error: ", "Error obtaining user input",
                  "If problem persists, reinstall plugin, contact technical support, check "
                  "for newer release.",
                  job);
-        return Outcome::PanelFailed;
+        return RunOutcome::PanelFailed;
     }
     if (saveProfile(textOr(job.profilePath), job) != 1) {
         addError(4, 4, "error saving user profile: ", textOr(job.profilePath),
@@ -78,18 +78,20 @@ Outcome runPhases(GlobalLookup lookup, const HostLocal *hostLocal, ExportJob &jo
     }
     generateFileLists(job);
     exportScene(hostLocal, job);
-    return job.errorCount() == 0 ? Outcome::Succeeded : Outcome::Failed;
+    return job.errorCount() == 0 ? RunOutcome::Succeeded : RunOutcome::Failed;
 }
 
-void reportOutcome(Outcome outcome) {
+namespace {
+
+void reportOutcome(RunOutcome outcome) {
     const MessageServices *messages = moduleState().services.messages;
     switch (outcome) {
-    case Outcome::Succeeded:
+    case RunOutcome::Succeeded:
         messages->infoMessage("Processing Complete", nullptr);
         break;
-    case Outcome::PanelFailed:
+    case RunOutcome::PanelFailed:
         break;
-    case Outcome::Failed: {
+    case RunOutcome::Failed: {
         const std::string advice =
             std::string("Please check") + " " + "err_info.log" + " " + "for additional information";
         messages->errorMessage("An error (or errors) occurred during execution",
@@ -111,7 +113,8 @@ std::int32_t activateExporter(std::int32_t, GlobalLookup lookup, void *hostLocal
             releaseExportJob(*job);
             return 0;
         }
-        const Outcome outcome = runPhases(lookup, static_cast<const HostLocal *>(hostLocal), *job);
+        const RunOutcome outcome =
+            runExportPhases(lookup, static_cast<const HostLocal *>(hostLocal), *job);
         releaseExportJob(*job);
         job.reset();
         reportOutcome(outcome);

@@ -7,8 +7,20 @@
 
 namespace exporter {
 
+struct ExportJob;
+
 // Returns 0 on every path.
 std::int32_t activateExporter(std::int32_t version, GlobalLookup lookup, void *hostLocal,
                               void *serverData);
+
+enum class RunOutcome {
+    Succeeded,   // the panel ended with OK and no error entry was added
+    PanelFailed, // cancelled, or the panel could not be built (it has told the user)
+    Failed,      // the run went through with error entries
+};
+
+// The phases after a successful preparation: profile load, panel, profile save, file lists,
+// export. The job keeps what they leave; the activation releases it and reports the outcome.
+RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, ExportJob &job);
 
 } // namespace exporter
