@@ -64,7 +64,8 @@ bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destinati
         if (!relocated.empty() && relocated.size() <= MAX_REFERENCE_LENGTH) {
             // The terminating zero, and one more zero when that leaves an odd count.
             relocated.append(relocated.size() % 2 == 0 ? 2 : 1, '\0');
-            return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(relocated.size())) &&
+            return destination.writeSubChunkHeader(id,
+                                                   static_cast<std::uint16_t>(relocated.size())) &&
                    destination.writeBytes(relocated.data(), relocated.size());
         }
         addError(NOT_RELOCATED_SEVERITY, NOT_RELOCATED_CATEGORY, NOT_RELOCATED_HEADING, reference,

@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     exporter::ExportJob job;
     job.contentDir = "C:\\content";
     job.imagesRelDir = "images/proj";
-    if (exporter::rewriteObjectFile(folder.host("in.zob"), folder.host("out.zob"), imageSet,
-                                    job) != exporter::RewriteResult::Written) {
+    if (exporter::rewriteObjectFile(folder.host("in.zob"), folder.host("out.zob"), imageSet, job) !=
+        exporter::RewriteResult::Written) {
         std::abort();
     }
     std::ifstream in(folder.native("out.zob"), std::ios::binary);

@@ -47,7 +47,8 @@ TEST_F(ChunkFileTest, OperationsOfTheOtherModeDoNothing) {
     EXPECT_EQ(size, 4);
     EXPECT_TRUE(reader.closeChunkFile());
     EXPECT_TRUE(writer.closeChunkFile());
-    EXPECT_EQ(readFile("out.zob"), object_builder::objectFile({object_builder::surface("Skin", {})}));
+    EXPECT_EQ(readFile("out.zob"),
+              object_builder::objectFile({object_builder::surface("Skin", {})}));
 }
 
 } // namespace

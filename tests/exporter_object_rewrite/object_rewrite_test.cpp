@@ -47,8 +47,7 @@ protected:
 
     exporter::RewriteResult rewrite(const std::string &source) {
         writeFile("in.zob", source);
-        return exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("out.zob"), imageSet,
-                                           job);
+        return exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("out.zob"), imageSet, job);
     }
 
     // Every entry is a "reference not relocated: " entry for in.zob; their details in order.
@@ -85,38 +84,51 @@ std::vector<RewriteCase> wellFormedCases() {
     const std::string skyRelocated =
         surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))});
     return {
-        {"no SURF chunks: copied as they are", objectFile({POINTS, ODD_CHUNK}),
-         objectFile({POINTS, ODD_CHUNK}), {}},
-        {"wrong header: processed from offset 12", objectFile({POINTS, withSky}, 999, "ABCD"),
-         objectFile({POINTS, skyRelocated}), {}},
-        {"chunks beyond the FORM length are copied", objectFile({POINTS, withSky, ODD_CHUNK}, 4),
-         objectFile({POINTS, skyRelocated, ODD_CHUNK}), {}},
-        {"chunk larger than the copy buffer", objectFile({BIG_CHUNK, withSky}),
-         objectFile({BIG_CHUNK, skyRelocated}), {}},
+        {"no SURF chunks: copied as they are",
+         objectFile({POINTS, ODD_CHUNK}),
+         objectFile({POINTS, ODD_CHUNK}),
+         {}},
+        {"wrong header: processed from offset 12",
+         objectFile({POINTS, withSky}, 999, "ABCD"),
+         objectFile({POINTS, skyRelocated}),
+         {}},
+        {"chunks beyond the FORM length are copied",
+         objectFile({POINTS, withSky, ODD_CHUNK}, 4),
+         objectFile({POINTS, skyRelocated, ODD_CHUNK}),
+         {}},
+        {"chunk larger than the copy buffer",
+         objectFile({BIG_CHUNK, withSky}),
+         objectFile({BIG_CHUNK, skyRelocated}),
+         {}},
         {"12-byte file: header alone", objectFile({}), objectFile({}), {}},
         {"shorter than the header: header alone", "FOR", objectFile({}), {}},
-        {"fewer than 8 bytes left at the end are dropped", objectFile({POINTS, "TAIL\0\0\0"s}),
-         objectFile({POINTS}), {}},
+        {"fewer than 8 bytes left at the end are dropped",
+         objectFile({POINTS, "TAIL\0\0\0"s}),
+         objectFile({POINTS}),
+         {}},
         {"TIMG beside another sub-chunk: only TIMG changes",
          objectFile({surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})}),
-         objectFile({surface("Skin",
-                             {COLOUR, subChunk("TIMG", terminated("images\\proj\\sky.tga"))})}),
+         objectFile(
+             {surface("Skin", {COLOUR, subChunk("TIMG", terminated("images\\proj\\sky.tga"))})}),
          {}},
         {"sequence, then a plain reference looked up in the image set",
-         objectFile({surface("Skin",
-                             {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence)")),
-                              subChunk("RIMG", terminated("Images/wood.tga"))})}),
-         objectFile({surface("Skin",
-                             {subChunk("TIMG", terminated("images\\proj\\sky.tga (sequence)")),
-                              subChunk("RIMG", terminated("images\\proj\\wood.tga"))})}),
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence)")),
+                                      subChunk("RIMG", terminated("Images/wood.tga"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga (sequence)")),
+                               subChunk("RIMG", terminated("images\\proj\\wood.tga"))})}),
          {}},
         {"both suffixes: a sequence",
-         objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence) (clip)"))})}),
-         objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga (sequence)"))})}),
+         objectFile({surface("Skin",
+                             {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence) (clip)"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga (sequence)"))})}),
          {}},
         {"text after a suffix goes with it",
-         objectFile({surface("Skin", {subChunk("TALP", terminated("D:/clips/intro.avi (clip) take 2"))})}),
-         objectFile({surface("Skin", {subChunk("TALP", terminated("images\\proj\\intro.avi (clip)"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TALP", terminated("D:/clips/intro.avi (clip) take 2"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TALP", terminated("images\\proj\\intro.avi (clip)"))})}),
          {}},
         {"second source of one file name: its numbered entry",
          objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/Other/SKY.tga"))})}),
@@ -124,10 +136,12 @@ std::vector<RewriteCase> wellFormedCases() {
          {}},
         {"image IDs are case-sensitive: timg is copied",
          objectFile({surface("Skin", {subChunk("timg", terminated("C:/maps/sky.tga"))})}),
-         objectFile({surface("Skin", {subChunk("timg", terminated("C:/maps/sky.tga"))})}), {}},
+         objectFile({surface("Skin", {subChunk("timg", terminated("C:/maps/sky.tga"))})}),
+         {}},
         {"name-only surfaces, even and odd name lengths",
          objectFile({surface("Skin", {}), surface("Sky", {})}),
-         objectFile({surface("Skin", {}), surface("Sky", {})}), {}},
+         objectFile({surface("Skin", {}), surface("Sky", {})}),
+         {}},
         {"plain reference without an entry keeps its sub-chunk",
          objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/lost.tga")),
                                       subChunk("RIMG", terminated("C:/maps/sky.tga"))})}),
@@ -136,10 +150,12 @@ std::vector<RewriteCase> wellFormedCases() {
          {"C:/maps/lost.tga"}},
         {"empty reference stays as it is, unreported",
          objectFile({surface("Skin", {subChunk("TIMG", "\0\0"s)})}),
-         objectFile({surface("Skin", {subChunk("TIMG", "\0\0"s)})}), {}},
+         objectFile({surface("Skin", {subChunk("TIMG", "\0\0"s)})}),
+         {}},
         {"sub-chunk of size 0 ends the rewrite",
          objectFile({surface("Skin", {subChunk("COLR", ""), COLOUR}), POINTS}),
-         objectFile({surface("Skin", {})}), {}},
+         objectFile({surface("Skin", {})}),
+         {}},
     };
 }
 
@@ -149,38 +165,52 @@ std::vector<RewriteCase> malformedCases() {
     return {
         {"chunk size beyond the end: the bytes there are",
          objectFile({POINTS, chunk("DATA", "0123456789", 100)}),
-         objectFile({POINTS, chunk("DATA", "0123456789")}), {}},
+         objectFile({POINTS, chunk("DATA", "0123456789")}),
+         {}},
         {"surface size beyond the end",
-         objectFile({chunk("SURF", terminated("Skin") + subChunk("TIMG", terminated("C:/maps/sky.tga")), 1000)}),
+         objectFile({chunk(
+             "SURF", terminated("Skin") + subChunk("TIMG", terminated("C:/maps/sky.tga")), 1000)}),
          objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))})}),
          {}},
         {"sub-chunk beyond its surface: limited to it, the next chunk intact",
          objectFile({chunk("SURF", terminated("Skin") + subChunk("COLR", "wxyz", 50)), POINTS}),
-         objectFile({surface("Skin", {subChunk("COLR", "wxyz")}), POINTS}), {}},
+         objectFile({surface("Skin", {subChunk("COLR", "wxyz")}), POINTS}),
+         {}},
         {"image sub-chunk beyond its surface: limited to it",
-         objectFile({chunk("SURF", terminated("Skin") + subChunk("TIMG", terminated("C:/maps/sky.tga"), 200)), POINTS}),
-         objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))}), POINTS}),
+         objectFile({chunk("SURF", terminated("Skin") +
+                                       subChunk("TIMG", terminated("C:/maps/sky.tga"), 200)),
+                     POINTS}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))}), POINTS}),
          {}},
         {"tail too short for a sub-chunk header stays",
          objectFile({chunk("SURF", terminated("Skin") + COLOUR + "xyz"), POINTS}),
-         objectFile({chunk("SURF", terminated("Skin") + COLOUR + "xyz"), POINTS}), {}},
+         objectFile({chunk("SURF", terminated("Skin") + COLOUR + "xyz"), POINTS}),
+         {}},
         {"name without a terminator fills the surface",
-         objectFile({chunk("SURF", "Skin"), POINTS}), objectFile({surface("Skin", {}), POINTS}),
+         objectFile({chunk("SURF", "Skin"), POINTS}),
+         objectFile({surface("Skin", {}), POINTS}),
          {}},
         {"odd surface size: the pad byte is supplied",
-         objectFile({chunk("SURF", "Skin\0"s), POINTS}), objectFile({surface("Skin", {}), POINTS}),
+         objectFile({chunk("SURF", "Skin\0"s), POINTS}),
+         objectFile({surface("Skin", {}), POINTS}),
          {}},
         {"255-byte name fills the first read and is kept whole",
          objectFile({surface(longName, {COLOUR}), POINTS}),
-         objectFile({surface(longName, {COLOUR}), POINTS}), {}},
+         objectFile({surface(longName, {COLOUR}), POINTS}),
+         {}},
         {"254-byte name: its pad byte lies beyond the first read",
          objectFile({surface(name254, {COLOUR}), POINTS}),
-         objectFile({surface(name254, {COLOUR}), POINTS}), {}},
+         objectFile({surface(name254, {COLOUR}), POINTS}),
+         {}},
         {"255 name bytes and no terminator anywhere",
-         objectFile({chunk("SURF", longName)}), objectFile({surface(longName, {})}), {}},
+         objectFile({chunk("SURF", longName)}),
+         objectFile({surface(longName, {})}),
+         {}},
         {"odd chunk size before a surface",
          objectFile({ODD_CHUNK, surface("Skin", {COLOUR})}),
-         objectFile({ODD_CHUNK, surface("Skin", {COLOUR})}), {}},
+         objectFile({ODD_CHUNK, surface("Skin", {COLOUR})}),
+         {}},
         {"reference without a terminator",
          objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/sky.tga")})}),
          objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))})}),
@@ -199,8 +229,9 @@ TEST_F(ObjectRewriteTest, MalformedObjectsGiveConsistentLengths) {
 }
 
 TEST_F(ObjectRewriteTest, RelocatedReferencesGetTheirPaddedSizes) {
-    ASSERT_EQ(rewrite(objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence)")),
-                                                   subChunk("TIMG", terminated("C:/maps/sky.tga"))})})),
+    ASSERT_EQ(rewrite(objectFile(
+                  {surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence)")),
+                                    subChunk("TIMG", terminated("C:/maps/sky.tga"))})})),
               exporter::RewriteResult::Written);
     const std::string written = readFile("out.zob");
     // Header, "SURF" header, "Skin" with its zero and pad byte, then the first sub-chunk.
@@ -231,8 +262,8 @@ TEST_F(ObjectRewriteTest, ReferenceTooLongForASubChunkIsKept) {
         const std::string expectedReference = c.relocated ? relocated : reference;
         // Compared whole, but not printed: the texts run to 64 KiB.
         const std::string written = readFile("out.zob");
-        EXPECT_TRUE(written ==
-                    objectFile({surface("Skin", {subChunk("TIMG", terminated(expectedReference))})}))
+        EXPECT_TRUE(written == objectFile({surface(
+                                   "Skin", {subChunk("TIMG", terminated(expectedReference))})}))
             << "written " << written.size() << " bytes";
         EXPECT_EQ(unrelocatedReferences(),
                   c.relocated ? std::vector<std::string>{} : std::vector<std::string>{reference});
@@ -240,9 +271,9 @@ TEST_F(ObjectRewriteTest, ReferenceTooLongForASubChunkIsKept) {
 }
 
 TEST_F(ObjectRewriteTest, MissingSourceWritesNoDestination) {
-    EXPECT_EQ(exporter::rewriteObjectFile(hostPath("absent.zob"), hostPath("out.zob"), imageSet,
-                                          job),
-              exporter::RewriteResult::SourceMissing);
+    EXPECT_EQ(
+        exporter::rewriteObjectFile(hostPath("absent.zob"), hostPath("out.zob"), imageSet, job),
+        exporter::RewriteResult::SourceMissing);
     EXPECT_FALSE(exists("out.zob"));
     EXPECT_TRUE(job.errors.empty());
 }
@@ -269,7 +300,8 @@ TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
     const Case cases[] = {
         {"FORM header", platform::Operation::Write, 1, exporter::RewriteResult::WriteFailed},
         {"surface name", platform::Operation::Write, 5, exporter::RewriteResult::WriteFailed},
-        {"relocated reference", platform::Operation::Write, 9, exporter::RewriteResult::WriteFailed},
+        {"relocated reference", platform::Operation::Write, 9,
+         exporter::RewriteResult::WriteFailed},
         {"surface length", platform::Operation::Write, 10, exporter::RewriteResult::WriteFailed},
         {"FORM length", platform::Operation::Write, 12, exporter::RewriteResult::WriteFailed},
         {"seek to the surface length", platform::Operation::Seek, 3,
@@ -284,9 +316,9 @@ TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
         SCOPED_TRACE(c.label);
         writeFile("in.zob", source);
         platform::failNthCall(c.operation, c.call);
-        EXPECT_EQ(exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("out.zob"), imageSet,
-                                              job),
-                  c.result);
+        EXPECT_EQ(
+            exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("out.zob"), imageSet, job),
+            c.result);
         platform::clearFaults();
     }
 }
