@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/writer/chunk_file.h"
+#include "exporter/writer/write_errors.h"
 
 namespace exporter {
 
@@ -19,10 +19,6 @@ constexpr std::array<ChunkId, 3> IMAGE_SUB_CHUNK_IDS = {{
     {'R', 'I', 'M', 'G'},
     {'T', 'A', 'L', 'P'},
 }};
-
-constexpr std::string_view NOT_RELOCATED_HEADING = "reference not relocated: ";
-constexpr std::int32_t NOT_RELOCATED_SEVERITY = 3;
-constexpr std::int32_t NOT_RELOCATED_CATEGORY = 6;
 
 // The longest reference whose terminator and pad byte still fit a sub-chunk's 16-bit size.
 constexpr std::size_t MAX_REFERENCE_LENGTH = 65533;
@@ -68,8 +64,7 @@ bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destinati
                                                    static_cast<std::uint16_t>(relocated.size())) &&
                    destination.writeBytes(relocated.data(), relocated.size());
         }
-        addError(NOT_RELOCATED_SEVERITY, NOT_RELOCATED_CATEGORY, NOT_RELOCATED_HEADING, reference,
-                 objectPath, job);
+        addUnrelocatedReference(reference, objectPath, job);
     }
     return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(data->size())) &&
            destination.writeBytes(data->data(), data->size());
