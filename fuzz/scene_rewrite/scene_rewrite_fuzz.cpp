@@ -1,0 +1,62 @@
+// The scene rewrite on arbitrary bytes as the working copy: no crash, no sanitizer report, no
+// leak, whatever the lines hold.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "exporter/core/export_job.h"
+#include "exporter/scan/path_rules.h"
+#include "exporter/writer/scene_rewrite.h"
+#include "platform/platform.h"
+
+namespace {
+
+// One folder for the whole run, removed at exit: the working copy and the exported scene.
+// A plain array, so that it outlives every destructor that runs before the removal.
+char workFolder[] = "/tmp/zr-fuzz-scene-XXXXXX";
+
+void removeWorkFolder() { std::filesystem::remove_all(workFolder); }
+
+bool makeWorkFolder() {
+    if (::mkdtemp(workFolder) == nullptr) {
+        std::abort();
+    }
+    return std::atexit(removeWorkFolder) == 0;
+}
+
+void listFile(exporter::ExportJob &job, exporter::FileKind kind, const std::string &reference) {
+    exporter::FileSet &set =
+        kind == exporter::FileKind::Object ? job.objectSet : job.imageSet;
+    std::int32_t clash = 0;
+    const std::string name = exporter::destinationName(reference, 0);
+    exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job), name, name,
+                         clash, kind, 0, job);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static const bool folderMade = makeWorkFolder();
+    (void)folderMade;
+    const std::string folder = platform::toHostPath(workFolder);
+    const std::string workingCopy = folder + "\\working_zr_";
+    std::ofstream(platform::toNativePath(workingCopy), std::ios::binary)
+        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+
+    exporter::ExportJob job;
+    job.contentDir = folder;
+    job.objectsRelDir = "objects/proj";
+    job.imagesRelDir = "images/proj";
+    job.objectsDestDir = folder + "/objects/proj";
+    job.imagesDestDir = folder + "/images/proj";
+    listFile(job, exporter::FileKind::Object, "Objects/car.dat");
+    listFile(job, exporter::FileKind::Image, "Images/sky.tga");
+    exporter::rewriteSceneFile(workingCopy, folder + "/scene.zrs", job.objectSet, job.imageSet,
+                               job);
+    return 0;
+}
