@@ -77,9 +77,11 @@ struct ClientCallbacks {
 
     static std::int32_t evaluate(void *sampleData, float u, float v, unsigned char *colour) {
         RecordingClient &c = client();
-        c.noteEvaluation(indexOf(sampleData), u, v);
-        const std::uint32_t rgb = RecordingClient::colourAt(static_cast<std::int32_t>(u * 64.0f),
-                                                            static_cast<std::int32_t>(v * 64.0f));
+        const std::int32_t index = indexOf(sampleData);
+        c.noteEvaluation(index, u, v);
+        const std::uint32_t rgb =
+            RecordingClient::colourAt(index, static_cast<std::int32_t>(u * 64.0f),
+                                      static_cast<std::int32_t>(v * 64.0f));
         colour[0] = static_cast<unsigned char>(rgb >> 16);
         colour[1] = static_cast<unsigned char>(rgb >> 8);
         colour[2] = static_cast<unsigned char>(rgb);
@@ -120,8 +122,8 @@ std::string RecordingClient::descriptionRow(std::int32_t index, int row) {
     return "Row " + std::to_string(row) + " of sample " + std::to_string(index);
 }
 
-std::uint32_t RecordingClient::colourAt(std::int32_t x, std::int32_t y) {
-    return ZR_PACK_RGB(x * 4, y * 4, 0x80);
+std::uint32_t RecordingClient::colourAt(std::int32_t sample, std::int32_t x, std::int32_t y) {
+    return ZR_PACK_RGB(x * 4, y * 4, 0x80 + sample * 4);
 }
 
 void RecordingClient::noteEvaluation(std::int32_t index, float u, float v) {

@@ -52,8 +52,8 @@ public:
 
     // What the description callback returns for sample i (Descriptions::Two).
     static std::string descriptionRow(std::int32_t index, int row);
-    // The colour of every thumbnail at pixel (x, y): it depends on the position only.
-    static std::uint32_t colourAt(std::int32_t x, std::int32_t y);
+    // The colour of a sample's thumbnail at pixel (x, y); samples differ in their blue.
+    static std::uint32_t colourAt(std::int32_t sample, std::int32_t x, std::int32_t y);
 
     static RecordingClient *current;
 

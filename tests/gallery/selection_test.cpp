@@ -21,7 +21,9 @@ protected:
         const standin::Box field = areaOf(sample).field;
         return galleryPanel().shown.at(field.left + 1, field.top + 1);
     }
-    const std::uint32_t thumbnailCorner = RecordingClient::colourAt(1, 1);
+    static std::uint32_t thumbnailCorner(std::int32_t sample) {
+        return RecordingClient::colourAt(sample, 1, 1);
+    }
 };
 
 TEST_F(GallerySelectionTest, ClicksMoveTheHighlightAndAskForTheCaption) {
@@ -59,7 +61,7 @@ TEST_F(GallerySelectionTest, ClicksMoveTheHighlightAndAskForTheCaption) {
         EXPECT_EQ(onlyControl("InfoControl").text, "Sample " + std::to_string(c.result));
         EXPECT_EQ(cornerOf(c.highlighted), standin::palette::highlight);
         for (std::int32_t sample : c.plain) {
-            EXPECT_EQ(cornerOf(sample), thumbnailCorner) << "sample " << sample;
+            EXPECT_EQ(cornerOf(sample), thumbnailCorner(sample)) << "sample " << sample;
         }
     }
 }
@@ -91,7 +93,7 @@ TEST_F(GallerySelectionTest, PageChangesCarryTheSelectionAlong) {
         EXPECT_EQ(onlyControl("InfoControl").text, c.caption);
         EXPECT_EQ(cornerOf(c.result), standin::palette::highlight);
         for (std::int32_t sample : c.plain) {
-            EXPECT_EQ(cornerOf(sample), thumbnailCorner) << "sample " << sample;
+            EXPECT_EQ(cornerOf(sample), thumbnailCorner(sample)) << "sample " << sample;
         }
         const std::int32_t firstShown = c.result / 6 * 6;
         for (std::int32_t sample = 0; sample < 18; ++sample) {

@@ -75,7 +75,8 @@ TEST_F(GalleryTest, CopiedAndPixelDrawnThumbnailsShowTheSameColours) {
         const standin::Box field = areaOf(sample).field;
         for (std::int32_t y = 0; y < 64; ++y) {
             for (std::int32_t x = 0; x < 64; ++x) {
-                ASSERT_EQ(shown.at(field.left + x, field.top + y), RecordingClient::colourAt(x, y))
+                ASSERT_EQ(shown.at(field.left + x, field.top + y),
+                          RecordingClient::colourAt(sample, x, y))
                     << "at " << x << ", " << y;
             }
         }
