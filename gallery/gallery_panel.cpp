@@ -171,8 +171,8 @@ bool buildPanel(const PanelServices *services, PanelRecord *panel,
     writePointer(list, CA_EVENT_HANDLER, &onDescriptionEvent);
 
     // The list box's field goes right under the info control's field.
-    const std::int32_t left =
-        readPixels(info, CA_FIELD_LEFT) - readPixels(list, CA_FIELD_LEFT) + readPixels(list, CA_LEFT);
+    const std::int32_t left = readPixels(info, CA_FIELD_LEFT) - readPixels(list, CA_FIELD_LEFT) +
+                              readPixels(list, CA_LEFT);
     const std::int32_t top = readPixels(list, CA_TOP);
     writeInteger(list, CA_LEFT, left);
     writeInteger(list, CA_TOP, top);

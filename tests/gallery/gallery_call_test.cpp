@@ -95,7 +95,8 @@ TEST_F(GalleryTest, TabListsGivePagesAndSamples) {
         toolkit().clearCalls();
         play({UserAction::confirm()});
         EXPECT_EQ(show(c.tabs, c.columns, c.rows), -1);
-        const standin::PanelState &panel = *toolkit().findPanel(panelTitle, toolkit().panelCount() - 1);
+        const standin::PanelState &panel =
+            *toolkit().findPanel(panelTitle, toolkit().panelCount() - 1);
         EXPECT_EQ(panel.title, panelTitle);
         EXPECT_EQ(panel.context, toolkit().services());
         EXPECT_EQ(panel.lastFlags, 7);

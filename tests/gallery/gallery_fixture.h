@@ -42,7 +42,8 @@ public:
 
     GalleryRequest request{};
     Descriptions descriptions = Descriptions::Two;
-    std::vector<std::string> log;                 // "generate 3/24", "evaluate 3 x4096", "caption 3"
+    // "generate 3/24", "evaluate 3 x4096", "caption 3", "description 3"
+    std::vector<std::string> log;
     std::map<std::int32_t, std::int32_t> evaluations; // per sample index
     std::vector<std::pair<float, float>> firstSampleUV; // u, v of every evaluation of sample 0
 

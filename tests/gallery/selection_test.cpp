@@ -107,9 +107,10 @@ TEST_F(GallerySelectionTest, PickingTheShownPageChangesNothing) {
     play({UserAction::clickArea(2), UserAction::pickTab(0), UserAction::confirm()});
     EXPECT_EQ(show(threeTabs, 3, 2), 2);
     const auto &calls = toolkit().calls();
-    const auto pick = std::find_if(calls.begin(), calls.end(), [](const standin::ToolkitCall &call) {
-        return call.op == "user" && call.text.find("pickTab 0") != std::string::npos;
-    });
+    const auto pick =
+        std::find_if(calls.begin(), calls.end(), [](const standin::ToolkitCall &call) {
+            return call.op == "user" && call.text.find("pickTab 0") != std::string::npos;
+        });
     ASSERT_NE(pick, calls.end());
     std::vector<std::string> after;
     for (auto call = pick + 1; call != calls.end() && call->op != "user"; ++call) {
