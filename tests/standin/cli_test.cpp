@@ -113,3 +113,39 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
+    TempFolder folder;
+    const auto png = folder / "gallery.png";
+    struct Case {
+        const char *label;
+        std::vector<std::string> arguments;
+        int status;
+        const char *printed;
+        bool snapshot;
+    };
+    const Case cases[] = {
+        {"sample 20 on the third page",
+         {"gallery", "--tabs", "3", "--rows", "2", "--columns", "4", "--pick", "20",
+          "--snapshot", png},
+         zrhost::kExitSuccess, "Picked 20: ", true},
+        {"a sample on the first page", {"gallery", "--pick", "1"}, zrhost::kExitSuccess,
+         "Picked 1: ", false},
+        {"cancelled", {"gallery", "--pick", "3", "--cancel"}, zrhost::kExitCancelled,
+         "Picked nothing (-1)\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = runZrhost(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind(c.printed, 0), 0u) << outcome.out;
+        if (c.status == zrhost::kExitSuccess) {
+            EXPECT_GT(outcome.out.size(), std::string(c.printed).size() + 1) << "a caption";
+        }
+        EXPECT_EQ(std::filesystem::remove(png), c.snapshot);
+    }
+}
+
+} // namespace
