@@ -61,7 +61,7 @@ ControlRecord *addArea(const PanelServices *services, PanelRecord *panel) {
 ControlRecord *addInfoControl(const PanelServices *services, PanelRecord *panel,
                               std::int32_t columns) {
     ControlDesc desc{};
-    desc.type = 1;
+    desc.type = VAL_STRING;
     // 13 width units per column of thumbnails.
     desc.shape.string.width = static_cast<std::int32_t>(std::min<std::int64_t>(
         std::int64_t{columns} * 104 / 8, std::numeric_limits<std::int32_t>::max()));
