@@ -137,12 +137,7 @@ const char *Host::directoryPath(const char *name) {
         return nullptr;
     }
     const auto found = directories_.find(std::string_view(name));
-    if (found == directories_.end()) {
-        return nullptr;
-    }
-    // A copy of its own, so a later setDirectory does not pull the text from under a caller.
-    directoryAnswer_ = found->second;
-    return directoryAnswer_.c_str();
+    return found == directories_.end() ? nullptr : found->second.c_str();
 }
 
 void Host::queueFileRequest(FileRequestAnswer answer) {

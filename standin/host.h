@@ -152,7 +152,8 @@ public:
     std::vector<std::string> monitorTrace() const;
 
     // ---- Directories ("Directory Info"): "Install", "Content", "Temp" (host paths); every
-    // one answers none until set. Any other name answers none.
+    // one answers none until set. Any other name answers none. An answer stays valid until
+    // that directory is set again.
     void setDirectory(const std::string &name, std::optional<std::string> hostPath);
     std::optional<std::string> directory(const std::string &name) const;
 
@@ -183,7 +184,8 @@ public:
     // The paths writeSceneCopy was asked for, in order.
     const std::vector<std::string> &sceneSaves() const { return sceneSaves_; }
 
-    // ---- Panels ("ZRPanelServices"): the toolkit table served; none until set.
+    // ---- Panels ("ZRPanelServices"): the table set here; while none is set, the table of the
+    // headless toolkit that lives at the time of the lookup (standin::Toolkit), if any.
     void setPanelServices(const PanelServices *services) { panelServices_ = services; }
 
     // ---- Console: when set, every notice is printed as it is shown (one line with both of
@@ -238,7 +240,6 @@ private:
     std::vector<std::unique_ptr<MonitorState>> monitors_;
 
     std::map<std::string, std::string, std::less<>> directories_;
-    std::string directoryAnswer_;
 
     std::vector<FileRequestAnswer> fileRequestScript_;
     std::size_t nextFileRequestAnswer_ = 0;

@@ -2,6 +2,7 @@
 // forwards to the one Host that exists; with none, it answers as an empty host would.
 #include "standin/host.h"
 #include "standin/host_entries.h"
+#include "standin/toolkit/toolkit.h"
 
 namespace standin {
 
@@ -148,7 +149,10 @@ void *Host::serviceFor(const std::string &name) {
     if (name == ZR_SERVICE_CAMERAS) return table(&cameraServices);
     if (name == ZR_SERVICE_BONES) return table(&boneServices);
     if (name == ZR_SERVICE_LIGHTS) return table(&lightServices);
-    if (name == ZR_SERVICE_PANELS) return table(panelServices_);
+    if (name == ZR_SERVICE_PANELS) {
+        const Toolkit *toolkit = Toolkit::current();
+        return table(panelServices_ ? panelServices_ : toolkit ? toolkit->services() : nullptr);
+    }
     return nullptr;
 }
 

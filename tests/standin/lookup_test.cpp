@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "standin/host.h"
+#include "standin/toolkit/toolkit.h"
 
 namespace {
 
@@ -42,6 +43,19 @@ TEST(Lookup, EveryServiceNameResolvesAndAWithheldOneResolvesToNone) {
         EXPECT_NE(lookup(name, 0), nullptr);
     }
     EXPECT_EQ(lookup(ZR_SERVICE_PANELS, 0), &kPanels);
+}
+
+TEST(Lookup, PanelServicesAreTheLiveToolkitsUnlessSet) {
+    Host host;
+    EXPECT_EQ(host.lookup(ZR_SERVICE_PANELS), nullptr);
+    {
+        standin::Toolkit toolkit;
+        EXPECT_EQ(host.lookup(ZR_SERVICE_PANELS), toolkit.services());
+        host.setPanelServices(&kPanels);
+        EXPECT_EQ(host.lookup(ZR_SERVICE_PANELS), &kPanels);
+        host.setPanelServices(nullptr);
+    }
+    EXPECT_EQ(host.lookup(ZR_SERVICE_PANELS), nullptr);
 }
 
 TEST(Lookup, AnUnknownNameReachesALoadedGlobalServer) {
