@@ -102,7 +102,7 @@ PanelRecord *createPanelOp(const char *title, void *context) {
         PanelRecord *record = &entry->handle->record;
         entry->state.address = record;
         impl->panels.push_back(std::move(entry));
-        impl->livePanels.emplace(record, id);
+        impl->livePanels.insert(record);
         call.panel = id;
         impl->record(std::move(call));
         return record;
@@ -257,7 +257,7 @@ ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const Cont
         state.address = record;
         impl->controls.push_back(std::move(control));
         entry->state.controls.push_back(id);
-        impl->liveControls.emplace(record, id);
+        impl->liveControls.insert(record);
         call.control = id;
         impl->record(std::move(call));
         return record;

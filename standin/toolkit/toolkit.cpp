@@ -43,13 +43,17 @@ Toolkit::Impl *currentToolkit() { return liveImpl; }
 // ---- Impl ----
 
 PanelEntry *Toolkit::Impl::findPanel(const PanelRecord *record) {
-    const auto found = livePanels.find(record);
-    return found == livePanels.end() ? nullptr : panels[found->second].get();
+    if (!livePanels.contains(record)) {
+        return nullptr;
+    }
+    return panels[reinterpret_cast<const PanelHandle *>(record)->id].get();
 }
 
 ControlEntry *Toolkit::Impl::findControl(const ControlRecord *record) {
-    const auto found = liveControls.find(record);
-    return found == liveControls.end() ? nullptr : controls[found->second].get();
+    if (!liveControls.contains(record)) {
+        return nullptr;
+    }
+    return controls[reinterpret_cast<const ControlHandle *>(record)->id].get();
 }
 
 std::int32_t Toolkit::Impl::panelWidth(const PanelEntry &panel) const {

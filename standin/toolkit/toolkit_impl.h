@@ -20,7 +20,7 @@
 namespace standin {
 
 // The C records handed to modules. Each begins with the record the host header describes,
-// so a pointer to it is a pointer to the whole handle.
+// so a live record's pointer is a pointer to its whole handle.
 struct PanelHandle {
     PanelRecord record;
     std::size_t id;
@@ -49,8 +49,10 @@ struct Toolkit::Impl {
 
     std::vector<std::unique_ptr<PanelEntry>> panels;
     std::vector<std::unique_ptr<ControlEntry>> controls;
-    std::map<const PanelRecord *, std::size_t> livePanels;
-    std::map<const ControlRecord *, std::size_t> liveControls;
+    // The records handed out and not yet destroyed, so a stale or foreign pointer is refused
+    // instead of followed.
+    std::set<const PanelRecord *> livePanels;
+    std::set<const ControlRecord *> liveControls;
     std::vector<ToolkitCall> calls;
 
     std::map<std::string, std::deque<std::vector<UserAction>>, std::less<>> scripts;

@@ -235,6 +235,9 @@ TEST_F(ToolkitControls, EveryCallIsLoggedInOrderAndRecordsOutliveThePanel) {
     std::int32_t height = 60;
     services->setPanelAttr(panel, PA_HEIGHT, &height);
     services->destroyPanel(panel);
+    // The destroyed panel's pointer is stale: the toolkit refuses it instead of following it.
+    const ControlDesc button = simpleDesc(VAL_INTEGER);
+    EXPECT_EQ(services->addControl(panel, "ButtonControl", &button, "Late"), nullptr);
     EXPECT_EQ(toolkit.callLines(), (std::vector<std::string>{
                                        "addControl p0 EditControl \"Name:\" -> c0",
                                        "setAttr c0 CA_VALUE \"abc\"",
@@ -243,6 +246,7 @@ TEST_F(ToolkitControls, EveryCallIsLoggedInOrderAndRecordsOutliveThePanel) {
                                        "drawControl c0 DM_HIDE",
                                        "setPanelAttr p0 PA_HEIGHT 60",
                                        "destroyPanel p0",
+                                       "addControl null ButtonControl \"Late\" -> failed",
                                    }));
     EXPECT_TRUE(toolkit.panel(0).destroyed);
     EXPECT_EQ(toolkit.panelRecord(0), nullptr);
