@@ -351,7 +351,7 @@ std::string requesterStart(const ExportJob &job) {
 }
 
 Text chosenDirectory(const std::string &answer, const ExportJob &job) {
-    if (!answer.empty() && answer.size() > 1 && answer[1] == ':') {
+    if (answer.size() > 1 && answer[1] == ':') {
         return answer;
     }
     if (answer.empty() || answer.starts_with("(null)")) {
