@@ -163,16 +163,16 @@ std::int32_t Host::fileRequest(const char *title, char *nameBuffer, char *pathBu
     if (answer.whileOpen) {
         answer.whileOpen();
     }
-    if (answer.kind != FileRequestAnswer::Kind::Choose || pathBuffer == nullptr || length <= 0) {
+    // A choice that does not fit the buffers whole is not given at all: a path cut short
+    // would name another folder.
+    if (answer.kind != FileRequestAnswer::Kind::Choose || pathBuffer == nullptr || length <= 0 ||
+        answer.path.size() >= static_cast<std::size_t>(length)) {
         return 0;
     }
-    const auto fill = [&answer, length](char *buffer) {
-        if (buffer == nullptr) {
-            return;
+    const auto fill = [&answer](char *buffer) {
+        if (buffer != nullptr) {
+            std::memcpy(buffer, answer.path.c_str(), answer.path.size() + 1);
         }
-        const auto count = std::min(answer.path.size(), static_cast<std::size_t>(length) - 1);
-        std::memcpy(buffer, answer.path.data(), count);
-        buffer[count] = '\0';
     };
     fill(pathBuffer);
     fill(fullNameBuffer);

@@ -95,7 +95,7 @@ struct FileRequestAnswer {
         Fail,   // the requester could not be shown: returns 0, buffers untouched
     };
     Kind kind = Kind::Cancel;
-    std::string path; // a host path; cut to fit the buffer's length
+    std::string path; // a host path; one that does not fit the buffers fails instead
     // Runs while the requester is open, before it answers (e.g. press a button again).
     std::function<void()> whileOpen;
 

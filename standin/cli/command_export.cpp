@@ -64,6 +64,12 @@ int runExport(const std::vector<std::string> &words, Console console) {
     if (!destination || destination->empty()) {
         return usageError(console, "--to DIR is required");
     }
+    const std::string destinationHostPath = standin::hostPathOf(*destination);
+    if (destinationHostPath.size() >= ZR_REQUEST_BUFFER_LENGTH) {
+        return usageError(console, "--to is longer than the host's file requester takes (" +
+                                       std::to_string(ZR_REQUEST_BUFFER_LENGTH - 1) +
+                                       " characters as a host path)");
+    }
     const std::string &scenePath = arguments.positional.front();
     const std::string content =
         arguments.value("--content").value_or(standin::defaultContentFolder(scenePath));
@@ -89,7 +95,7 @@ int runExport(const std::vector<std::string> &words, Console console) {
     if (host.loadModule(standin::modulePath("exporter.p"), &error) == nullptr) {
         return usageError(console, error);
     }
-    host.queueFileRequest(standin::FileRequestAnswer::choose(standin::hostPathOf(*destination)));
+    host.queueFileRequest(standin::FileRequestAnswer::choose(destinationHostPath));
     toolkit.script(kExportPanelTitle,
                    {standin::UserAction::press(kChangeButton),
                     standin::UserAction::type(kProjectField,

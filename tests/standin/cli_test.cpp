@@ -42,6 +42,8 @@ TEST(Cli, BadArgumentsExitWithTwo) {
          "unknown option --force"},
         {"export option twice", {"export", scene, "--to", "/x", "--to", "/y"},
          "--to given twice"},
+        {"export --to too long for the requester",
+         {"export", scene, "--to", "/" + std::string(600, 'd')}, "--to is longer than"},
         {"export missing scene", {"export", folder / "none.zrs", "--to", "/x"},
          "cannot read the scene file"},
         {"verify without scene", {"verify"}, "exactly one SCENE"},

@@ -164,7 +164,7 @@ TEST(Lookup, FileRequesterAnswersFromItsScriptAndRecordsWhatItWasShown) {
     };
     const Case cases[] = {
         {"choose", 512, 1, "Z:\\out"},
-        {"choose, cut to the buffer", 8, 1, "Z:\\a\\mu"},
+        {"choose a path that does not fit: fails, nothing cut", 8, 0, "C:\\Temp"},
         {"cancel", 512, 0, "C:\\Temp"},
         {"fail", 512, 0, "C:\\Temp"},
         {"script exhausted", 512, 0, "C:\\Temp"},
