@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "standin/host.h"
 
 namespace {
@@ -65,6 +68,21 @@ TEST(Loader, ListsServersAndActivatesOnlyAnExactClassAndName) {
     EXPECT_EQ(host.activate("ScenistGeneric", "zr_probe", nullptr), std::nullopt);
     EXPECT_EQ(host.activate("Global", "ZR_Probe", nullptr), std::nullopt);
     EXPECT_TRUE(host.messages().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Loader, ModulesAreFoundBesideTheProgramUnlessZrhostModulesNamesAFolder) {
+    const auto program = std::filesystem::read_symlink("/proc/self/exe");
+    ASSERT_EQ(unsetenv("ZRHOST_MODULES"), 0);
+    EXPECT_EQ(standin::moduleFolder(), program.parent_path().string());
+    ASSERT_EQ(setenv("ZRHOST_MODULES", STANDIN_TEST_MODULES, 1), 0);
+    EXPECT_EQ(standin::modulePath("probe.p"), std::string(STANDIN_TEST_MODULES) + "/probe.p");
+    ASSERT_EQ(setenv("ZRHOST_MODULES", "", 1), 0);
+    EXPECT_EQ(standin::moduleFolder(), program.parent_path().string());
+    unsetenv("ZRHOST_MODULES");
 }
 
 } // namespace
