@@ -7,10 +7,10 @@
 // exists at a time (constructing a second one while the first lives is a programming error
 // and aborts). Typical test:
 //
+//     standin::Toolkit toolkit; // its table is served as "ZRPanelServices"
 //     standin::Host host;
 //     host.setScene(scene);
 //     host.setDirectory("Temp", standin::hostPathOf(tempDir));
-//     host.setPanelServices(toolkitTable);
 //     host.queueFileRequest(standin::FileRequestAnswer::choose("Z:\\out"));
 //     auto loaded = host.loadModule(standin::modulePath("exporter.p"));
 //     HostLocal *local = host.hostLocal();
