@@ -127,7 +127,6 @@ TEST_F(SceneRewriteTest, WorkingCopyThatCannotBeOpenedWritesNothing) {
 
 TEST_F(SceneRewriteTest, DestinationThatCannotBeOpenedIsReported) {
     std::filesystem::remove(exportDir() / "scenes" / "proj");
-    writeFile(workingCopy(), "Plugin X 1 Y\n");
     EXPECT_EQ(rewrite("Plugin X 1 Y\n"), RewriteResult::WriteFailed);
     EXPECT_EQ(hostCalls(), std::vector<std::string>{
                                "error \"Unable to open destination\" \"(modified) scene file\""});
