@@ -250,14 +250,19 @@ TEST_F(DriverTest, UnwritableProfileIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(DriverTest, LoadedModuleRunsTheExport) {
-    scriptConfirmedPanel();
+    host->queueFileRequest(standin::FileRequestAnswer::choose(folder_.host("out")));
+    toolkit->script(exporter::EXPORT_PANEL_TITLE,
+                    {UserAction::press(CHANGE_LABEL), UserAction::type(PROJECT_LABEL, "My Shot"),
+                     UserAction::confirm()});
     std::string error;
     ASSERT_NE(host->loadModule(standin::modulePath("exporter.p"), &error), nullptr) << error;
     EXPECT_EQ(host->activate("ScenistGeneric", "ZR_Exporter", host->hostLocal()), 0);
     EXPECT_EQ(host->messages(), std::vector<Message>{COMPLETE});
     EXPECT_EQ(monitorCallsBesideSteps(*host).size(), 12u);
-    EXPECT_TRUE(folder_.exists("out/scenes/shot.zrs"));
-    EXPECT_TRUE(folder_.exists("inst/exporter.cfg"));
+    EXPECT_TRUE(folder_.exists("out/scenes/My_Shot/shot.zrs"));
+    const std::string out = platform::toHostPath((folder_.native() / "out").string());
+    EXPECT_EQ(profile(), "version,2,noop\r\nversion,1,noop\r\nlocal_export," + out +
+                             ",noop\r\nproject,My_Shot,noop\r\n");
 }
 
 } // namespace
