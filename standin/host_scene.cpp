@@ -1,5 +1,7 @@
 // The scene services: scene information, items, objects, the image list and the scene save.
 // Item and image identifiers are positions in the scene counted from 1, so 0 stays "none".
+#include <initializer_list>
+
 #include "platform/platform.h"
 #include "standin/host.h"
 

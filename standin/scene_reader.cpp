@@ -1,5 +1,6 @@
 // Scene files: text lines, CR LF or LF. The lines the host acts on are listed in scene.h;
 // every line is kept as loaded, so a saved copy reads like the file.
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
