@@ -1,61 +1,20 @@
 #include "exporter/panel/export_panel.h"
 
 #include <array>
-#include <cstring>
 #include <string>
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/module_state.h"
+#include "exporter/panel/control_values.h"
 #include "exporter/panel/info_panels.h"
 #include "exporter/panel/owned_panel.h"
+#include "exporter/panel/panel_choices.h"
 #include "panelkit/layout.h"
 
 namespace exporter {
 namespace {
 
-// Texts travel through the toolkit and the file requester in buffers of this size.
-constexpr std::size_t TEXT_BUFFER_SIZE = 512;
 constexpr std::int32_t STRING_FIELD_WIDTH = 32;
-
-// ---- Control attributes -------------------------------------------------------------------
-
-intptr_t readInteger(ControlRecord *control, std::int32_t code) {
-    ControlValue value{};
-    value.type = VAL_INTEGER;
-    control->getAttr(control, code, &value);
-    return value.intValue;
-}
-
-std::int32_t readPixels(ControlRecord *control, std::int32_t code) {
-    return static_cast<std::int32_t>(readInteger(control, code));
-}
-
-void writeInteger(ControlRecord *control, std::int32_t code, intptr_t number) {
-    ControlValue value{};
-    value.type = VAL_INTEGER;
-    value.intValue = number;
-    control->setAttr(control, code, &value);
-}
-
-void writeText(ControlRecord *control, const Text &text) {
-    std::string copy = textOr(text);
-    ControlValue value{};
-    value.type = VAL_STRING;
-    value.text = copy.data();
-    value.size = static_cast<std::int32_t>(copy.size());
-    control->setAttr(control, CA_VALUE, &value);
-}
-
-std::string readText(ControlRecord *control) {
-    std::array<char, TEXT_BUFFER_SIZE> buffer{};
-    ControlValue value{};
-    value.type = VAL_STRING;
-    value.text = buffer.data();
-    value.size = static_cast<std::int32_t>(buffer.size());
-    control->getAttr(control, CA_VALUE, &value);
-    buffer.back() = '\0';
-    return std::string(buffer.data());
-}
 
 // ---- Handlers as the toolkit calls them ------------------------------------------------------
 // Each is entered from the host, so nothing thrown inside may leave it.
@@ -260,121 +219,6 @@ void layOutPanel(PanelRecord *panel, std::int32_t column, ExportJob &job) {
                                     reinterpret_cast<void *>(panelDrawEvent));
 }
 
-// ---- Reading the choices back --------------------------------------------------------------
-
-bool endsWithSlash(const std::string &text) {
-    return !text.empty() && (text.back() == '\\' || text.back() == '/');
-}
-
-// A trailing slash goes, unless the text is too short to be more than a drive or a root.
-void dropTrailingSlash(std::string &text) {
-    if (text.size() > 2 && endsWithSlash(text)) {
-        text.pop_back();
-    }
-}
-
-// The sub-folder every destination gets for the project: "/" and the name with its blanks
-// as underscores, or nothing without a name.
-std::string projectSubFolder(ExportJob &job) {
-    if (!job.projectNameEdit) {
-        return {};
-    }
-    std::string &name = *job.projectNameEdit;
-    dropTrailingSlash(name);
-    if (name.empty()) {
-        return {};
-    }
-    for (char &c : name) {
-        if (c == ' ') {
-            c = '_';
-        }
-    }
-    return name == "(null)" ? std::string() : "/" + name;
-}
-
-void deriveDestinations(const std::string &subFolder, ExportJob &job) {
-    if (job.exportDirEdit) {
-        dropTrailingSlash(*job.exportDirEdit);
-    }
-    const std::string &exportDir = textOr(job.exportDirEdit);
-    if (exportDir.empty()) {
-        job.hasExportDir = 0;
-        return;
-    }
-    job.hasExportDir = 1;
-    job.scenesDestDir = exportDir + "/scenes" + subFolder;
-    job.objectsDestDir = exportDir + "/objects" + subFolder;
-    job.imagesDestDir = exportDir + "/images" + subFolder;
-    job.logsDestDir = exportDir + "/logs" + subFolder;
-    job.objectsRelDir = "objects" + subFolder;
-    job.imagesRelDir = "images" + subFolder;
-    job.modifiedScenePath = *job.scenesDestDir + "/" + textOr(job.modifiedSceneName);
-    job.jobParamPath = *job.logsDestDir + "/joblog";
-    job.jobPagePath = *job.jobParamPath + ".html";
-}
-
-void readDeliveryValues(ExportJob &job) {
-    if (job.deliveryEnabled == 0) {
-        return;
-    }
-    job.deliveryEnabled = 1;
-    job.siteHostEdit = readText(job.siteField);
-    job.portEdit = readPixels(job.portField, CA_VALUE);
-    job.loginEdit = readText(job.loginField);
-    job.passwordEdit = readText(job.passwordField);
-}
-
-void readChoices(ExportJob &job) {
-    job.deliveryEnabled = readInteger(job.deliveryToggle, CA_VALUE) != 0 ? 1 : 0;
-    std::string projectName = readText(job.projectNameField);
-    job.projectNameEdit = projectName.empty() ? Text() : Text(std::move(projectName));
-    deriveDestinations(projectSubFolder(job), job);
-    readDeliveryValues(job);
-}
-
-// ---- The directory requester -----------------------------------------------------------------
-
-// The requester opens where the user chose before in this run, or else in the temporary
-// directory.
-std::string requesterStart(const ExportJob &job) {
-    const ModuleState &state = moduleState();
-    if (state.chosenBefore != 0) {
-        return textOr(job.exportDirEdit);
-    }
-    if (job.tempDir) {
-        return *job.tempDir;
-    }
-    if (const char *hostTemp = state.services.directoryPath("Temp"); hostTemp != nullptr) {
-        return hostTemp;
-    }
-    return "C:\\Temp";
-}
-
-Text chosenDirectory(const std::string &answer, const ExportJob &job) {
-    if (answer.size() > 1 && answer[1] == ':') {
-        return answer;
-    }
-    if (answer.empty() || answer.starts_with("(null)")) {
-        return job.tempDir;
-    }
-    return textOr(job.contentDir) + "/" + answer;
-}
-
-void fillBuffer(std::array<char, ZR_REQUEST_BUFFER_LENGTH> &buffer, const std::string &text) {
-    const std::size_t length = std::min(text.size(), buffer.size() - 1);
-    std::memcpy(buffer.data(), text.data(), length);
-    buffer[length] = '\0';
-}
-
-// Clears the busy flag when the requester is done, however the handler ends.
-class RequesterOpen {
-public:
-    RequesterOpen() { moduleState().requesterBusy = 1; }
-    RequesterOpen(const RequesterOpen &) = delete;
-    RequesterOpen &operator=(const RequesterOpen &) = delete;
-    ~RequesterOpen() { moduleState().requesterBusy = 0; }
-};
-
 } // namespace
 
 std::int32_t runExportPanel(GlobalLookup lookup, ExportJob &job) {
@@ -404,40 +248,11 @@ std::int32_t runExportPanel(GlobalLookup lookup, ExportJob &job) {
 
     const bool confirmed = services->openPanel(panel.get(), OPEN_FLAGS_DIALOG) != 0;
     if (confirmed) {
-        readChoices(job);
+        readPanelChoices(job);
     }
     panel.destroy();
     job.mainPanel = nullptr;
     return confirmed ? 1 : FAILED_STATUS;
-}
-
-std::int32_t chooseContentDirectory(ControlRecord *, ExportJob &job) {
-    ModuleState &state = moduleState();
-    if (state.requesterBusy != 0) {
-        return 1;
-    }
-    {
-        const RequesterOpen requester;
-        std::array<char, ZR_REQUEST_BUFFER_LENGTH> name{};
-        std::array<char, ZR_REQUEST_BUFFER_LENGTH> path{};
-        std::array<char, ZR_REQUEST_BUFFER_LENGTH> fullName{};
-        fillBuffer(name, "(none)");
-        const std::string start = requesterStart(job);
-        fillBuffer(path, start);
-        fillBuffer(fullName, start);
-        if (state.services.fileRequest("Select Export 'Content Directory'", name.data(),
-                                       path.data(), fullName.data(),
-                                       ZR_REQUEST_BUFFER_LENGTH) != 0) {
-            state.chosenBefore = 1;
-            path.back() = '\0';
-            job.exportDirEdit = chosenDirectory(path.data(), job);
-        }
-    }
-    if (state.chosenBefore == 0) {
-        return 0;
-    }
-    writeText(job.contentPathInfo, job.exportDirEdit);
-    return 1;
 }
 
 std::int32_t onDeliveryToggle(ControlRecord *control, ExportJob &job) {
