@@ -187,7 +187,8 @@ void alignMainControls(std::int32_t column, ExportJob &job) {
 
 // The delivery section is carried but never shown: greyed out, stacked in the corner, hidden.
 void hideDeliverySection(ExportJob &job) {
-    for (ControlRecord *control : {job.siteField, job.loginField, job.passwordField, job.portField}) {
+    for (ControlRecord *control :
+         {job.siteField, job.loginField, job.passwordField, job.portField}) {
         control->drawControl(control, DM_DISABLED);
     }
     const std::array section{job.deliveryToggle, job.siteField, job.loginField, job.passwordField,

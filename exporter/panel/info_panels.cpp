@@ -38,7 +38,7 @@ struct InfoPanel {
     const char *noControlMessage;
 };
 
-// The two panels' failure texts differ in spelling; both are what users have always seen.
+// The two panels' failure texts differ in spelling; users have always seen them so.
 constexpr InfoPanel HELP_PANEL{"Help", HELP_LINES, "Unable to allocate window recources",
                                "Unable to activate "};
 constexpr InfoPanel ABOUT_PANEL{"About ...", ABOUT_LINES, "Unable to allocate window resources",

@@ -102,7 +102,8 @@ protected:
 };
 
 TEST_F(DriverTest, MissingServiceEndsTheRunWithItsMessage) {
-    const Message sceneMessage = Message::error("Unable to allocate:", "Scene Information Routines");
+    const Message sceneMessage =
+        Message::error("Unable to allocate:", "Scene Information Routines");
     struct Case {
         const char *service;
         std::vector<Message> messages;

@@ -62,8 +62,9 @@ TEST(ErrorListTest, IndexesAreRightAlignedInFourCharacters) {
         const char *label;
         const char *line;
     };
-    for (const Case &row : {Case{"one digit", "   7 >> h: \r\n"}, Case{"two digits", "  42 >>\td\r\n"},
-                            Case{"three digits", " 123 >>\ta\r\n"}}) {
+    for (const Case &row :
+         {Case{"one digit", "   7 >> h: \r\n"}, Case{"two digits", "  42 >>\td\r\n"},
+          Case{"three digits", " 123 >>\ta\r\n"}}) {
         SCOPED_TRACE(row.label);
         EXPECT_NE(text.find(row.line), std::string::npos);
     }

@@ -57,14 +57,14 @@ TEST_F(ProfileTest, NoFileGivesTheDefaults) {
 }
 
 TEST_F(ProfileTest, LinesSetFieldsAsTheFileFormatSays) {
-    const std::string hundreds(503, 'p');
-    struct TextCase {
+    const std::string longName(503, 'p');
+    struct Case {
         const char *label;
         std::string file;
         exporter::Text ExportJob::*field;
         exporter::Text expected;
     };
-    const std::vector<TextCase> textCases = {
+    const std::vector<Case> cases = {
         {"login after an empty field", "login,,x\r\n", &ExportJob::loginEdit, "x"},
         {"value cut at the next comma", "local_export,C:\\a,b,noop\n", &ExportJob::exportDirEdit,
          "C:\\a"},
@@ -79,14 +79,14 @@ TEST_F(ProfileTest, LinesSetFieldsAsTheFileFormatSays) {
         {"blanks kept", "project,My Shot,noop\r\n", &ExportJob::projectNameEdit, "My Shot"},
         {"password read", "password,secret,noop\n", &ExportJob::passwordEdit, "secret"},
         {"long line: the first piece is a line",
-         "project," + hundreds + "login,joe,noop\n", &ExportJob::projectNameEdit, hundreds},
-        {"long line: the second piece is a line", "project," + hundreds + "login,joe,noop\n",
+         "project," + longName + "login,joe,noop\n", &ExportJob::projectNameEdit, longName},
+        {"long line: the second piece is a line", "project," + longName + "login,joe,noop\n",
          &ExportJob::loginEdit, "joe"},
         {"long line: the line end alone in the second piece",
          "login," + std::string(505, 'q') + "\nproject,after,noop\n", &ExportJob::loginEdit,
          std::string(505, 'q')},
     };
-    for (const TextCase &row : textCases) {
+    for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
         const ExportJob job = loaded(row.file);
         EXPECT_EQ(job.*row.field, row.expected);
@@ -149,7 +149,8 @@ TEST_F(ProfileTest, EmptyWorkingValuesKeepTheStoredOnes) {
     job.projectNameEdit.reset();
     ASSERT_EQ(exporter::saveProfile(path(), job), 1);
     EXPECT_EQ(folder_.read("exporter.cfg"),
-              "version,2,noop\r\nversion,1,noop\r\nlocal_export,D:\\kept,noop\r\nproject,kept,noop\r\n");
+              "version,2,noop\r\nversion,1,noop\r\nlocal_export,D:\\kept,noop\r\n"
+              "project,kept,noop\r\n");
 
     ExportJob fresh = preparedJob();
     fresh.projectNameEdit.reset();

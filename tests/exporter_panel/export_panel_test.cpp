@@ -44,7 +44,7 @@ TEST(ExportPanelTest, AddsTheControlsWithTheirDescriptorsAndValues) {
         const char *label;
         const char *typeName;
         std::int32_t descType;
-        std::int32_t widthCells;
+        std::int32_t descWidth;
     };
     const std::vector<Case> cases = {
         {SCENE_LABEL, "TextControl", VAL_TEXT, 0},
@@ -65,7 +65,7 @@ TEST(ExportPanelTest, AddsTheControlsWithTheirDescriptorsAndValues) {
         EXPECT_EQ(control.label, cases[i].label);
         EXPECT_EQ(control.typeName, cases[i].typeName);
         EXPECT_EQ(control.descType, cases[i].descType);
-        EXPECT_EQ(control.widthCells, cases[i].widthCells);
+        EXPECT_EQ(control.descWidth, cases[i].descWidth);
     }
 
     EXPECT_EQ(rig.control(SCENE_LABEL).lines, (std::vector<std::string>{"shot.zrs"}));
