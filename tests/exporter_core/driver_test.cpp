@@ -172,6 +172,36 @@ TEST_F(DriverTest, NoSceneAbortsBeforeTheProfileAndThePanel) {
     EXPECT_EQ(profile(), "local_export,D:\\kept,noop\n");
 }
 
+TEST_F(DriverTest, PreparationFillsTheJobFromTheHost) {
+    exporter::ExportJob job;
+    job.projectName = "left over";
+    job.errors.push_back({});
+    ASSERT_EQ(exporter::prepareExportJob(host->lookupFunction(), job), 1);
+    EXPECT_EQ(job.panelServices, toolkit->services());
+    EXPECT_NE(job.monitorServices, nullptr);
+    EXPECT_EQ(job.sceneName, "shot.zrs");
+    EXPECT_EQ(job.modifiedSceneName, "shot.zrs");
+    EXPECT_EQ(job.firstFrame, 1);
+    EXPECT_EQ(job.lastFrame, 3);
+    EXPECT_EQ(job.frameStep, 1);
+    EXPECT_EQ(job.installDir, folder_.host("inst"));
+    EXPECT_EQ(job.contentDir, folder_.host("content"));
+    EXPECT_EQ(job.tempDir, folder_.host("tmp"));
+    EXPECT_EQ(job.localExportDir, folder_.host("tmp"));
+    EXPECT_EQ(job.exportDirEdit, folder_.host("tmp"));
+    EXPECT_EQ(job.projectNameEdit, "change_me");
+    EXPECT_EQ(job.profilePath, folder_.host("inst") + "/exporter.cfg");
+    EXPECT_FALSE(job.projectName);
+    EXPECT_EQ(job.errorCount(), 0);
+    EXPECT_EQ(job.profileVersion, 1);
+    EXPECT_EQ(job.port, 21);
+    EXPECT_EQ(job.portEdit, 0);
+    EXPECT_EQ(job.totalSteps, 1);
+    EXPECT_EQ(job.hasExportDir, 0);
+    EXPECT_EQ(exporter::releaseExportJob(job), 1);
+    EXPECT_FALSE(job.sceneName);
+}
+
 TEST_F(DriverTest, ConfirmedRunOfAnEmptySceneRunsBothMonitors) {
     scriptConfirmedPanel();
     EXPECT_EQ(activate(), 0);
