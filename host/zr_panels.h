@@ -69,8 +69,8 @@ extern "C" {
 #define OPEN_FLAGS_DIALOG 3
 #define OPEN_FLAGS_GALLERY 7
 
-/* Width of a string field ("InfoControl", "EditControl") and of a list box is given in
- * character cells of this many pixels. */
+/* Width of a string field ("InfoControl", "EditControl") is given in character cells of this
+ * many pixels; the width of a list box in pixels. */
 #define ZR_CHAR_CELL 5
 
 /* A panel record: opaque but for its third member, the panel's drawing surface (0 when the

@@ -44,9 +44,9 @@ bool readNumber(const Arguments &arguments, const std::string &name, std::int32_
 }
 
 std::vector<standin::UserAction> userActions(const GalleryChoice &choice, bool cancel) {
-    const std::int32_t perPage = choice.rows * choice.columns;
+    const std::int64_t perPage = std::int64_t{choice.rows} * choice.columns;
     std::vector<standin::UserAction> actions;
-    if (const std::int32_t page = choice.pick / perPage; page != 0) {
+    if (const auto page = static_cast<std::int32_t>(choice.pick / perPage); page != 0) {
         actions.push_back(standin::UserAction::pickTab(page));
     }
     actions.push_back(standin::UserAction::clickArea(choice.pick));
@@ -104,9 +104,11 @@ int runGallery(const std::vector<std::string> &words, Console console) {
             status = kExitFailure;
         }
     }
-    if (request.picked < 0) {
+    // A gallery that failed before its panel opened answers 0, which is also a valid index:
+    // only a panel that was shown can have produced a pick.
+    const standin::PanelState *panel = toolkit.findPanel(ZR_GALLERY_DEMO_TITLE);
+    if (request.picked < 0 || panel == nullptr) {
         console.out << "Picked nothing (" << request.picked << ")\n";
-        const standin::PanelState *panel = toolkit.findPanel(ZR_GALLERY_DEMO_TITLE);
         const bool cancelled = panel != nullptr && panel->lastConfirmed == false;
         return cancelled ? kExitCancelled : kExitFailure;
     }

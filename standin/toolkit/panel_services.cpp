@@ -55,11 +55,11 @@ void readShape(ControlState &state, const ControlDesc &desc) {
     if (type == "TextControl") {
         state.lines = textList(desc.shape.text.lines);
     } else if (type == "InfoControl" || type == "EditControl") {
-        state.widthCells = desc.shape.string.width;
+        state.descWidth = desc.shape.string.width;
     } else if (type == "TabChoiceControl") {
         state.items = textList(desc.shape.choice.items);
     } else if (type == "ListBoxControl") {
-        state.widthCells = desc.shape.list.width;
+        state.descWidth = desc.shape.list.width;
         state.visibleRows = desc.shape.list.visibleRows;
         state.listCount = desc.shape.list.count;
         state.listItem = desc.shape.list.item;

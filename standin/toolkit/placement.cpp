@@ -37,7 +37,7 @@ FieldSize fieldSize(const ControlState &control) {
         return {longest * textCharWidth, rows * rowHeight};
     }
     if (type == "InfoControl" || type == "EditControl") {
-        return {cells(control.widthCells), fieldHeight};
+        return {cells(control.descWidth), fieldHeight};
     }
     if (type == "ButtonControl") {
         return {textWidth(control.label, labelCharWidth) + 2 * buttonPadding, buttonHeight};
@@ -56,7 +56,7 @@ FieldSize fieldSize(const ControlState &control) {
         return {width, buttonHeight};
     }
     if (type == "ListBoxControl") {
-        return {cells(control.widthCells),
+        return {std::clamp(control.descWidth, 0, 100000),
                 std::clamp(control.visibleRows, 0, 10000) * rowHeight + 4};
     }
     return {control.field.width, control.field.height}; // an area: its descriptor's size

@@ -46,7 +46,7 @@ struct ControlState {
 
     std::vector<std::string> lines; // "TextControl": its lines
     std::vector<std::string> items; // "TabChoiceControl": its tab names
-    std::int32_t widthCells = 0;    // string fields and list boxes: width in character cells
+    std::int32_t descWidth = 0;     // string fields: in character cells; list boxes: in pixels
     std::int32_t visibleRows = 0;   // list boxes
     ListCountFunc listCount = nullptr;
     ListItemFunc listItem = nullptr;

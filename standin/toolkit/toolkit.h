@@ -17,7 +17,7 @@
 //   "NumControl"       numberWidth x fieldHeight
 //   "BoolControl"      fieldHeight x fieldHeight
 //   "TabChoiceControl" sum over tabs of (name * labelCharWidth + 2 * buttonPadding) x buttonHeight
-//   "ListBoxControl"   width * ZR_CHAR_CELL x visibleRows * rowHeight + 4
+//   "ListBoxControl"   width x visibleRows * rowHeight + 4
 //   "AreaControl"      exactly width x height
 // Setting CA_LEFT or CA_TOP moves the outer and the field box together; CA_WIDTH and
 // CA_HEIGHT resize the field box with the outer box; the CA_FIELD_* codes, CA_LABEL_WIDTH,

@@ -137,6 +137,10 @@ TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
          "Picked 1: ", false},
         {"cancelled", {"gallery", "--pick", "3", "--cancel"}, zrhost::kExitCancelled,
          "Picked nothing (-1)\n", false},
+        {"more samples than memory holds",
+         {"gallery", "--rows", "65536", "--columns", "65536", "--pick", "1"},
+         zrhost::kExitFailure,
+         "Error: Unable to allocate samples! /      please add RAM\nPicked nothing (0)\n", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

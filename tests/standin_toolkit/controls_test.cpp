@@ -50,7 +50,7 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
         {"BoolControl", simpleDesc(VAL_BOOLEAN), "On", 2 * 6 + 6, placement::fieldHeight,
          placement::fieldHeight},
         {"TabChoiceControl", choice, "", 0, 3 * 6 + pad + 5 * 6 + pad, placement::buttonHeight},
-        {"ListBoxControl", listDesc(20, 4, nullptr, nullptr), "Description", 11 * 6 + 6, 20 * cell,
+        {"ListBoxControl", listDesc(120, 4, nullptr, nullptr), "Description", 11 * 6 + 6, 120,
          4 * placement::rowHeight + 4},
         {"AreaControl", areaDesc(64, 32), "", 0, 64, 32},
     };
