@@ -92,6 +92,9 @@ std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
     const WorkingCopy workingCopy(textOr(job.scenesDestDir));
     if (!workingCopy.save(hostLocal)) {
         showErrorMessage("Unable to create temporary copy of scene", nullptr);
+        // The exported scene is the destination that was not created: without an entry the
+        // run would end with "Processing Complete" over a tree that holds no scene.
+        addWriteError(outputPath, job);
         return 0;
     }
     if (rewriteSceneFile(workingCopy.path(), outputPath, job.objectSet, job.imageSet, job) ==

@@ -155,6 +155,9 @@ TEST_F(ExportPhaseTest, RefusedSceneSaveIsShownAndTheLogsAreStillWritten) {
               (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log",
                                      "logs/err_info.log"}))
         << "neither a scene file nor the reserved working copy is left";
+    ASSERT_EQ(job.errorCount(), 1);
+    EXPECT_EQ(job.errors[0].heading, "error writing file: ");
+    EXPECT_EQ(job.errors[0].detail, exporter::textOr(job.modifiedScenePath));
 }
 
 TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReservedIsARefusedSave) {
