@@ -11,10 +11,10 @@ TEST_F(GalleryTest, TheCaptionAndDescriptionSitUnderTheGrid) {
     show(nullptr, 3, 2);
     const standin::ControlState &info = onlyControl("InfoControl");
     const standin::ControlState &list = onlyControl("ListBoxControl");
-    EXPECT_EQ(info.widthCells, 39);
+    EXPECT_EQ(info.descWidth, 39);
     EXPECT_EQ(info.label, "");
     EXPECT_EQ(list.label, "Description");
-    EXPECT_EQ(list.widthCells, info.field.width - 12);
+    EXPECT_EQ(list.descWidth, info.field.width - 12);
     EXPECT_EQ(list.visibleRows, 4);
     EXPECT_EQ(list.field.left, info.field.left);
     EXPECT_GT(list.field.top, info.field.top);
