@@ -8,6 +8,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/writer/chunk_file.h"
+#include "exporter/writer/suffixed_reference.h"
 #include "exporter/writer/write_errors.h"
 
 namespace exporter {
@@ -28,17 +29,14 @@ bool isImageSubChunk(const ChunkId &id) {
            IMAGE_SUB_CHUNK_IDS.end();
 }
 
-// Sequences and clips go where the scan put their frames, under their plain name; any text
-// after the suffix goes with it. A plain reference goes where the image set put that very
-// source, or nowhere (the empty text) when the set does not list it.
+// Any text after a sequence or clip suffix goes with it. A plain reference goes where the image
+// set put that very source, or nowhere (the empty text) when the set does not list it.
 std::string relocatedReference(std::string_view reference, const FileSet &imageSet,
                                const ExportJob &job) {
     for (const std::string_view suffix : {SEQUENCE_SUFFIX, CLIP_SUFFIX}) {
         const std::size_t at = reference.find(suffix);
         if (at != std::string_view::npos) {
-            const std::string name = destinationName(reference.substr(0, at), 0);
-            return destinationPath(FileKind::Image, PathForm::Relative, name, job) +
-                   std::string(suffix);
+            return relocatedSuffixedReference(reference.substr(0, at), suffix, imageSet, job);
         }
     }
     return findRelativePath(imageSet, destinationName(reference, 0),

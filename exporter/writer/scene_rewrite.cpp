@@ -6,6 +6,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/writer/host_feedback.h"
+#include "exporter/writer/suffixed_reference.h"
 #include "exporter/writer/write_errors.h"
 #include "platform/platform.h"
 
@@ -55,12 +56,11 @@ std::string relocated(std::string_view keyword, std::string_view reference,
 std::string rewriteImageLine(std::string_view keyword, std::string_view argument,
                              const std::string &line, std::string_view suffix,
                              const LineContext &context) {
-    const std::string name = destinationName(argument, 0);
     if (!suffix.empty()) {
         return std::string(keyword) + " " +
-               destinationPath(FileKind::Image, PathForm::Relative, name, context.job) +
-               std::string(suffix);
+               relocatedSuffixedReference(argument, suffix, context.imageSet, context.job);
     }
+    const std::string name = destinationName(argument, 0);
     const std::string source = resolveSourcePath(FileKind::Image, argument, context.job);
     return relocated(keyword, argument, line, findRelativePath(context.imageSet, name, source),
                      context);

@@ -130,6 +130,11 @@ std::vector<RewriteCase> wellFormedCases() {
          objectFile(
              {surface("Skin", {subChunk("TALP", terminated("images\\proj\\intro.avi (clip)"))})}),
          {}},
+        {"second clip of one file name: its numbered entry",
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/other/Sky.tga (clip)"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\1_sky.tga (clip)"))})}),
+         {}},
         {"second source of one file name: its numbered entry",
          objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/Other/SKY.tga"))})}),
          objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\1_sky.tga"))})}),

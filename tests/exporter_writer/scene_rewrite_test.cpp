@@ -25,6 +25,10 @@ protected:
         writeFile(content() / "Images" / "sky.tga", "image");
         listFile(FileKind::Object, "Objects/car.dat");
         listFile(FileKind::Image, "Images/sky.tga");
+        for (const char *clip : {"Clips/intro.avi", "Other/intro.avi"}) {
+            writeFile(content() / clip, "clip");
+            listFile(FileKind::Image, clip, 1);
+        }
         ASSERT_EQ(job.errorCount(), 0);
         std::filesystem::create_directories(exportDir() / "scenes" / "proj");
     }
@@ -68,8 +72,12 @@ TEST_F(SceneRewriteTest, RewritesEachKindOfLine) {
          {}, {}},
         {"sequence, no lookup", "BGImage Images/clouds.tga (sequence)",
          "BGImage images\\proj\\clouds.tga (sequence)", {}, {}},
-        {"clip, no lookup", "TextureImage C:\\clips\\intro.avi (clip) x",
+        {"clip not listed", "TextureImage C:\\clips\\intro.avi (clip) x",
          "TextureImage images\\proj\\intro.avi (clip)", {}, {}},
+        {"clip listed under its plain name", "TextureImage Clips/intro.avi (clip)",
+         "TextureImage images\\proj\\intro.avi (clip)", {}, {}},
+        {"second clip of that name goes to its own copy", "TextureImage Other/intro.avi (clip)",
+         "TextureImage images\\proj\\1_intro.avi (clip)", {}, {}},
         {"both suffixes count as sequence", "BGImage Images/c.tga (sequence) (clip)",
          "BGImage images\\proj\\c.tga (sequence)", {}, {}},
         {"two blanks: argument begins with a blank", "LoadObject  Objects/car.dat",

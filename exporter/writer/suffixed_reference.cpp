@@ -1,0 +1,23 @@
+#include "exporter/writer/suffixed_reference.h"
+
+#include "exporter/scan/path_rules.h"
+
+namespace exporter {
+
+std::string relocatedSuffixedReference(std::string_view path, std::string_view suffix,
+                                       const FileSet &imageSet, const ExportJob &job) {
+    const std::string name = destinationName(path, 0);
+    // A clip is one listed file: it goes where the set put that very source, so two clips
+    // with one file name from different folders keep pointing at their own copies.
+    if (suffix == CLIP_SUFFIX) {
+        const std::string listed =
+            findRelativePath(imageSet, name, resolveSourcePath(FileKind::Image, path, job));
+        if (!listed.empty()) {
+            return listed + std::string(suffix);
+        }
+    }
+    // A sequence is listed frame by frame, never under the name its reference carries.
+    return destinationPath(FileKind::Image, PathForm::Relative, name, job) + std::string(suffix);
+}
+
+} // namespace exporter
