@@ -1,5 +1,6 @@
 #include "exporter/writer/export_steps.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,14 @@ public:
     WorkingCopy(const WorkingCopy &) = delete;
     WorkingCopy &operator=(const WorkingCopy &) = delete;
     ~WorkingCopy() {
-        if (!path_.empty()) {
+        if (path_.empty()) {
+            return;
+        }
+        // Removing composes the native path; a destructor must not let an allocation failure
+        // escape, and without memory the reserved file can only stay where it is.
+        try {
             platform::removeFile(path_);
+        } catch (const std::bad_alloc &) {
         }
     }
 
