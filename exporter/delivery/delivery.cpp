@@ -2,14 +2,13 @@
 
 #include "exporter/core/builtin_settings.h"
 #include "exporter/core/export_job.h"
+#include "exporter/core/exporter_title.h"
 #include "exporter/core/module_state.h"
 #include "exporter/delivery/job_files.h"
 #include "platform/platform.h"
 
 namespace exporter {
 namespace {
-
-constexpr const char *EXPORTER_TITLE = "Zerith Scene Export - v1.2";
 
 void showError(const char *line1, const char *line2) {
     const MessageServices *messages = moduleState().services.messages;

@@ -1,12 +1,12 @@
 #include "exporter/delivery/job_files.h"
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/exporter_title.h"
 #include "platform/platform.h"
 
 namespace exporter {
 namespace {
 
-constexpr std::string_view EXPORTER_TITLE = "Zerith Scene Export - v1.2";
 constexpr std::string_view FILE_TYPE = "ZRS";
 constexpr std::string_view IMAGE_TYPE = "TGA";
 constexpr std::int32_t THUMB_STEP = 10;

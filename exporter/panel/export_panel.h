@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "exporter/core/exporter_title.h"
 #include "host/zr_module.h"
 #include "host/zr_panels.h"
 
@@ -11,7 +12,7 @@ namespace exporter {
 
 struct ExportJob;
 
-inline constexpr const char *EXPORT_PANEL_TITLE = "Zerith Scene Export - v1.2";
+inline constexpr const char *EXPORT_PANEL_TITLE = EXPORTER_TITLE;
 
 // Returns 1 when the user confirmed (the job's destination fields then set), 0 when a control
 // could not be created (the user has been told), FAILED_STATUS when the user cancelled.

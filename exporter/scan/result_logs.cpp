@@ -5,16 +5,15 @@
 
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
+#include "exporter/core/exporter_title.h"
 #include "platform/platform.h"
 
 namespace exporter {
 
 namespace {
 
-constexpr std::string_view TITLE = "Zerith Scene Export - v1.2";
-
 void writeHeader(const ExportJob &job, std::string_view banner, platform::TextWriter &file) {
-    file.write("\n" + std::string(TITLE) + "\n" + std::string(banner) + "\n");
+    file.write("\n" + std::string(EXPORTER_TITLE) + "\n" + std::string(banner) + "\n");
     file.write("\n");
     file.write("Source Scene File: " + textOr(job.sceneName) +
                "\nModified Scene File: " + textOr(job.modifiedSceneName) + "\n");
@@ -23,7 +22,7 @@ void writeHeader(const ExportJob &job, std::string_view banner, platform::TextWr
 
 // The title line and a closing remark; two logs end with that remark and no newline.
 void writeRemark(std::string_view remark, bool finalNewline, platform::TextWriter &file) {
-    file.write(std::string(TITLE) + "\n" + std::string(remark) + (finalNewline ? "\n" : ""));
+    file.write(std::string(EXPORTER_TITLE) + "\n" + std::string(remark) + (finalNewline ? "\n" : ""));
 }
 
 void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
