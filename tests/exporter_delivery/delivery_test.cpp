@@ -14,9 +14,9 @@ protected:
     void fillSets() {
         addFile(job.imageSet, "images\\sky.tga", OnDisk::Present);
         addFile(job.imageSet, "images\\clouds001.tga", OnDisk::Present);
-        addFile(job.objectSet, "objects\\table.lwo", OnDisk::Present);
+        addFile(job.objectSet, "objects\\table.zrob", OnDisk::Present);
         addFile(job.objectSet, "objects\\marker", OnDisk::NullObject);
-        addFile(job.objectSet, "objects\\chair.lwo", OnDisk::Present);
+        addFile(job.objectSet, "objects\\chair.zrob", OnDisk::Present);
     }
 
     Call upload(std::string_view relative) const {
@@ -117,8 +117,8 @@ TEST_F(DeliveryTest, TransportThatAcceptsEverything) {
                      {"login renderer s3cret-pw reply-of-site 2121"},
                      upload("images\\clouds001.tga"),
                      upload("images\\sky.tga"),
-                     upload("objects\\chair.lwo"),
-                     upload("objects\\table.lwo"),
+                     upload("objects\\chair.zrob"),
+                     upload("objects\\table.zrob"),
                      upload("scenes\\shot.zsc"),
                      upload("logs\\mod_hist.log"),
                      upload("logs\\plugins.log"),
@@ -180,12 +180,12 @@ TEST_F(DeliveryTest, MissingOrRefusedFilesDoNotStopTheRestOfTheirSet) {
     addFile(job.imageSet, "images\\a.tga", OnDisk::Present);
     addFile(job.imageSet, "images\\b.tga", OnDisk::Missing);
     addFile(job.imageSet, "images\\c.tga", OnDisk::Present);
-    addFile(job.objectSet, "objects\\m.lwo", OnDisk::Present);
-    addFile(job.objectSet, "objects\\d.lwo", OnDisk::Present);
+    addFile(job.objectSet, "objects\\m.zrob", OnDisk::Present);
+    addFile(job.objectSet, "objects\\d.zrob", OnDisk::Present);
     addFile(job.objectSet, "objects\\k", OnDisk::NullObject);
-    addFile(job.objectSet, "objects\\x.lwo", OnDisk::Present);
+    addFile(job.objectSet, "objects\\x.zrob", OnDisk::Present);
     RecordingTransport transport;
-    transport.refused = {hostPath("objects\\d.lwo")};
+    transport.refused = {hostPath("objects\\d.zrob")};
 
     EXPECT_EQ(exporter::runDelivery(job, transport), 0);
     EXPECT_EQ(messages, Calls{unableToUpload});
@@ -195,9 +195,9 @@ TEST_F(DeliveryTest, MissingOrRefusedFilesDoNotStopTheRestOfTheirSet) {
                      {"login renderer s3cret-pw reply-of-site 2121"},
                      upload("images\\a.tga"),
                      upload("images\\c.tga"),
-                     upload("objects\\d.lwo"),
-                     upload("objects\\m.lwo"),
-                     upload("objects\\x.lwo"),
+                     upload("objects\\d.zrob"),
+                     upload("objects\\m.zrob"),
+                     upload("objects\\x.zrob"),
                      upload("scenes\\shot.zsc"),
                      upload("logs\\mod_hist.log"),
                      upload("logs\\plugins.log"),
@@ -217,8 +217,8 @@ TEST_F(DeliveryTest, QueueFileSetResults) {
     const Case cases[] = {
         {"empty set", {}, 1, 0},
         {"only null objects", {{"objects\\n1", OnDisk::NullObject}, {"objects\\n2", OnDisk::NullObject}}, 1, 0},
-        {"null object first", {{"objects\\a", OnDisk::NullObject}, {"objects\\b.lwo", OnDisk::Present}}, 1, 1},
-        {"missing last", {{"objects\\a.lwo", OnDisk::Present}, {"objects\\z.lwo", OnDisk::Missing}}, 0, 1},
+        {"null object first", {{"objects\\a", OnDisk::NullObject}, {"objects\\b.zrob", OnDisk::Present}}, 1, 1},
+        {"missing last", {{"objects\\a.zrob", OnDisk::Present}, {"objects\\z.zrob", OnDisk::Missing}}, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

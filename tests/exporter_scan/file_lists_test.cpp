@@ -170,7 +170,7 @@ TEST_F(SceneWalkTest, NullObjectRule) {
         SCOPED_TRACE(c.label);
         job = makeJob();
         scene = FakeScene{};
-        scene.objects = {{"Objects/a.lwo", c.points, c.polygons}};
+        scene.objects = {{"Objects/a.zrob", c.points, c.polygons}};
         collectFiles(FileKind::Object, job);
         EXPECT_EQ(scene.calls, c.calls);
         ASSERT_NE(job.objectSet, nullptr);
@@ -180,8 +180,8 @@ TEST_F(SceneWalkTest, NullObjectRule) {
 }
 
 TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
-    scene.objects = {{"Objects/a.lwo"}, {"Objects/a.lwo"}, {std::nullopt}, {"Objects/a.lwo"},
-                     {"Objects/b.lwo"}, {"objects/A.lwo"}};
+    scene.objects = {{"Objects/a.zrob"}, {"Objects/a.zrob"}, {std::nullopt}, {"Objects/a.zrob"},
+                     {"Objects/b.zrob"}, {"objects/A.zrob"}};
     collectFiles(FileKind::Object, job);
     // A repeat in a row is not looked at again, and an item without a file name neither
     // enters the list nor becomes the previous path; a repeat later on reaches the set,
@@ -191,17 +191,17 @@ TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
                                "objectFilename 2", "objectFilename 3", "objectFilename 4",
                                "objectFilename 5", "pointCount 5", "objectFilename 6",
                                "pointCount 6"}));
-    EXPECT_EQ(fileNames(job.objectSet), (std::vector<std::string>{"a.lwo", "b.lwo"}));
+    EXPECT_EQ(fileNames(job.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
     EXPECT_EQ(job.objectCount, 2);
     EXPECT_EQ(job.errorCount(), 2);
 }
 
 TEST_F(SceneWalkTest, TwoSourcesOfOneNameAreBothListed) {
-    scene.objects = {{"C:/a/wood.lwo"}, {"C:/b/Wood.lwo"}, {"C:/a/wood.lwo"}};
+    scene.objects = {{"C:/a/wood.zrob"}, {"C:/b/Wood.zrob"}, {"C:/a/wood.zrob"}};
     collectFiles(FileKind::Object, job);
-    EXPECT_EQ(keysInOrder(job.objectSet), (std::vector<std::string>{"1_wood.lwo", "wood.lwo"}));
-    EXPECT_EQ(job.objectSet->left->relativePath, "objects\\proj\\1_Wood.lwo");
-    EXPECT_EQ(job.objectSet->left->sourcePath, "C:\\b\\Wood.lwo");
+    EXPECT_EQ(keysInOrder(job.objectSet), (std::vector<std::string>{"1_wood.zrob", "wood.zrob"}));
+    EXPECT_EQ(job.objectSet->left->relativePath, "objects\\proj\\1_Wood.zrob");
+    EXPECT_EQ(job.objectSet->left->sourcePath, "C:\\b\\Wood.zrob");
 }
 
 TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
@@ -262,7 +262,7 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
 TEST_F(SceneWalkTest, FirstFrameAfterLastStillListsObjects) {
     job.firstFrame = 2;
     job.lastFrame = 1;
-    scene.objects = {{"Objects/a.lwo"}};
+    scene.objects = {{"Objects/a.zrob"}};
     scene.images = {still("Images/sky.tga")};
     buildFileLists(job);
     EXPECT_EQ(job.objectCount, 1);

@@ -21,7 +21,7 @@ constexpr std::int32_t UNTOUCHED = 7;
 using FileSetTest = ScanTest;
 
 TEST_F(FileSetTest, ClassificationOfNewEntries) {
-    createFile("Objects/here.lwo");
+    createFile("Objects/here.zrob");
     createFile("Images/here.tga");
     struct Case {
         const char *label;
@@ -33,10 +33,10 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         std::int32_t isClip;
     };
     const Case cases[] = {
-        {"null object, file missing", FileKind::Object, "Objects\\gone.lwo", 1,
+        {"null object, file missing", FileKind::Object, "Objects\\gone.zrob", 1,
          "Determined to be null object", 1, 0},
-        {"object found", FileKind::Object, "Objects\\here.lwo", 0, ">> File Located <<", 0, 0},
-        {"object missing", FileKind::Object, "Objects\\gone.lwo", 0, ">> FILE NOT FOUND <<", 0,
+        {"object found", FileKind::Object, "Objects\\here.zrob", 0, ">> File Located <<", 0, 0},
+        {"object missing", FileKind::Object, "Objects\\gone.zrob", 0, ">> FILE NOT FOUND <<", 0,
          0},
         {"image found", FileKind::Image, "Images\\here.tga", 0, "Determined to be an image", 0,
          0},
@@ -76,16 +76,16 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
 }
 
 TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
-    createFile("Objects/here.lwo");
-    createFile("Objects/Here2.lwo");
+    createFile("Objects/here.zrob");
+    createFile("Objects/Here2.zrob");
     // The next existence test fails. A null object must leave it pending, so it is the
     // ordinary object after it that is not found.
     platform::failNthCall(platform::Operation::OpenRead, 1);
     FileSet set;
     std::int32_t clash = 0;
-    insertFile(set, sourceOf("Objects\\here.lwo"), "here.lwo", "here.lwo", clash,
+    insertFile(set, sourceOf("Objects\\here.zrob"), "here.zrob", "here.zrob", clash,
                FileKind::Object, 1, job);
-    insertFile(set, sourceOf("Objects\\Here2.lwo"), "Here2.lwo", "Here2.lwo", clash,
+    insertFile(set, sourceOf("Objects\\Here2.zrob"), "Here2.zrob", "Here2.zrob", clash,
                FileKind::Object, 0, job);
     EXPECT_EQ(set->status, "Determined to be null object");
     EXPECT_EQ(set->right->status, ">> FILE NOT FOUND <<");

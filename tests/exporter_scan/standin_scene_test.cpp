@@ -56,15 +56,15 @@ protected:
 };
 
 TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
-    writeFile("Objects/box.lwo", objectWithTexture("Images/wood.tga"));
+    writeFile("Objects/box.zrob", objectWithTexture("Images/wood.tga"));
     for (const char *present : {"Images/wood.tga", "Images/sky.tga", "Images/clouds001.tga",
                                 "Images/clouds002.tga", "Clips/intro.avi"}) {
         createFile(present);
     }
     writeFile("Scenes/shot.zrs", "FrameRange 1 3\r\n"
-                                 "LoadObject Objects/box.lwo\r\n"
+                                 "LoadObject Objects/box.zrob\r\n"
                                  "NullObject Pivot\r\n"
-                                 "LoadObject Objects/box.lwo\r\n"
+                                 "LoadObject Objects/box.zrob\r\n"
                                  "BGImage Images/sky.tga\r\n"
                                  "TextureImage Images/clouds.tga (sequence)\r\n"
                                  "TextureImage Clips/intro.avi (clip)\r\n"
@@ -96,7 +96,7 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
         return lines;
     };
     EXPECT_EQ(describe(job.objectSet), (std::vector<std::string>{
-                                           "objects\\proj\\box.lwo >> File Located <<",
+                                           "objects\\proj\\box.zrob >> File Located <<",
                                            "objects\\proj\\Pivot Determined to be null object",
                                        }));
     EXPECT_EQ(describe(job.imageSet),

@@ -13,7 +13,7 @@ TEST(PathsTest, HostPathsMapToNativePaths)
     };
     const Case cases[] = {
         {"drive and folders", "C:\\a\\b", "/a/b"},
-        {"any drive letter is the root", "q:\\x.lwo", "/x.lwo"},
+        {"any drive letter is the root", "q:\\x.zrob", "/x.zrob"},
         {"drive alone", "C:", "/"},
         {"drive and relative name", "C:rel", "/rel"},
         {"forward slashes kept", "D:/data/out", "/data/out"},
@@ -52,7 +52,7 @@ TEST(PathsTest, SplitsLikeTheHostPlatform)
         {"drive with no folder", "C:file.txt", {"C:", "", "file", ".txt"}},
         {"two leading backslashes", "\\\\server\\share\\x.tga", {"", "\\\\server\\share\\", "x", ".tga"}},
         {"no extension", "Objects/ball", {"", "Objects/", "ball", ""}},
-        {"last separator is a slash", "C:\\a\\b/c.lwo", {"C:", "\\a\\b/", "c", ".lwo"}},
+        {"last separator is a slash", "C:\\a\\b/c.zrob", {"C:", "\\a\\b/", "c", ".zrob"}},
         {"trailing dot", "name.", {"", "", "name", "."}},
         {"empty", "", {"", "", "", ""}},
     };

@@ -40,13 +40,13 @@ TEST_F(TextFilesTest, CrLfAndLfFilesReadAsTheSameLines)
 {
     const std::string longLine(2000, 'x');
     const std::vector<Line> expected = {
-        {"LoadObject Objects\\ball.lwo", true}, {"", true}, {"lone\rcr", true},
+        {"LoadObject Objects\\ball.zrob", true}, {"", true}, {"lone\rcr", true},
         {longLine, true},                     {"no newline at end", false},
     };
     const std::pair<const char *, std::string> files[] = {
-        {"crlf", "LoadObject Objects\\ball.lwo\r\n\r\nlone\rcr\r\n" + longLine +
+        {"crlf", "LoadObject Objects\\ball.zrob\r\n\r\nlone\rcr\r\n" + longLine +
                      "\r\nno newline at end"},
-        {"lf", "LoadObject Objects\\ball.lwo\n\nlone\rcr\n" + longLine + "\nno newline at end"},
+        {"lf", "LoadObject Objects\\ball.zrob\n\nlone\rcr\n" + longLine + "\nno newline at end"},
     };
     for (const auto &[name, bytes] : files) {
         SCOPED_TRACE(name);
@@ -80,14 +80,14 @@ TEST_F(TextFilesTest, BinaryFileRoundTripsBytesAndSeeks)
 {
     const std::string bytes("FORM\0\0\0\x04ZROB\r\n", 14);
     platform::BinaryFile out;
-    ASSERT_TRUE(out.open(hostPath("obj.lwo"), platform::BinaryFile::Mode::Write));
+    ASSERT_TRUE(out.open(hostPath("obj.zrob"), platform::BinaryFile::Mode::Write));
     EXPECT_TRUE(out.write(bytes.data(), bytes.size()));
     EXPECT_EQ(out.tell(), bytes.size());
     EXPECT_TRUE(out.close());
-    EXPECT_EQ(readBytes("obj.lwo"), bytes);
+    EXPECT_EQ(readBytes("obj.zrob"), bytes);
 
     platform::BinaryFile in;
-    ASSERT_TRUE(in.open(hostPath("obj.lwo"), platform::BinaryFile::Mode::Read));
+    ASSERT_TRUE(in.open(hostPath("obj.zrob"), platform::BinaryFile::Mode::Read));
     ASSERT_TRUE(in.seek(8));
     char buffer[16] = {};
     EXPECT_EQ(in.read(buffer, sizeof buffer), 6u);
