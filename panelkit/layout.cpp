@@ -3,26 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "panelkit/control_values.h"
+
 namespace panelkit {
 namespace {
-
-intptr_t readInteger(ControlRecord *control, std::int32_t code) {
-    ControlValue value{};
-    value.type = VAL_INTEGER;
-    control->getAttr(control, code, &value);
-    return value.intValue;
-}
-
-std::int32_t readPixels(ControlRecord *control, std::int32_t code) {
-    return static_cast<std::int32_t>(readInteger(control, code));
-}
-
-void writeInteger(ControlRecord *control, std::int32_t code, std::int32_t number) {
-    ControlValue value{};
-    value.type = VAL_INTEGER;
-    value.intValue = number;
-    control->setAttr(control, code, &value);
-}
 
 // A control is moved by setting its left and then its top, both every time: a move that
 // changes one of them writes the other back as it was read.

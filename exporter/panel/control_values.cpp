@@ -1,50 +1,9 @@
 #include "exporter/panel/control_values.h"
 
-#include <array>
-#include <cstddef>
-
 namespace exporter {
-namespace {
-// Texts come back from the toolkit through buffers of this size.
-constexpr std::size_t TEXT_BUFFER_SIZE = 512;
-} // namespace
-
-intptr_t readInteger(ControlRecord *control, std::int32_t code) {
-    ControlValue value{};
-    value.type = VAL_INTEGER;
-    control->getAttr(control, code, &value);
-    return value.intValue;
-}
-
-std::int32_t readPixels(ControlRecord *control, std::int32_t code) {
-    return static_cast<std::int32_t>(readInteger(control, code));
-}
-
-void writeInteger(ControlRecord *control, std::int32_t code, intptr_t number) {
-    ControlValue value{};
-    value.type = VAL_INTEGER;
-    value.intValue = number;
-    control->setAttr(control, code, &value);
-}
 
 void writeText(ControlRecord *control, const Text &text) {
-    std::string copy = textOr(text);
-    ControlValue value{};
-    value.type = VAL_STRING;
-    value.text = copy.data();
-    value.size = static_cast<std::int32_t>(copy.size());
-    control->setAttr(control, CA_VALUE, &value);
-}
-
-std::string readText(ControlRecord *control) {
-    std::array<char, TEXT_BUFFER_SIZE> buffer{};
-    ControlValue value{};
-    value.type = VAL_STRING;
-    value.text = buffer.data();
-    value.size = static_cast<std::int32_t>(buffer.size());
-    control->getAttr(control, CA_VALUE, &value);
-    buffer.back() = '\0';
-    return std::string(buffer.data());
+    panelkit::writeText(control, CA_VALUE, textOr(text));
 }
 
 } // namespace exporter
