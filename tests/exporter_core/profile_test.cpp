@@ -48,8 +48,8 @@ TEST_F(ProfileTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(job.exportDirEdit, TEMP_DIR);
     EXPECT_EQ(job.projectNameEdit, "change_me");
     EXPECT_FALSE(job.projectName);
-    EXPECT_EQ(job.loginEdit, exporter::DEFAULT_LOGIN);
-    EXPECT_EQ(job.passwordEdit, exporter::DEFAULT_PASSWORD);
+    EXPECT_EQ(job.loginEdit, "no_login");
+    EXPECT_EQ(job.passwordEdit, "blank_creds");
     EXPECT_EQ(job.siteHostEdit, exporter::DEFAULT_SITE_HOST);
     EXPECT_EQ(job.portEdit, 21);
     EXPECT_EQ(job.profileVersion, 1);
@@ -140,7 +140,7 @@ TEST_F(ProfileTest, SaveWritesExactlyTheFourLines) {
     const ExportJob reread = loadedFromFile();
     EXPECT_EQ(reread.profileVersion, 1);
     EXPECT_EQ(reread.exportDirEdit, "D:\\out");
-    EXPECT_EQ(reread.passwordEdit, exporter::DEFAULT_PASSWORD);
+    EXPECT_EQ(reread.passwordEdit, "blank_creds");
 }
 
 TEST_F(ProfileTest, EmptyWorkingValuesKeepTheStoredOnes) {
