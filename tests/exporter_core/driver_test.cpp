@@ -258,6 +258,43 @@ TEST_F(DriverTest, CancelledPanelRecordsTheEntryAndEndsQuietly) {
                                     "support, check for newer release.");
 }
 
+TEST_F(DriverTest, FirstRequesterOpensInTheProfilesDirectoryOfThisRunOnly) {
+    const std::string out = folder_.host("out");
+    struct Case {
+        const char *label;
+        std::optional<std::string> profile;
+        std::string start;
+        std::size_t displayed; // the content path shown when built, and again after a cancel
+    };
+    // The second run follows the first in the same process: what the first chose must not
+    // carry over, so its cancelled requester leaves the display alone.
+    const std::vector<Case> cases = {
+        {"profile names a directory", "local_export," + out + ",noop\n", out, 2},
+        {"next run without a profile", std::nullopt, folder_.host("tmp"), 1},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove(folder_.native() / "inst" / "exporter.cfg");
+        if (row.profile) {
+            folder_.write("inst/exporter.cfg", *row.profile);
+        }
+        startHost();
+        host->queueFileRequest(standin::FileRequestAnswer::cancel());
+        toolkit->script(exporter::EXPORT_PANEL_TITLE,
+                        {UserAction::press(CHANGE_LABEL), UserAction::confirm()});
+        EXPECT_EQ(activate(), 0);
+        ASSERT_EQ(host->fileRequests().size(), 1u);
+        EXPECT_EQ(host->fileRequests()[0].path, row.start);
+        EXPECT_EQ(host->fileRequests()[0].fullName, row.start);
+        const std::size_t displayed = std::count_if(
+            toolkit->calls().begin(), toolkit->calls().end(), [&](const auto &call) {
+                return call.op == "setAttr" && call.code == CA_VALUE &&
+                       toolkit->control(call.control).label == "Current Export Content Path";
+            });
+        EXPECT_EQ(displayed, row.displayed);
+    }
+}
+
 TEST_F(DriverTest, PanelThatCannotBeBuiltEndsWithItsOwnMessage) {
     toolkit->failAddControlLabelled("Help");
     EXPECT_EQ(activate(), 0);
