@@ -1,5 +1,6 @@
 #include "exporter/writer/export_steps.h"
 
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -21,6 +22,16 @@ namespace {
 void stepForEntry(const ExportJob &job, const FileNode &node) {
     stepMonitor(job, 0, nullptr, node.fileName.c_str());
     stepMonitor(job, 1, nullptr, nullptr);
+}
+
+// Exporting into the folder that the scene's files already lie in makes a destination the
+// source itself, and opening it for writing would empty the file before it is read. Such a
+// file is already where the export puts it and is left as it is.
+bool isItsOwnDestination(const FileNode &node) {
+    const auto normal = [](std::string_view hostPath) {
+        return std::filesystem::path(platform::toNativePath(hostPath)).lexically_normal();
+    };
+    return normal(node.sourcePath) == normal(node.destPath);
 }
 
 // The host's scene saved into a reserved file; removed when the export is done with it.
@@ -74,6 +85,9 @@ void createContentDirectories(ExportJob &job) {
 void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     forEachInOrder(imageSet.get(), [&job](const FileNode &node) {
         stepForEntry(job, node);
+        if (isItsOwnDestination(node)) {
+            return;
+        }
         // A source that cannot be read was reported by the scan already.
         if (copyFile(node.sourcePath, node.destPath).result == CopyResult::WriteFailed) {
             addWriteError(node.destPath, job);
@@ -84,7 +98,7 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
 void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, ExportJob &job) {
     forEachInOrder(objectSet.get(), [&job, &imageSet](const FileNode &node) {
         stepForEntry(job, node);
-        if (node.isNullObject == 1) {
+        if (node.isNullObject == 1 || isItsOwnDestination(node)) {
             return;
         }
         if (rewriteObjectFile(node.sourcePath, node.destPath, imageSet, job) ==
@@ -104,8 +118,10 @@ std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
         addWriteError(outputPath, job);
         return 0;
     }
-    if (rewriteSceneFile(workingCopy.path(), outputPath, job.objectSet, job.imageSet, job) ==
-        RewriteResult::WriteFailed) {
+    // A working copy that cannot be read back leaves the tree without a scene, as a refused
+    // save does.
+    if (rewriteSceneFile(workingCopy.path(), outputPath, job.objectSet, job.imageSet, job) !=
+        RewriteResult::Written) {
         addWriteError(outputPath, job);
     }
     return 1;

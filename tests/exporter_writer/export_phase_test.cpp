@@ -169,6 +169,21 @@ TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReservedIsARefusedSave) {
               1);
 }
 
+TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReadBackLeavesNoSceneAndSaysSo) {
+    // With both sets empty, the first file opened for reading is the working copy.
+    platform::failNthCall(platform::Operation::OpenRead, 1);
+    exportWith(savingHost);
+    EXPECT_EQ(SceneSave::paths().size(), 1u);
+    EXPECT_EQ(std::count(hostCalls().begin(), hostCalls().end(),
+                         "error \"Cannot open working copy of scene\" none"),
+              1);
+    EXPECT_EQ(filesUnder(exportDir()),
+              (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log",
+                                     "logs/err_info.log"}));
+    EXPECT_EQ(errorHeadings(),
+              std::vector<std::string>{"error writing file: " + *job.modifiedScenePath});
+}
+
 TEST_F(ExportPhaseTest, SecondRunOverwritesTheFirst) {
     listFile(FileKind::Image, "Images/sky.tga");
     for (const std::string pixels : {"first run, longer pixels", "second"}) {
@@ -178,6 +193,31 @@ TEST_F(ExportPhaseTest, SecondRunOverwritesTheFirst) {
     }
     EXPECT_EQ(readFile(exportDir() / "images" / "sky.tga"), "second");
     EXPECT_EQ(readFile(exportDir() / "scenes" / "demo.zrs"), "Comment second\r\n");
+}
+
+TEST_F(ExportPhaseTest, FilesThatAreTheirOwnDestinationAreKept) {
+    const struct {
+        const char *label;
+        std::filesystem::path exportDir;
+    } cases[] = {
+        {"export into the content folder", "content"},
+        {"the same folder by another spelling", "content/../content/."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        writeFile(content() / "images" / "sky.tga", "sky pixels");
+        writeFile(content() / "objects" / "car.dat", plainObject);
+        exporter::freeFileSet(job.imageSet);
+        exporter::freeFileSet(job.objectSet);
+        job.errors.clear();
+        aimAt(root_ / row.exportDir, "");
+        listFile(FileKind::Image, "images/sky.tga");
+        listFile(FileKind::Object, "objects/car.dat");
+        exportWith(savingHost);
+        EXPECT_EQ(readFile(content() / "images" / "sky.tga"), "sky pixels");
+        EXPECT_EQ(readFile(content() / "objects" / "car.dat"), plainObject);
+        EXPECT_EQ(job.errorCount(), 0);
+    }
 }
 
 TEST_F(ExportPhaseTest, NoExportDirectoryWritesNothingAndSaysSo) {
