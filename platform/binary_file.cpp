@@ -29,9 +29,14 @@ std::size_t BinaryFile::read(void *buffer, std::size_t count)
 {
     if (file_ == nullptr || count == 0)
         return 0;
-    if (detail::injectedFault(Operation::Read))
+    if (detail::injectedFault(Operation::Read)) {
+        failed_ = true;
         return 0;
-    return std::fread(buffer, 1, count, file_);
+    }
+    const std::size_t read = std::fread(buffer, 1, count, file_);
+    if (read < count && std::ferror(file_) != 0)
+        failed_ = true;
+    return read;
 }
 
 bool BinaryFile::write(const void *data, std::size_t count)

@@ -110,13 +110,14 @@ public:
     // Read opens an existing file; Write creates or truncates.
     bool open(std::string_view hostPath, Mode mode);
     bool isOpen() const { return file_ != nullptr; }
-    // Bytes read; fewer than count at the end of the file or on a read error.
+    // Bytes read; fewer than count at the end of the file or on a read error (failed() then
+    // tells which: a short copy must not pass for a whole one).
     std::size_t read(void *buffer, std::size_t count);
     // False unless all count bytes were written.
     bool write(const void *data, std::size_t count);
     bool seek(std::uint64_t offset);
     std::optional<std::uint64_t> tell();
-    // False when it was not open, a write failed or the close failed.
+    // False when it was not open, a read or write failed or the close failed.
     bool close();
     bool failed() const { return failed_; }
 

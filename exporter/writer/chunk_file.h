@@ -73,6 +73,8 @@ public:
     bool patchChunkSize();
     // Writing: true once a write or seek has failed; the destination is then incomplete.
     bool writeFailed() const { return writeFailed_; }
+    // Reading: true once a read has failed (not merely met the end); the copy is then short.
+    bool readFailed() const { return mode_ == Mode::Reading && file_.failed(); }
 
 private:
     bool isReading() const { return file_.isOpen() && mode_ == Mode::Reading; }

@@ -101,8 +101,13 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
             break;
         }
     }
+    // A source that could not be read to its end leaves the destination short, which must not
+    // pass for a whole object; the end of a malformed source is no failure.
+    const bool sourceReadWhole = !source.readFailed();
     source.closeChunkFile();
-    return destination.closeChunkFile() ? RewriteResult::Written : RewriteResult::WriteFailed;
+    const bool destinationWritten = destination.closeChunkFile();
+    return sourceReadWhole && destinationWritten ? RewriteResult::Written
+                                                 : RewriteResult::WriteFailed;
 }
 
 } // namespace exporter

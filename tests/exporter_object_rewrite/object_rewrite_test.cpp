@@ -328,7 +328,7 @@ TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
     }
 }
 
-TEST_F(ObjectRewriteTest, FailedReadEndsTheRewriteWithConsistentLengths) {
+TEST_F(ObjectRewriteTest, FailedReadEndsTheRewriteShortWithConsistentLengths) {
     const std::string source = objectFile(
         {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))}),
          ODD_CHUNK});
@@ -339,7 +339,7 @@ TEST_F(ObjectRewriteTest, FailedReadEndsTheRewriteWithConsistentLengths) {
     for (int call = 1; call <= 10; ++call) {
         SCOPED_TRACE("read " + std::to_string(call));
         platform::failNthCall(platform::Operation::Read, call);
-        EXPECT_EQ(rewrite(source), exporter::RewriteResult::Written);
+        EXPECT_EQ(rewrite(source), exporter::RewriteResult::WriteFailed);
         platform::clearFaults();
         const std::string written = readFile("out.zob");
         EXPECT_EQ(object_layout::problem(written), "");

@@ -327,17 +327,23 @@ TEST(CopyFileTest, CopiesInBlocksAndTellsMissingSourceFromFailedDestination) {
         std::string destination;
         exporter::CopyResult result;
         std::uint64_t bytes;
+        int failingRead; // 0: every read succeeds
     } cases[] = {
-        {"whole copy", source, copy, exporter::CopyResult::Copied, bytes.size()},
-        {"missing source", source + "x", copy + "2", exporter::CopyResult::SourceMissing, 0},
+        {"source read fails half-way", source, copy, exporter::CopyResult::WriteFailed, 4096, 2},
+        {"whole copy", source, copy, exporter::CopyResult::Copied, bytes.size(), 0},
+        {"missing source", source + "x", copy + "2", exporter::CopyResult::SourceMissing, 0, 0},
         {"destination folder missing", source, copy + "/no/where",
-         exporter::CopyResult::WriteFailed, 0},
+         exporter::CopyResult::WriteFailed, 0, 0},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
+        if (row.failingRead > 0) {
+            platform::failNthCall(platform::Operation::Read, row.failingRead);
+        }
         const exporter::FileCopy result = exporter::copyFile(row.source, row.destination);
         EXPECT_EQ(result.result, row.result);
         EXPECT_EQ(result.bytesCopied, row.bytes);
+        platform::clearFaults();
     }
     EXPECT_EQ(readFile(dir / "copy"), bytes);
     EXPECT_FALSE(std::filesystem::exists(dir / "copy2"));
