@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "panelkit/control_values.h"
 
@@ -57,6 +58,21 @@ std::int32_t largestOverControls(const PanelServices *services, PanelRecord *pan
 void drawSegment(const DrawTarget &target, std::int32_t colour, std::int32_t x1, std::int32_t y1,
                  std::int32_t x2, std::int32_t y2) {
     target.services->drawServices->drawLine(target.panel, colour, x1, y1, x2, y2);
+}
+
+// The box's edges in the order top, bottom, left, [divider,] right; the divider is a vertical
+// line that far right of the left edge.
+void drawFrame(const DrawTarget &target, std::int32_t colour, const Box &box,
+               std::optional<std::int32_t> divider) {
+    const std::int32_t right = box.left + box.width;
+    const std::int32_t bottom = box.top + box.height;
+    drawSegment(target, colour, box.left, box.top, right, box.top);
+    drawSegment(target, colour, box.left, bottom, right, bottom);
+    drawSegment(target, colour, box.left, box.top, box.left, bottom);
+    if (divider) {
+        drawSegment(target, colour, box.left + *divider, box.top, box.left + *divider, bottom);
+    }
+    drawSegment(target, colour, right, box.top, right, bottom);
 }
 
 } // namespace
@@ -143,27 +159,9 @@ void outlineControl(ControlRecord *control) {
     if (!findDrawTarget(control, target)) {
         return;
     }
-    const Box outer = outerBox(control);
-    const std::int32_t label = readPixels(control, CA_LABEL_WIDTH);
-    const std::int32_t x = outer.left;
-    const std::int32_t y = outer.top;
-    const std::int32_t w = outer.width;
-    const std::int32_t h = outer.height;
-    drawSegment(target, COLOR_CONTROL_FRAME, x, y, x + w, y);
-    drawSegment(target, COLOR_CONTROL_FRAME, x, y + h, x + w, y + h);
-    drawSegment(target, COLOR_CONTROL_FRAME, x, y, x, y + h);
-    drawSegment(target, COLOR_CONTROL_FRAME, x + label, y, x + label, y + h);
-    drawSegment(target, COLOR_CONTROL_FRAME, x + w, y, x + w, y + h);
-
-    const Box field = fieldBox(control);
-    const std::int32_t fx = field.left;
-    const std::int32_t fy = field.top;
-    const std::int32_t fw = field.width;
-    const std::int32_t fh = field.height;
-    drawSegment(target, COLOR_FIELD_FRAME, fx, fy, fx + fw, fy);
-    drawSegment(target, COLOR_FIELD_FRAME, fx, fy + fh, fx + fw, fy + fh);
-    drawSegment(target, COLOR_FIELD_FRAME, fx, fy, fx, fy + fh);
-    drawSegment(target, COLOR_FIELD_FRAME, fx + fw, fy, fx + fw, fy + fh);
+    drawFrame(target, COLOR_CONTROL_FRAME, outerBox(control),
+              readPixels(control, CA_LABEL_WIDTH));
+    drawFrame(target, COLOR_FIELD_FRAME, fieldBox(control), std::nullopt);
 }
 
 void outlineAllControls(const PanelServices *services, PanelRecord *panel) {

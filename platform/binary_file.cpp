@@ -77,13 +77,7 @@ std::optional<std::uint64_t> BinaryFile::tell()
 
 bool BinaryFile::close()
 {
-    if (file_ == nullptr)
-        return false;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (detail::injectedFault(Operation::Close) || !closed)
-        failed_ = true;
-    return !failed_;
+    return detail::closeNativeFile(file_, failed_);
 }
 
 } // namespace platform

@@ -56,6 +56,17 @@ std::FILE *detail::openNativeFile(std::string_view hostPath, const char *mode)
     return file;
 }
 
+bool detail::closeNativeFile(std::FILE *&file, bool &failed)
+{
+    if (file == nullptr)
+        return false;
+    const bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (detail::injectedFault(Operation::Close) || !closed)
+        failed = true;
+    return !failed;
+}
+
 bool makeDirectory(std::string_view hostPath)
 {
     return makeOneLevel(toNativePath(hostPath));

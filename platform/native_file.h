@@ -10,4 +10,8 @@ namespace platform::detail {
 // opening one for reading fails here as it would there.
 std::FILE *openNativeFile(std::string_view hostPath, const char *mode);
 
+// Closes file and forgets it. A close that fails (or an injected Close fault) marks failed;
+// the result is false when the file was not open or failed is set.
+bool closeNativeFile(std::FILE *&file, bool &failed);
+
 } // namespace platform::detail

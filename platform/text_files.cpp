@@ -92,13 +92,7 @@ bool TextWriter::write(std::string_view text)
 
 bool TextWriter::close()
 {
-    if (file_ == nullptr)
-        return false;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (detail::injectedFault(Operation::Close) || !closed)
-        failed_ = true;
-    return !failed_;
+    return detail::closeNativeFile(file_, failed_);
 }
 
 } // namespace platform
