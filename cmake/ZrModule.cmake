@@ -9,15 +9,6 @@ function(zr_add_module target file_name)
     "${PROJECT_SOURCE_DIR}/cmake/module.map")
 endfunction()
 
-# zr_add_subdirectories(NAMES...): the listed sub-folders that exist, each owning its part.
-function(zr_add_subdirectories)
-  foreach(name ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/CMakeLists.txt)
-      add_subdirectory(${name})
-    endif()
-  endforeach()
-endfunction()
-
 # zr_add_fuzz_target(NAME SOURCES...): a libFuzzer target fuzz_NAME (ZR_FUZZ builds only);
 # CI runs it for a bounded time with the seeds in fuzz/NAME/seeds.
 function(zr_add_fuzz_target name)
