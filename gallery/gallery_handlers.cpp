@@ -41,8 +41,7 @@ std::int32_t onSampleEvent(ControlRecord *control, void *userData) {
         state.selectedIndex = sample->index;
         drawThumbnail(state.highlighted->area, state.highlighted);
         state.highlighted = sample;
-        writeText(panelState.infoControl, CA_VALUE,
-                  sample->request->sampleCaption(sample->data));
+        writeText(panelState.infoControl, CA_VALUE, sample->request->sampleCaption(sample->data));
         drawThumbnail(control, sample);
         panelState.listBox->drawControl(panelState.listBox, DM_REFRESH);
     } catch (...) {

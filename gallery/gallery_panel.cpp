@@ -68,8 +68,7 @@ ControlRecord *addInfoControl(const PanelServices *services, PanelRecord *panel,
     return services->addControl(panel, "InfoControl", &desc, "");
 }
 
-ControlRecord *addListBox(const PanelServices *services, PanelRecord *panel,
-                          std::int32_t width) {
+ControlRecord *addListBox(const PanelServices *services, PanelRecord *panel, std::int32_t width) {
     ControlDesc desc{};
     desc.type = VAL_LIST;
     desc.shape.list.width = width;
@@ -82,9 +81,9 @@ ControlRecord *addListBox(const PanelServices *services, PanelRecord *panel,
 
 // Adds the areas of every page, generating and rendering each sample in index order. False
 // when an area cannot be added.
-bool addSampleGrid(const PanelServices *services, PanelRecord *panel,
-                   const GalleryRequest *request, const GalleryLayout &layout,
-                   GalleryPanelState *panelState, SampleMemory &memory) {
+bool addSampleGrid(const PanelServices *services, PanelRecord *panel, const GalleryRequest *request,
+                   const GalleryLayout &layout, GalleryPanelState *panelState,
+                   SampleMemory &memory) {
     std::span<GallerySample> samples = memory.samples();
     const auto count = static_cast<std::int32_t>(samples.size());
     std::int32_t gridLeft = 0;
@@ -134,9 +133,8 @@ bool addSampleGrid(const PanelServices *services, PanelRecord *panel,
 }
 
 // Builds the controls around the samples. False when a control cannot be added.
-bool buildPanel(const PanelServices *services, PanelRecord *panel,
-                const GalleryRequest *request, const GalleryLayout &layout,
-                GalleryPanelState *panelState, SampleMemory &memory) {
+bool buildPanel(const PanelServices *services, PanelRecord *panel, const GalleryRequest *request,
+                const GalleryLayout &layout, GalleryPanelState *panelState, SampleMemory &memory) {
     GallerySample *samples = memory.samples().data();
     ModuleState &state = moduleState();
 

@@ -20,9 +20,9 @@ struct GallerySample {
     std::int32_t index;
     std::int32_t width;
     std::int32_t height;
-    void *data;                  // the sample's data block inside the run's sample memory
-    ControlRecord *area;         // its "AreaControl"
-    ORaster *raster;             // off-screen copy of the thumbnail; null when none was made
+    void *data;          // the sample's data block inside the run's sample memory
+    ControlRecord *area; // its "AreaControl"
+    ORaster *raster;     // off-screen copy of the thumbnail; null when none was made
     const GalleryRequest *request;
     GalleryPanelState *panelState;
 };

@@ -37,11 +37,10 @@ std::int32_t activateGallery(std::int32_t, GlobalLookup lookup, void *local, voi
     return 0;
 }
 
-std::int32_t showGallery(GalleryRequest *request, const char *title,
-                         const char *const *tabNames, std::int32_t columns, std::int32_t rows) {
+std::int32_t showGallery(GalleryRequest *request, const char *title, const char *const *tabNames,
+                         std::int32_t columns, std::int32_t rows) {
     const GlobalLookup lookup = moduleState().lookup;
-    const auto *messages =
-        static_cast<const MessageServices *>(lookup(ZR_SERVICE_MESSAGES, 0));
+    const auto *messages = static_cast<const MessageServices *>(lookup(ZR_SERVICE_MESSAGES, 0));
     if (messages == nullptr) {
         return 0;
     }

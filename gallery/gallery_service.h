@@ -15,8 +15,8 @@ std::int32_t activateGallery(std::int32_t version, GlobalLookup lookup, void *lo
 
 // The index of the picked sample, copying its data block to the client; -1 when nothing was
 // picked or the panel could not be built; 0 when the run could not start.
-std::int32_t showGallery(GalleryRequest *request, const char *title,
-                         const char *const *tabNames, std::int32_t columns, std::int32_t rows);
+std::int32_t showGallery(GalleryRequest *request, const char *title, const char *const *tabNames,
+                         std::int32_t columns, std::int32_t rows);
 
 // The module's one service record; it never changes.
 const GalleryService &galleryService();

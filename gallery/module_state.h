@@ -10,9 +10,9 @@
 namespace gallery {
 
 struct ModuleState {
-    GlobalLookup lookup = nullptr;     // from the latest successful activation
-    std::int32_t selectedIndex = -1;   // -1: nothing selected
-    std::int32_t currentTab = 0;       // the page whose grid is visible
+    GlobalLookup lookup = nullptr;        // from the latest successful activation
+    std::int32_t selectedIndex = -1;      // -1: nothing selected
+    std::int32_t currentTab = 0;          // the page whose grid is visible
     GallerySample *highlighted = nullptr; // drawn as selected last; the first sample at start
 };
 

@@ -14,7 +14,7 @@ extern "C" {
 #define ZR_SERVICE_GALLERY "ZRDesignGallery"
 
 typedef struct GalleryRequest {
-    void *clientData;  /* dataSize bytes; overwritten with the picked sample's block */
+    void *clientData; /* dataSize bytes; overwritten with the picked sample's block */
     int32_t dataSize;
     /* Required: the caption shown when the user selects a sample; never 0. */
     const char *(*sampleCaption)(void *sampleData);

@@ -27,7 +27,7 @@ extern "C" {
 typedef void *(*GlobalLookup)(const char *serviceName, int32_t useMode);
 
 typedef int32_t (*ActivateFunc)(int32_t version, GlobalLookup lookup, void *local,
-                                 void *serverData);
+                                void *serverData);
 
 typedef struct ServerEntry {
     const char *className;

@@ -82,10 +82,10 @@ typedef struct PanelRecord {
 } PanelRecord;
 
 typedef struct ControlValue {
-    int32_t type;    /* VAL_STRING or VAL_INTEGER */
+    int32_t type; /* VAL_STRING or VAL_INTEGER */
     intptr_t intValue;
-    char *text;      /* VAL_STRING: the text (set) or the buffer to fill (get) */
-    int32_t size;    /* string set: text length; string get: buffer capacity */
+    char *text;   /* VAL_STRING: the text (set) or the buffer to fill (get) */
+    int32_t size; /* string set: text length; string get: buffer capacity */
 } ControlValue;
 
 typedef struct ControlRecord ControlRecord;
@@ -143,8 +143,8 @@ typedef struct ControlDesc {
 } ControlDesc;
 
 typedef struct DrawServices {
-    void (*drawRGBPixel)(PanelRecord *panel, int32_t red, int32_t green, int32_t blue,
-                         int32_t x, int32_t y);
+    void (*drawRGBPixel)(PanelRecord *panel, int32_t red, int32_t green, int32_t blue, int32_t x,
+                         int32_t y);
     void (*drawLine)(PanelRecord *panel, int32_t colour, int32_t x1, int32_t y1, int32_t x2,
                      int32_t y2);
     void (*drawBorder)(PanelRecord *panel, int32_t style, int32_t x, int32_t y, int32_t width,
@@ -157,8 +157,8 @@ typedef struct PanelServices {
     int32_t (*openPanel)(PanelRecord *panel, int32_t flags); /* nonzero when confirmed */
     void (*getPanelAttr)(PanelRecord *panel, int32_t code, void *value);
     void (*setPanelAttr)(PanelRecord *panel, int32_t code, void *value);
-    ControlRecord *(*addControl)(PanelRecord *panel, const char *typeName,
-                                 const ControlDesc *desc, const char *label);
+    ControlRecord *(*addControl)(PanelRecord *panel, const char *typeName, const ControlDesc *desc,
+                                 const char *label);
     ControlRecord *(*nextControl)(PanelRecord *panel, ControlRecord *control);
     const DrawServices *drawServices;
 } PanelServices;

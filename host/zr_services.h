@@ -33,13 +33,11 @@ typedef struct MessageServices {
 /* "Scenist_Monitor": progress monitors. A caption may be 0. */
 typedef void *MonitorHandle;
 typedef struct MonitorServices {
-    MonitorHandle (*monitorOpen)(int32_t total, int32_t a, int32_t b, int32_t c,
-                                 const char *title, const char *caption1,
-                                 const char *caption2);
+    MonitorHandle (*monitorOpen)(int32_t total, int32_t a, int32_t b, int32_t c, const char *title,
+                                 const char *caption1, const char *caption2);
     int32_t (*monitorStep)(MonitorHandle monitor, int32_t increment, const char *caption1,
                            const char *caption2);
-    void (*monitorSetting)(MonitorHandle monitor, int32_t index, int32_t a, int32_t b,
-                           int32_t c);
+    void (*monitorSetting)(MonitorHandle monitor, int32_t index, int32_t a, int32_t b, int32_t c);
     void (*monitorClose)(MonitorHandle monitor);
 } MonitorServices;
 

@@ -16,8 +16,8 @@ extern "C" {
 typedef struct ORaster ORaster;
 
 /* The one colour packing of every caller: 0x00RRGGBB. */
-#define ZR_PACK_RGB(r, g, b) \
-    ((((uint32_t)(r) & 0xFFu) << 16) | (((uint32_t)(g) & 0xFFu) << 8) | ((uint32_t)(b) & 0xFFu))
+#define ZR_PACK_RGB(r, g, b)                                                                       \
+    ((((uint32_t)(r)&0xFFu) << 16) | (((uint32_t)(g)&0xFFu) << 8) | ((uint32_t)(b)&0xFFu))
 
 ZR_EXPORT ORaster *ORastCreate(int32_t width, int32_t height, int32_t flags);
 ZR_EXPORT void DispDrawRGBPixel(ORaster *raster, uint32_t colour, int32_t x, int32_t y);

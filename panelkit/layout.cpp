@@ -150,8 +150,8 @@ void frameControls(ControlRecord *first, ControlRecord *second, ControlRecord *t
         right = std::max(right, box.left + box.width);
         bottom = std::max(bottom, box.top + box.height);
     }
-    target.services->drawServices->drawBorder(target.panel, BORDER_GROUP, left, top,
-                                              right - left, bottom - top);
+    target.services->drawServices->drawBorder(target.panel, BORDER_GROUP, left, top, right - left,
+                                              bottom - top);
 }
 
 void outlineControl(ControlRecord *control) {
@@ -159,8 +159,7 @@ void outlineControl(ControlRecord *control) {
     if (!findDrawTarget(control, target)) {
         return;
     }
-    drawFrame(target, COLOR_CONTROL_FRAME, outerBox(control),
-              readPixels(control, CA_LABEL_WIDTH));
+    drawFrame(target, COLOR_CONTROL_FRAME, outerBox(control), readPixels(control, CA_LABEL_WIDTH));
     drawFrame(target, COLOR_FIELD_FRAME, fieldBox(control), std::nullopt);
 }
 

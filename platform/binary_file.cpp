@@ -7,14 +7,12 @@
 
 namespace platform {
 
-BinaryFile::~BinaryFile()
-{
+BinaryFile::~BinaryFile() {
     if (file_ != nullptr)
         std::fclose(file_);
 }
 
-bool BinaryFile::open(std::string_view hostPath, Mode mode)
-{
+bool BinaryFile::open(std::string_view hostPath, Mode mode) {
     if (file_ != nullptr)
         std::fclose(file_);
     file_ = nullptr;
@@ -25,8 +23,7 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode)
     return file_ != nullptr;
 }
 
-std::size_t BinaryFile::read(void *buffer, std::size_t count)
-{
+std::size_t BinaryFile::read(void *buffer, std::size_t count) {
     if (file_ == nullptr || count == 0)
         return 0;
     if (detail::injectedFault(Operation::Read)) {
@@ -39,8 +36,7 @@ std::size_t BinaryFile::read(void *buffer, std::size_t count)
     return read;
 }
 
-bool BinaryFile::write(const void *data, std::size_t count)
-{
+bool BinaryFile::write(const void *data, std::size_t count) {
     if (file_ == nullptr || failed_)
         return false;
     if (detail::injectedFault(Operation::Write)) {
@@ -52,8 +48,7 @@ bool BinaryFile::write(const void *data, std::size_t count)
     return !failed_;
 }
 
-bool BinaryFile::seek(std::uint64_t offset)
-{
+bool BinaryFile::seek(std::uint64_t offset) {
     if (file_ == nullptr)
         return false;
     if (detail::injectedFault(Operation::Seek))
@@ -63,8 +58,7 @@ bool BinaryFile::seek(std::uint64_t offset)
     return ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-std::optional<std::uint64_t> BinaryFile::tell()
-{
+std::optional<std::uint64_t> BinaryFile::tell() {
     if (file_ == nullptr)
         return std::nullopt;
     if (detail::injectedFault(Operation::Seek))
@@ -75,9 +69,6 @@ std::optional<std::uint64_t> BinaryFile::tell()
     return static_cast<std::uint64_t>(position);
 }
 
-bool BinaryFile::close()
-{
-    return detail::closeNativeFile(file_, failed_);
-}
+bool BinaryFile::close() { return detail::closeNativeFile(file_, failed_); }
 
 } // namespace platform

@@ -14,30 +14,26 @@ struct PendingFaults {
     std::array<int, operationCount> callsLeft{};
 };
 
-PendingFaults &pendingFaults()
-{
+PendingFaults &pendingFaults() {
     static PendingFaults faults;
     return faults;
 }
 
 } // namespace
 
-void failNthCall(Operation op, int n)
-{
+void failNthCall(Operation op, int n) {
     PendingFaults &faults = pendingFaults();
     std::lock_guard guard(faults.lock);
     faults.callsLeft[static_cast<std::size_t>(op)] = n > 0 ? n : 0;
 }
 
-void clearFaults()
-{
+void clearFaults() {
     PendingFaults &faults = pendingFaults();
     std::lock_guard guard(faults.lock);
     faults.callsLeft.fill(0);
 }
 
-bool detail::injectedFault(Operation op)
-{
+bool detail::injectedFault(Operation op) {
     PendingFaults &faults = pendingFaults();
     std::lock_guard guard(faults.lock);
     int &left = faults.callsLeft[static_cast<std::size_t>(op)];

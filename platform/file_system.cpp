@@ -11,14 +11,12 @@
 namespace platform {
 namespace {
 
-bool isFolder(const std::string &nativePath)
-{
+bool isFolder(const std::string &nativePath) {
     struct stat info {};
     return ::stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool makeOneLevel(const std::string &nativePath)
-{
+bool makeOneLevel(const std::string &nativePath) {
     if (detail::injectedFault(Operation::MakeDirectory))
         return false;
     if (::mkdir(nativePath.c_str(), 0777) == 0)
@@ -29,8 +27,7 @@ bool makeOneLevel(const std::string &nativePath)
 // Attempts before giving up on a folder where every candidate name is taken.
 constexpr int reserveAttempts = 1000;
 
-std::string candidateStem()
-{
+std::string candidateStem() {
     static std::mt19937_64 generator{std::random_device{}()};
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof digits - 2);
@@ -42,8 +39,7 @@ std::string candidateStem()
 
 } // namespace
 
-std::FILE *detail::openNativeFile(std::string_view hostPath, const char *mode)
-{
+std::FILE *detail::openNativeFile(std::string_view hostPath, const char *mode) {
     const std::string native = toNativePath(hostPath);
     std::FILE *file = std::fopen(native.c_str(), mode);
     if (file == nullptr)
@@ -56,8 +52,7 @@ std::FILE *detail::openNativeFile(std::string_view hostPath, const char *mode)
     return file;
 }
 
-bool detail::closeNativeFile(std::FILE *&file, bool &failed)
-{
+bool detail::closeNativeFile(std::FILE *&file, bool &failed) {
     if (file == nullptr)
         return false;
     const bool closed = std::fclose(file) == 0;
@@ -67,13 +62,9 @@ bool detail::closeNativeFile(std::FILE *&file, bool &failed)
     return !failed;
 }
 
-bool makeDirectory(std::string_view hostPath)
-{
-    return makeOneLevel(toNativePath(hostPath));
-}
+bool makeDirectory(std::string_view hostPath) { return makeOneLevel(toNativePath(hostPath)); }
 
-bool makeDirectories(std::string_view hostPath)
-{
+bool makeDirectories(std::string_view hostPath) {
     const std::string native = toNativePath(hostPath);
     if (native.empty())
         return false;
@@ -90,15 +81,13 @@ bool makeDirectories(std::string_view hostPath)
     return makeOneLevel(native);
 }
 
-bool removeFile(std::string_view hostPath)
-{
+bool removeFile(std::string_view hostPath) {
     if (detail::injectedFault(Operation::RemoveFile))
         return false;
     return ::unlink(toNativePath(hostPath).c_str()) == 0;
 }
 
-bool canOpenForReading(std::string_view hostPath)
-{
+bool canOpenForReading(std::string_view hostPath) {
     if (detail::injectedFault(Operation::OpenRead))
         return false;
     std::FILE *file = detail::openNativeFile(hostPath, "rb");
@@ -108,8 +97,7 @@ bool canOpenForReading(std::string_view hostPath)
     return true;
 }
 
-std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix)
-{
+std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix) {
     if (detail::injectedFault(Operation::ReserveFile))
         return std::nullopt;
     std::string prefix(hostFolder);

@@ -6,8 +6,7 @@
 namespace platform {
 namespace {
 
-bool startsWithDrive(std::string_view path)
-{
+bool startsWithDrive(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' &&
            std::isalpha(static_cast<unsigned char>(path[0])) != 0;
 }
@@ -16,8 +15,7 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 } // namespace
 
-std::string toNativePath(std::string_view hostPath)
-{
+std::string toNativePath(std::string_view hostPath) {
     std::string native;
     if (startsWithDrive(hostPath)) {
         hostPath.remove_prefix(2);
@@ -30,16 +28,14 @@ std::string toNativePath(std::string_view hostPath)
     return native;
 }
 
-std::string toHostPath(std::string_view nativeAbsolutePath)
-{
+std::string toHostPath(std::string_view nativeAbsolutePath) {
     std::string host = "Z:";
     host += nativeAbsolutePath;
     std::replace(host.begin(), host.end(), '/', '\\');
     return host;
 }
 
-PathParts splitPath(std::string_view hostPath)
-{
+PathParts splitPath(std::string_view hostPath) {
     PathParts parts;
     if (startsWithDrive(hostPath)) {
         parts.drive = hostPath.substr(0, 2);

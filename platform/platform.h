@@ -48,8 +48,7 @@ bool canOpenForReading(std::string_view hostPath);
 // Reserves a new, empty file in the folder atomically (create-exclusive, never guessed and
 // checked): its name is a unique stem followed by suffix. Returns the file's host path, or
 // nothing when no file could be created there.
-std::optional<std::string> reserveUniqueFile(std::string_view hostFolder,
-                                             std::string_view suffix);
+std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix);
 
 // ---- Text files: lines end with CR LF when written; CR LF and LF both read as one newline.
 

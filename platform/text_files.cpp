@@ -6,8 +6,7 @@ namespace platform {
 
 TextReader::~TextReader() { close(); }
 
-bool TextReader::open(std::string_view hostPath)
-{
+bool TextReader::open(std::string_view hostPath) {
     close();
     failed_ = false;
     if (detail::injectedFault(Operation::OpenRead))
@@ -16,8 +15,7 @@ bool TextReader::open(std::string_view hostPath)
     return file_ != nullptr;
 }
 
-bool TextReader::readLine(std::string &line, bool &endedWithNewline)
-{
+bool TextReader::readLine(std::string &line, bool &endedWithNewline) {
     line.clear();
     endedWithNewline = false;
     if (file_ == nullptr || failed_)
@@ -44,22 +42,19 @@ bool TextReader::readLine(std::string &line, bool &endedWithNewline)
     return !line.empty();
 }
 
-void TextReader::close()
-{
+void TextReader::close() {
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
     }
 }
 
-TextWriter::~TextWriter()
-{
+TextWriter::~TextWriter() {
     if (file_ != nullptr)
         std::fclose(file_);
 }
 
-bool TextWriter::open(std::string_view hostPath)
-{
+bool TextWriter::open(std::string_view hostPath) {
     if (file_ != nullptr)
         std::fclose(file_);
     file_ = nullptr;
@@ -70,8 +65,7 @@ bool TextWriter::open(std::string_view hostPath)
     return file_ != nullptr;
 }
 
-bool TextWriter::write(std::string_view text)
-{
+bool TextWriter::write(std::string_view text) {
     if (file_ == nullptr || failed_)
         return false;
     if (detail::injectedFault(Operation::Write)) {
@@ -90,9 +84,6 @@ bool TextWriter::write(std::string_view text)
     return !failed_;
 }
 
-bool TextWriter::close()
-{
-    return detail::closeNativeFile(file_, failed_);
-}
+bool TextWriter::close() { return detail::closeNativeFile(file_, failed_); }
 
 } // namespace platform

@@ -150,8 +150,8 @@ std::int32_t Host::fileRequest(const char *title, char *nameBuffer, char *pathBu
         if (buffer == nullptr || length <= 0) {
             return std::string();
         }
-        const auto *end = static_cast<const char *>(
-            std::memchr(buffer, 0, static_cast<std::size_t>(length)));
+        const auto *end =
+            static_cast<const char *>(std::memchr(buffer, 0, static_cast<std::size_t>(length)));
         return std::string(buffer, end ? end : buffer + length);
     };
     fileRequests_.push_back({textOrEmpty(title), bufferText(nameBuffer), bufferText(pathBuffer),

@@ -195,13 +195,12 @@ public:
 
     // ---- Serving (called by the C entry points of the services)
     void showMessage(Message::Kind kind, const char *line1, const char *line2);
-    MonitorHandle monitorOpen(std::int32_t total, std::int32_t a, std::int32_t b,
-                              std::int32_t c, const char *title, const char *caption1,
-                              const char *caption2);
-    std::int32_t monitorStep(MonitorHandle monitor, std::int32_t increment,
-                             const char *caption1, const char *caption2);
-    void monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a,
-                        std::int32_t b, std::int32_t c);
+    MonitorHandle monitorOpen(std::int32_t total, std::int32_t a, std::int32_t b, std::int32_t c,
+                              const char *title, const char *caption1, const char *caption2);
+    std::int32_t monitorStep(MonitorHandle monitor, std::int32_t increment, const char *caption1,
+                             const char *caption2);
+    void monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a, std::int32_t b,
+                        std::int32_t c);
     void monitorClose(MonitorHandle monitor);
     const char *directoryPath(const char *name);
     std::int32_t fileRequest(const char *title, char *nameBuffer, char *pathBuffer,

@@ -25,32 +25,35 @@ int Host::monitorNumber(MonitorHandle monitor) const {
     return 0;
 }
 
-MonitorHandle Host::monitorOpen(std::int32_t total, std::int32_t a, std::int32_t b,
-                                std::int32_t c, const char *title, const char *caption1,
-                                const char *caption2) {
+MonitorHandle Host::monitorOpen(std::int32_t total, std::int32_t a, std::int32_t b, std::int32_t c,
+                                const char *title, const char *caption1, const char *caption2) {
     auto state = std::make_unique<MonitorState>();
     state->number = static_cast<int>(monitors_.size()) + 1;
     state->total = total;
     state->title = title ? title : "";
     monitors_.push_back(std::move(state));
-    MonitorCall call{MonitorCall::Kind::Open, monitors_.back()->number, {total, a, b, c},
+    MonitorCall call{MonitorCall::Kind::Open,
+                     monitors_.back()->number,
+                     {total, a, b, c},
                      {optionalText(title), optionalText(caption1), optionalText(caption2)}};
     drawMonitor(call);
     monitorCalls_.push_back(std::move(call));
     return monitors_.back().get();
 }
 
-std::int32_t Host::monitorStep(MonitorHandle monitor, std::int32_t increment,
-                               const char *caption1, const char *caption2) {
-    MonitorCall call{MonitorCall::Kind::Step, monitorNumber(monitor), {increment},
+std::int32_t Host::monitorStep(MonitorHandle monitor, std::int32_t increment, const char *caption1,
+                               const char *caption2) {
+    MonitorCall call{MonitorCall::Kind::Step,
+                     monitorNumber(monitor),
+                     {increment},
                      {optionalText(caption1), optionalText(caption2)}};
     drawMonitor(call);
     monitorCalls_.push_back(std::move(call));
     return 0;
 }
 
-void Host::monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a,
-                          std::int32_t b, std::int32_t c) {
+void Host::monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a, std::int32_t b,
+                          std::int32_t c) {
     monitorCalls_.push_back(
         {MonitorCall::Kind::Setting, monitorNumber(monitor), {index, a, b, c}, {}});
 }
@@ -88,8 +91,7 @@ void Host::drawMonitor(const MonitorCall &call) {
             }
         }
     }
-    const std::string counts =
-        std::to_string(state.done) + "/" + std::to_string(state.total);
+    const std::string counts = std::to_string(state.done) + "/" + std::to_string(state.total);
     if (!consoleIsTerminal_) {
         const std::string &text = call.kind == MonitorCall::Kind::Close ? "done" : state.caption;
         *console_ << state.title << " [" << counts << "]" << (text.empty() ? "" : " ") << text

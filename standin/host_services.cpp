@@ -134,21 +134,30 @@ const std::vector<std::string> &Host::serviceNames() {
 
 // The service this host serves under name; none for a name it does not serve itself.
 void *Host::serviceFor(const std::string &name) {
-    if (name == ZR_SERVICE_MESSAGES) return table(&messageServices);
-    if (name == ZR_SERVICE_MONITOR) return table(&monitorServices);
+    if (name == ZR_SERVICE_MESSAGES)
+        return table(&messageServices);
+    if (name == ZR_SERVICE_MONITOR)
+        return table(&monitorServices);
     if (name == ZR_SERVICE_DIRECTORY) {
         return reinterpret_cast<void *>(static_cast<DirectoryPathFunc>(directoryPathEntry));
     }
     if (name == ZR_SERVICE_FILE_REQUEST) {
         return reinterpret_cast<void *>(static_cast<FileRequestFunc>(fileRequestEntry));
     }
-    if (name == ZR_SERVICE_SCENE) return &sceneInfo_;
-    if (name == ZR_SERVICE_ITEMS) return table(&itemServices);
-    if (name == ZR_SERVICE_OBJECTS) return table(&objectServices);
-    if (name == ZR_SERVICE_IMAGES) return table(&imageListServices);
-    if (name == ZR_SERVICE_CAMERAS) return table(&cameraServices);
-    if (name == ZR_SERVICE_BONES) return table(&boneServices);
-    if (name == ZR_SERVICE_LIGHTS) return table(&lightServices);
+    if (name == ZR_SERVICE_SCENE)
+        return &sceneInfo_;
+    if (name == ZR_SERVICE_ITEMS)
+        return table(&itemServices);
+    if (name == ZR_SERVICE_OBJECTS)
+        return table(&objectServices);
+    if (name == ZR_SERVICE_IMAGES)
+        return table(&imageListServices);
+    if (name == ZR_SERVICE_CAMERAS)
+        return table(&cameraServices);
+    if (name == ZR_SERVICE_BONES)
+        return table(&boneServices);
+    if (name == ZR_SERVICE_LIGHTS)
+        return table(&lightServices);
     if (name == ZR_SERVICE_PANELS) {
         const Toolkit *toolkit = Toolkit::current();
         return table(panelServices_ ? panelServices_ : toolkit ? toolkit->services() : nullptr);

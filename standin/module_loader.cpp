@@ -85,8 +85,8 @@ std::vector<ServerInfo> LoadedModule::servers() const {
     for (const ServerEntry *entry = descriptor_->serverTable;
          entry->className != nullptr || entry->serverName != nullptr || entry->activate != nullptr;
          ++entry) {
-        servers.push_back({entry->className ? entry->className : "",
-                           entry->serverName ? entry->serverName : ""});
+        servers.push_back(
+            {entry->className ? entry->className : "", entry->serverName ? entry->serverName : ""});
     }
     return servers;
 }

@@ -55,9 +55,7 @@ private:
 
 constexpr std::size_t kFormHeaderSize = 12;
 
-bool isImageSubChunk(std::string_view id) {
-    return id == "TIMG" || id == "RIMG" || id == "TALP";
-}
+bool isImageSubChunk(std::string_view id) { return id == "TIMG" || id == "RIMG" || id == "TALP"; }
 
 std::string textUpToZero(std::span<const std::uint8_t> data) {
     const auto *begin = reinterpret_cast<const char *>(data.data());
@@ -72,8 +70,8 @@ void readSurface(std::span<const std::uint8_t> data, std::vector<std::string> &r
     if (zero == nullptr) {
         return;
     }
-    std::size_t nameLength = static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) -
-                                                      data.data()) + 1;
+    std::size_t nameLength =
+        static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data.data()) + 1;
     nameLength += nameLength % 2;
     if (nameLength > data.size()) {
         return;

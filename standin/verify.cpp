@@ -26,8 +26,8 @@ std::string withoutSuffix(std::string reference) {
 
 // Why the reference does not resolve, or none when it does.
 std::optional<std::string> problemWith(const std::string &reference, const fs::path &content) {
-    const fs::path file =
-        fs::absolute(resolveReference(withoutSuffix(reference), content.string())).lexically_normal();
+    const fs::path file = fs::absolute(resolveReference(withoutSuffix(reference), content.string()))
+                              .lexically_normal();
     const fs::path inside = file.lexically_relative(content);
     if (inside.empty() || *inside.begin() == ".." || inside == ".") {
         return "outside the content folder";
@@ -48,8 +48,7 @@ public:
         }
     }
 
-    void check(const std::string &label, const std::string &reference,
-               const std::string &context) {
+    void check(const std::string &label, const std::string &reference, const std::string &context) {
         if (reference.find(kSequenceSuffix) == std::string::npos) {
             report(label, reference, context, {});
             return;
@@ -64,8 +63,8 @@ public:
     std::vector<std::string> lines() && { return std::move(lines_); }
 
 private:
-    void report(const std::string &label, const std::string &reference,
-                const std::string &context, const std::string &frame) {
+    void report(const std::string &label, const std::string &reference, const std::string &context,
+                const std::string &frame) {
         const auto problem = problemWith(reference, content_);
         if (!problem) {
             return;
@@ -92,8 +91,7 @@ std::vector<std::string> findUnresolvedReferences(const Scene &scene,
             checker.check("object", object.filename, {});
         }
         for (const auto &reference : object.surfaceImages) {
-            checker.check("surface reference", reference,
-                          " of object \"" + object.filename + "\"");
+            checker.check("surface reference", reference, " of object \"" + object.filename + "\"");
         }
     }
     // Images that came with an object's surfaces were checked with it.

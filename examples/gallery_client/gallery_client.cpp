@@ -26,9 +26,9 @@ const char *const *swatchDescription(void *sampleData) {
     std::snprintf(rows[0], sizeof rows[0], "Pattern: %s",
                   gallery_client::patternName(swatch.pattern));
     std::snprintf(rows[1], sizeof rows[1], "Hue: %d degrees", static_cast<int>(swatch.hue));
-    std::snprintf(rows[2], sizeof rows[2], "Colours: #%02X%02X%02X / #%02X%02X%02X",
-                  swatch.base[0], swatch.base[1], swatch.base[2], swatch.accent[0],
-                  swatch.accent[1], swatch.accent[2]);
+    std::snprintf(rows[2], sizeof rows[2], "Colours: #%02X%02X%02X / #%02X%02X%02X", swatch.base[0],
+                  swatch.base[1], swatch.base[2], swatch.accent[0], swatch.accent[1],
+                  swatch.accent[2]);
     return table;
 }
 
@@ -76,8 +76,8 @@ void runDemo(GlobalLookup lookup, GalleryDemoRequest &demo) {
     request.evaluateSample = evaluateSwatch;
 
     const char *const *tabs = demo.tabs == 1 ? nullptr : tabList.data();
-    demo.picked = service->showGallery(&request, ZR_GALLERY_DEMO_TITLE, tabs, demo.columns,
-                                       demo.rows);
+    demo.picked =
+        service->showGallery(&request, ZR_GALLERY_DEMO_TITLE, tabs, demo.columns, demo.rows);
     if (demo.picked >= 0) {
         std::snprintf(demo.caption, sizeof demo.caption, "%s", picked.caption);
     }

@@ -18,10 +18,10 @@ extern "C" {
 #define ZR_GALLERY_DEMO_CAPTION_LENGTH 256
 
 typedef struct GalleryDemoRequest {
-    int32_t tabs;    /* pages; 1 gives a single page without tabs */
+    int32_t tabs; /* pages; 1 gives a single page without tabs */
     int32_t rows;
     int32_t columns;
-    int32_t picked;  /* out: showGallery's result */
+    int32_t picked;                               /* out: showGallery's result */
     char caption[ZR_GALLERY_DEMO_CAPTION_LENGTH]; /* out: caption of the picked swatch */
 } GalleryDemoRequest;
 

@@ -12,8 +12,8 @@ void hueColour(std::int32_t hue, unsigned char *rgb) {
     const auto rising = static_cast<unsigned char>((hue % 60) * 255 / 60);
     const auto falling = static_cast<unsigned char>(255 - rising);
     const unsigned char table[6][3] = {
-        {255, rising, 0}, {falling, 255, 0}, {0, 255, rising},
-        {0, falling, 255}, {rising, 0, 255}, {255, 0, falling},
+        {255, rising, 0},  {falling, 255, 0}, {0, 255, rising},
+        {0, falling, 255}, {rising, 0, 255},  {255, 0, falling},
     };
     for (int channel = 0; channel < 3; ++channel) {
         rgb[channel] = table[sector][channel];
@@ -22,8 +22,7 @@ void hueColour(std::int32_t hue, unsigned char *rgb) {
 
 unsigned char mix(unsigned char from, unsigned char to, float amount) {
     return static_cast<unsigned char>(static_cast<float>(from) +
-                                      (static_cast<float>(to) - static_cast<float>(from)) *
-                                          amount);
+                                      (static_cast<float>(to) - static_cast<float>(from)) * amount);
 }
 
 } // namespace
@@ -41,9 +40,7 @@ void makeSwatch(Swatch &swatch, std::int32_t index) {
 void swatchColour(const Swatch &swatch, float u, float v, unsigned char *colour) {
     float amount = 0.0f;
     switch (swatch.pattern) {
-    case SwatchPattern::Gradient:
-        amount = (u + v) * 0.5f;
-        break;
+    case SwatchPattern::Gradient: amount = (u + v) * 0.5f; break;
     case SwatchPattern::Rings: {
         const float du = u - 0.5f;
         const float dv = v - 0.5f;
@@ -52,8 +49,7 @@ void swatchColour(const Swatch &swatch, float u, float v, unsigned char *colour)
         break;
     }
     case SwatchPattern::Checkers:
-        amount = ((static_cast<int>(u * 8.0f) + static_cast<int>(v * 8.0f)) % 2 == 0) ? 0.0f
-                                                                                      : 1.0f;
+        amount = ((static_cast<int>(u * 8.0f) + static_cast<int>(v * 8.0f)) % 2 == 0) ? 0.0f : 1.0f;
         break;
     }
     for (int channel = 0; channel < 3; ++channel) {
@@ -63,12 +59,9 @@ void swatchColour(const Swatch &swatch, float u, float v, unsigned char *colour)
 
 const char *patternName(SwatchPattern pattern) {
     switch (pattern) {
-    case SwatchPattern::Gradient:
-        return "Gradient";
-    case SwatchPattern::Rings:
-        return "Rings";
-    case SwatchPattern::Checkers:
-        return "Checkers";
+    case SwatchPattern::Gradient: return "Gradient";
+    case SwatchPattern::Rings: return "Rings";
+    case SwatchPattern::Checkers: return "Checkers";
     }
     return "";
 }

@@ -14,7 +14,7 @@ inline constexpr int swatchCaptionLength = 32;
 struct Swatch {
     std::int32_t index;
     SwatchPattern pattern;
-    std::int32_t hue; // degrees, 0 to 359
+    std::int32_t hue;        // degrees, 0 to 359
     unsigned char base[3];   // red, green, blue at full hue
     unsigned char accent[3]; // the complementary colour
     char caption[swatchCaptionLength];

@@ -56,7 +56,8 @@ struct Surface {
 std::string objectFile(const std::vector<Surface> &surfaces) {
     std::string chunks = chunk("PNTS", std::string(36, '\0'));
     for (const Surface &surface : surfaces) {
-        std::string data = paddedText(surface.name) + subChunk("COLR", std::string("\x80\x40\x20\0", 4));
+        std::string data =
+            paddedText(surface.name) + subChunk("COLR", std::string("\x80\x40\x20\0", 4));
         for (const auto &[id, path] : surface.imageReferences) {
             data += subChunk(id, paddedText(path));
         }
@@ -127,16 +128,11 @@ int main(int argc, char **argv) {
         }
         write(folder / "Clips" / "intro.avi", std::string("RIFF\0\0\0\0AVI ", 12));
         write(folder / "scenes" / "sample.zrs",
-              sceneText({"FrameRange 1 5 1",
-                         "LoadObject Objects/crate.zrob",
-                         "LoadObject Objects/lamp.zrob",
-                         "NullObject Pivot",
-                         "BGImage Images/sky.tga",
-                         "TextureImage Images/clouds.tga (sequence)",
-                         "TextureImage Clips/intro.avi (clip)",
-                         "TextureImage Images/missing.tga",
-                         "Plugin ImageFilter 1 Blur",
-                         "Plugin PixelFilter 2 Alpha",
+              sceneText({"FrameRange 1 5 1", "LoadObject Objects/crate.zrob",
+                         "LoadObject Objects/lamp.zrob", "NullObject Pivot",
+                         "BGImage Images/sky.tga", "TextureImage Images/clouds.tga (sequence)",
+                         "TextureImage Clips/intro.avi (clip)", "TextureImage Images/missing.tga",
+                         "Plugin ImageFilter 1 Blur", "Plugin PixelFilter 2 Alpha",
                          "Plugin ImageFilter 3 Blur"}));
     } catch (const std::exception &error) {
         std::cerr << "make_sample_scene: " << error.what() << "\n";

@@ -23,8 +23,8 @@ constexpr std::int32_t EXPORT_PHASE_STEPS = 4;
 class PhaseMonitor {
 public:
     PhaseMonitor(ExportJob &job, std::int32_t total, const char *title) : job_(job) {
-        job_.monitor = job_.monitorServices->monitorOpen(total, -1, -1, 0, title,
-                                                         "Initialization", "Processing");
+        job_.monitor = job_.monitorServices->monitorOpen(total, -1, -1, 0, title, "Initialization",
+                                                         "Processing");
     }
     PhaseMonitor(const PhaseMonitor &) = delete;
     PhaseMonitor &operator=(const PhaseMonitor &) = delete;
@@ -86,16 +86,12 @@ namespace {
 void reportOutcome(RunOutcome outcome) {
     const MessageServices *messages = moduleState().services.messages;
     switch (outcome) {
-    case RunOutcome::Succeeded:
-        messages->infoMessage("Processing Complete", nullptr);
-        break;
-    case RunOutcome::PanelFailed:
-        break;
+    case RunOutcome::Succeeded: messages->infoMessage("Processing Complete", nullptr); break;
+    case RunOutcome::PanelFailed: break;
     case RunOutcome::Failed: {
         const std::string advice =
             std::string("Please check") + " " + "err_info.log" + " " + "for additional information";
-        messages->errorMessage("An error (or errors) occurred during execution",
-                               advice.c_str());
+        messages->errorMessage("An error (or errors) occurred during execution", advice.c_str());
         break;
     }
     }

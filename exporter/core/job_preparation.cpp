@@ -53,8 +53,8 @@ bool lookUpServices(GlobalLookup lookup, ExportJob &job) {
                               lookup(ZR_SERVICE_LIGHTS, 0)};
     const bool uncalledPresent =
         uncalled[0] != nullptr && uncalled[1] != nullptr && uncalled[2] != nullptr;
-    if (services.sceneInfo == nullptr || services.items == nullptr ||
-        services.objects == nullptr || services.images == nullptr || !uncalledPresent) {
+    if (services.sceneInfo == nullptr || services.items == nullptr || services.objects == nullptr ||
+        services.images == nullptr || !uncalledPresent) {
         services.messages->errorMessage("Unable to allocate:", "Scene Information Routines");
         return false;
     }

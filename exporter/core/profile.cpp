@@ -106,8 +106,7 @@ void readSettings(platform::TextReader &reader, ExportJob &job) {
         }
         for (std::size_t start = 0; start < line.size(); start += PROFILE_PIECE_LENGTH) {
             Setting setting;
-            if (parseSetting(std::string_view(line).substr(start, PROFILE_PIECE_LENGTH),
-                             setting)) {
+            if (parseSetting(std::string_view(line).substr(start, PROFILE_PIECE_LENGTH), setting)) {
                 applySetting(setting, job);
             }
         }

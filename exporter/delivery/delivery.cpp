@@ -52,8 +52,8 @@ std::int32_t siteLogin(ExportJob &job, Transport &transport, bool &started) {
     }
     stage(job, "Negotiating Cirrant Submission");
     std::string uploadDirBuffer;
-    job.sessionId = transport.netLogin(textOr(job.loginEdit), textOr(job.passwordEdit),
-                                       siteReply, job.portEdit, uploadDirBuffer);
+    job.sessionId = transport.netLogin(textOr(job.loginEdit), textOr(job.passwordEdit), siteReply,
+                                       job.portEdit, uploadDirBuffer);
     job.uploadDir = uploadDirBuffer;
     if (job.sessionId <= 0) {
         showError(EXPORTER_TITLE, "Failed to login to Cirrant server");
@@ -70,8 +70,7 @@ std::int32_t queueFile(const std::string &path, const std::string &uploadDir,
     return transport.netUploadFile(uploadDir, path) == 0 ? 1 : 0;
 }
 
-std::int32_t queueFileSet(const FileSet &set, const std::string &uploadDir,
-                          Transport &transport) {
+std::int32_t queueFileSet(const FileSet &set, const std::string &uploadDir, Transport &transport) {
     bool allQueued = true;
     forEachInOrder(set.get(), [&](const FileNode &node) {
         if (node.isNullObject == 0 && queueFile(node.destPath, uploadDir, transport) != 1) {
@@ -96,8 +95,8 @@ std::int32_t queueUploads(const ExportJob &job, Transport &transport) {
     stage(job, "Queuing Scene Files");
     record(queueFile(textOr(job.modifiedScenePath), uploadDir, transport));
     stage(job, "Queuing Log Files");
-    for (const Text *log : {&job.modHistLogPath, &job.pluginsLogPath, &job.jobParamPath,
-                            &job.jobPagePath}) {
+    for (const Text *log :
+         {&job.modHistLogPath, &job.pluginsLogPath, &job.jobParamPath, &job.jobPagePath}) {
         record(queueFile(textOr(*log), uploadDir, transport));
     }
     return allQueued ? 1 : 0;

@@ -74,11 +74,8 @@ std::string linkAddress(std::string_view uploadDir) {
         case '\t':
         case '\n':
         case '\f':
-        case '\r':
-            address += "&#" + std::to_string(static_cast<int>(c)) + ";";
-            break;
-        default:
-            address += c;
+        case '\r': address += "&#" + std::to_string(static_cast<int>(c)) + ";"; break;
+        default: address += c;
         }
     }
     return address;

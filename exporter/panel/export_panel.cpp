@@ -115,20 +115,20 @@ void addMainControls(ControlBuilder &builder, const char *const *sceneLines, Exp
         writeText(job.contentPathInfo, job.exportDirEdit);
     }
 
-    job.changePathButton = builder.add("ButtonControl", descriptor(VAL_INTEGER),
-                                       "Change Export Content Path", "80");
+    job.changePathButton =
+        builder.add("ButtonControl", descriptor(VAL_INTEGER), "Change Export Content Path", "80");
     if (job.changePathButton != nullptr) {
         attachHandler(job.changePathButton, &job, changePathEvent);
     }
 
-    job.projectNameField = builder.add("EditControl", stringDescriptor(),
-                                       "Project Name (leave blank for none)", "85");
+    job.projectNameField =
+        builder.add("EditControl", stringDescriptor(), "Project Name (leave blank for none)", "85");
     if (job.projectNameField != nullptr) {
         writeText(job.projectNameField, job.projectNameEdit);
     }
 
-    job.deliveryToggle = builder.add("BoolControl", descriptor(VAL_BOOLEAN),
-                                     "Internet Delivery Infomation", "20");
+    job.deliveryToggle =
+        builder.add("BoolControl", descriptor(VAL_BOOLEAN), "Internet Delivery Infomation", "20");
     if (job.deliveryToggle != nullptr) {
         writeInteger(job.deliveryToggle, CA_VALUE, 0);
         attachHandler(job.deliveryToggle, &job, deliveryToggleEvent);

@@ -26,8 +26,8 @@ void enterFile(FileSet &set, const std::string &sourcePath, const std::string &f
                FileKind kind, std::int32_t flag, ExportJob &job) {
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
-        insertFile(set, sourcePath, fileName, destinationName(fileName, counter), clash, kind,
-                   flag, job);
+        insertFile(set, sourcePath, fileName, destinationName(fileName, counter), clash, kind, flag,
+                   job);
         if (clash == 0) {
             return;
         }

@@ -65,8 +65,8 @@ template <typename Node> void rebalance(std::unique_ptr<Node> &root) {
 // calls onEqual and leaves the tree as it is, at an empty link links makeNode(). True when a
 // node was linked.
 template <typename Node, typename Compare, typename OnEqual, typename Make>
-bool insertBalanced(std::unique_ptr<Node> &link, const Compare &compareWith,
-                    const OnEqual &onEqual, const Make &makeNode) {
+bool insertBalanced(std::unique_ptr<Node> &link, const Compare &compareWith, const OnEqual &onEqual,
+                    const Make &makeNode) {
     if (!link) {
         link = makeNode();
         return true;

@@ -81,8 +81,6 @@ std::string toBackslashes(std::string text) {
     return text;
 }
 
-std::int32_t fileExists(std::string_view path) {
-    return platform::canOpenForReading(path) ? 1 : 0;
-}
+std::int32_t fileExists(std::string_view path) { return platform::canOpenForReading(path) ? 1 : 0; }
 
 } // namespace exporter

@@ -22,7 +22,8 @@ void writeHeader(const ExportJob &job, std::string_view banner, platform::TextWr
 
 // The title line and a closing remark; two logs end with that remark and no newline.
 void writeRemark(std::string_view remark, bool finalNewline, platform::TextWriter &file) {
-    file.write(std::string(EXPORTER_TITLE) + "\n" + std::string(remark) + (finalNewline ? "\n" : ""));
+    file.write(std::string(EXPORTER_TITLE) + "\n" + std::string(remark) +
+               (finalNewline ? "\n" : ""));
 }
 
 void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
@@ -102,8 +103,8 @@ void writeFileEntries(const FileSet &set, platform::TextWriter &file) {
         if (node.isNullObject == 1) {
             file.write("Original File: " + node.fileName + "\n " + node.status + "\n\n");
         } else {
-            file.write("Original File: " + node.sourcePath + "\n Relocated to: " +
-                       node.destPath + "\n " + node.status + "\n");
+            file.write("Original File: " + node.sourcePath + "\n Relocated to: " + node.destPath +
+                       "\n " + node.status + "\n");
         }
     });
 }

@@ -43,9 +43,8 @@ void recordPlugin(std::string_view line, ExportJob &job) {
 
 // The line with its reference replaced, or the line as it was when the set holds no entry
 // for the reference: an emptied reference would lose the file for good.
-std::string relocated(std::string_view keyword, std::string_view reference,
-                      const std::string &line, std::string relativePath,
-                      const LineContext &context) {
+std::string relocated(std::string_view keyword, std::string_view reference, const std::string &line,
+                      std::string relativePath, const LineContext &context) {
     if (relativePath.empty()) {
         addUnrelocatedReference(reference, context.outputPath, context.job);
         return line;
@@ -110,8 +109,7 @@ std::string rewriteLine(const std::string &line, const LineContext &context) {
 } // namespace
 
 RewriteResult rewriteSceneFile(std::string_view workingCopyPath, std::string_view outputPath,
-                               const FileSet &objectSet, const FileSet &imageSet,
-                               ExportJob &job) {
+                               const FileSet &objectSet, const FileSet &imageSet, ExportJob &job) {
     platform::TextReader reader;
     if (!reader.open(workingCopyPath)) {
         showErrorMessage("Cannot open working copy of scene", nullptr);

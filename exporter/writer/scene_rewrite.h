@@ -15,7 +15,6 @@ struct ExportJob;
 // WriteFailed for a file that cannot be opened have been shown to the user; WriteFailed also
 // tells of an output written short (a failed read or write part way).
 RewriteResult rewriteSceneFile(std::string_view workingCopyPath, std::string_view outputPath,
-                               const FileSet &objectSet, const FileSet &imageSet,
-                               ExportJob &job);
+                               const FileSet &objectSet, const FileSet &imageSet, ExportJob &job);
 
 } // namespace exporter

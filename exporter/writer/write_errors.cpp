@@ -19,14 +19,14 @@ void addWriteError(std::string_view destPath, ExportJob &job) {
              "Check free disk space and write permissions", job);
 }
 
-void addUnrelocatedReference(std::string_view reference, std::string_view holder,
-                             ExportJob &job) {
+void addUnrelocatedReference(std::string_view reference, std::string_view holder, ExportJob &job) {
     addError(SEVERITY, CATEGORY_REFERENCE, "reference not relocated: ", reference, holder, job);
 }
 
 void addNoExportDirectory(ExportJob &job) {
-    addError(SEVERITY, CATEGORY_NO_DESTINATION, "no export content directory: ",
-             "Nothing was exported", "Choose an export content directory and run again", job);
+    addError(SEVERITY, CATEGORY_NO_DESTINATION,
+             "no export content directory: ", "Nothing was exported",
+             "Choose an export content directory and run again", job);
 }
 
 } // namespace exporter

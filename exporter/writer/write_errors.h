@@ -12,8 +12,7 @@ struct ExportJob;
 void addWriteError(std::string_view destPath, ExportJob &job);
 
 // "reference not relocated: " with the reference, kept as it was, and the file holding it.
-void addUnrelocatedReference(std::string_view reference, std::string_view holder,
-                             ExportJob &job);
+void addUnrelocatedReference(std::string_view reference, std::string_view holder, ExportJob &job);
 
 // The export content directory was left empty: there is nowhere to write to.
 void addNoExportDirectory(ExportJob &job);

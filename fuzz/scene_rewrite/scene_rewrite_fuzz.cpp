@@ -30,12 +30,11 @@ bool makeWorkFolder() {
 }
 
 void listFile(exporter::ExportJob &job, exporter::FileKind kind, const std::string &reference) {
-    exporter::FileSet &set =
-        kind == exporter::FileKind::Object ? job.objectSet : job.imageSet;
+    exporter::FileSet &set = kind == exporter::FileKind::Object ? job.objectSet : job.imageSet;
     std::int32_t clash = 0;
     const std::string name = exporter::destinationName(reference, 0);
-    exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job), name, name,
-                         clash, kind, 0, job);
+    exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job), name, name, clash,
+                         kind, 0, job);
 }
 
 } // namespace

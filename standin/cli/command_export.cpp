@@ -17,7 +17,7 @@ constexpr const char *kChangeButton = "Change Export Content Path";
 constexpr const char *kProjectField = "Project Name (leave blank for none)";
 
 const std::vector<OptionSpec> kOptions = {
-    {"--to", true},     {"--project", true}, {"--content", true},
+    {"--to", true},      {"--project", true}, {"--content", true},
     {"--install", true}, {"--temp", true},    {"--cancel", false},
 };
 
@@ -77,8 +77,8 @@ int runExport(const std::vector<std::string> &words, Console console) {
     if (!load.scene) {
         return usageError(console, load.error);
     }
-    const auto install = arguments.value("--install") ? arguments.value("--install")
-                                                      : defaultInstallFolder();
+    const auto install =
+        arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();
     const std::string temp = arguments.value("--temp").value_or(defaultTempFolder());
 
     standin::Toolkit toolkit;
@@ -96,12 +96,12 @@ int runExport(const std::vector<std::string> &words, Console console) {
         return usageError(console, error);
     }
     host.queueFileRequest(standin::FileRequestAnswer::choose(destinationHostPath));
-    toolkit.script(kExportPanelTitle,
-                   {standin::UserAction::press(kChangeButton),
-                    standin::UserAction::type(kProjectField,
-                                              arguments.value("--project").value_or("")),
-                    arguments.has("--cancel") ? standin::UserAction::cancel()
-                                              : standin::UserAction::confirm()});
+    toolkit.script(
+        kExportPanelTitle,
+        {standin::UserAction::press(kChangeButton),
+         standin::UserAction::type(kProjectField, arguments.value("--project").value_or("")),
+         arguments.has("--cancel") ? standin::UserAction::cancel()
+                                   : standin::UserAction::confirm()});
     if (!host.activate("ScenistGeneric", "ZR_Exporter", host.hostLocal())) {
         return usageError(console, "exporter.p has no server \"ScenistGeneric\" \"ZR_Exporter\"");
     }

@@ -73,8 +73,7 @@ int runGallery(const std::vector<std::string> &words, Console console) {
         !readNumber(arguments, "--pick", 0, choice.pick, problem)) {
         return usageError(console, problem);
     }
-    const std::int64_t samples =
-        std::int64_t{choice.tabs} * choice.rows * choice.columns;
+    const std::int64_t samples = std::int64_t{choice.tabs} * choice.rows * choice.columns;
     if (choice.pick >= samples) {
         return usageError(console, "--pick must be below " + std::to_string(samples));
     }

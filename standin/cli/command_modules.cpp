@@ -44,8 +44,7 @@ int runModules(const std::vector<std::string> &arguments, Console console) {
     if (arguments.empty()) {
         paths = modulesInFolder();
         if (paths.empty()) {
-            console.err << "zrhost modules: no module files in " << standin::moduleFolder()
-                        << '\n';
+            console.err << "zrhost modules: no module files in " << standin::moduleFolder() << '\n';
             return kExitUsage;
         }
     }
@@ -62,9 +61,8 @@ int runModules(const std::vector<std::string> &arguments, Console console) {
         const ModuleDescriptor &descriptor = module->descriptor();
         console.out << module->fileName() << " (" << module->path() << ")\n"
                     << "  syncMagic " << hex(descriptor.syncMagic) << ", moduleVersion "
-                    << descriptor.moduleVersion << ", platformCode "
-                    << hex(descriptor.platformCode) << ", startup "
-                    << module->startupResult() << '\n';
+                    << descriptor.moduleVersion << ", platformCode " << hex(descriptor.platformCode)
+                    << ", startup " << module->startupResult() << '\n';
         for (const auto &server : module->servers()) {
             console.out << "  server \"" << server.className << "\" \"" << server.serverName
                         << "\"\n";

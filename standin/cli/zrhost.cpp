@@ -21,10 +21,14 @@ int run(const std::vector<std::string> &arguments, Console console) {
     }
     const std::string &command = arguments.front();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    if (command == "modules") return runModules(rest, console);
-    if (command == "export") return runExport(rest, console);
-    if (command == "verify") return runVerify(rest, console);
-    if (command == "gallery") return runGallery(rest, console);
+    if (command == "modules")
+        return runModules(rest, console);
+    if (command == "export")
+        return runExport(rest, console);
+    if (command == "verify")
+        return runVerify(rest, console);
+    if (command == "gallery")
+        return runGallery(rest, console);
     console.err << "zrhost: unknown command " << command << '\n' << kUsage;
     return kExitUsage;
 }

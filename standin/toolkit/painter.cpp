@@ -9,8 +9,8 @@
 namespace standin::painter {
 
 void plot(ZrSurface *surface, std::int32_t x, std::int32_t y, std::uint32_t colour) {
-    if (surface == nullptr || surface->pixels == nullptr || x < 0 || y < 0 ||
-        x >= surface->width || y >= surface->height) {
+    if (surface == nullptr || surface->pixels == nullptr || x < 0 || y < 0 || x >= surface->width ||
+        y >= surface->height) {
         return;
     }
     surface->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->width) +
@@ -23,7 +23,8 @@ void fill(ZrSurface *surface, const Box &box, std::uint32_t colour) {
     }
     const std::int64_t left = std::max<std::int64_t>(box.left, 0);
     const std::int64_t top = std::max<std::int64_t>(box.top, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{box.left} + box.width, surface->width);
+    const std::int64_t right =
+        std::min<std::int64_t>(std::int64_t{box.left} + box.width, surface->width);
     const std::int64_t bottom =
         std::min<std::int64_t>(std::int64_t{box.top} + box.height, surface->height);
     for (std::int64_t y = top; y < bottom; ++y) {
@@ -86,25 +87,17 @@ void border(ZrSurface *surface, std::int32_t style, const Box &box) {
                  palette::field);
         }
         break;
-    case BORDER_GROUP:
-        frame(surface, box, palette::groupFrame);
-        break;
-    case BORDER_HIGHLIGHT:
-        frame(surface, box, palette::highlight);
-        break;
-    default:
-        break;
+    case BORDER_GROUP: frame(surface, box, palette::groupFrame); break;
+    case BORDER_HIGHLIGHT: frame(surface, box, palette::highlight); break;
+    default: break;
     }
 }
 
 std::uint32_t lineColour(std::int32_t colourCode) {
     switch (colourCode) {
-    case COLOR_CONTROL_FRAME:
-        return palette::controlFrame;
-    case COLOR_FIELD_FRAME:
-        return palette::fieldFrame;
-    default:
-        return palette::tabRule;
+    case COLOR_CONTROL_FRAME: return palette::controlFrame;
+    case COLOR_FIELD_FRAME: return palette::fieldFrame;
+    default: return palette::tabRule;
     }
 }
 

@@ -26,9 +26,8 @@ std::string boundedText(const char *text, std::int32_t size) {
 }
 
 std::int32_t toInt32(std::intptr_t value) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::intptr_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                  std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::intptr_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // Null-terminated arrays of texts from a descriptor; the cap only guards against an array
@@ -172,8 +171,7 @@ void getPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
                 call.value = entry->state.userData;
                 *static_cast<std::intptr_t *>(value) = call.value;
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         impl->record(std::move(call));
@@ -200,20 +198,11 @@ void setPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
             return;
         }
         switch (code) {
-        case PA_WIDTH:
-            entry->state.width = static_cast<std::int32_t>(call.value);
-            break;
-        case PA_HEIGHT:
-            entry->state.height = static_cast<std::int32_t>(call.value);
-            break;
-        case PA_DRAW_HANDLER:
-            entry->state.drawHandler = call.value;
-            break;
-        case PA_USER_DATA:
-            entry->state.userData = call.value;
-            break;
-        default:
-            break;
+        case PA_WIDTH: entry->state.width = static_cast<std::int32_t>(call.value); break;
+        case PA_HEIGHT: entry->state.height = static_cast<std::int32_t>(call.value); break;
+        case PA_DRAW_HANDLER: entry->state.drawHandler = call.value; break;
+        case PA_USER_DATA: entry->state.userData = call.value; break;
+        default: break;
         }
     } catch (...) {
     }
@@ -228,7 +217,8 @@ ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const Cont
         }
         ++impl->addControlCalls;
         PanelEntry *entry = impl->findPanel(panel);
-        ToolkitCall call = callOf("addControl", idOf(entry), noId, 0, 0, textOf(typeName), textOf(label));
+        ToolkitCall call =
+            callOf("addControl", idOf(entry), noId, 0, 0, textOf(typeName), textOf(label));
         const bool refused = entry == nullptr || typeName == nullptr || desc == nullptr ||
                              !knownType(call.text) || impl->failingLabels.contains(call.label) ||
                              impl->failingTypes.contains(call.text) ||
@@ -246,9 +236,9 @@ ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const Cont
         state.label = call.label;
         state.alive = true;
         readShape(state, *desc);
-        const ControlState *previous =
-            entry->state.controls.empty() ? nullptr
-                                          : &impl->controls[entry->state.controls.back()]->state;
+        const ControlState *previous = entry->state.controls.empty()
+                                           ? nullptr
+                                           : &impl->controls[entry->state.controls.back()]->state;
         placeNewControl(state, previous);
         control->handle = std::make_unique<ControlHandle>();
         control->handle->ops = {drawControlOp, getAttrOp, setAttrOp};
@@ -340,9 +330,8 @@ void getAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
         case CA_EVENT_HANDLER: result = state.eventHandler; break;
         case CA_USER_DATA: result = state.userData; break;
         case CA_PANEL:
-            result = reinterpret_cast<std::intptr_t>(impl->panelOf(*entry).handle
-                                                         ? &impl->panelOf(*entry).handle->record
-                                                         : nullptr);
+            result = reinterpret_cast<std::intptr_t>(
+                impl->panelOf(*entry).handle ? &impl->panelOf(*entry).handle->record : nullptr);
             break;
         case CA_SERVICES: result = reinterpret_cast<std::intptr_t>(&impl->services); break;
         case CA_VALUE: result = state.value; break;
@@ -421,7 +410,8 @@ void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
 }
 
 std::uint32_t packedColour(std::int32_t red, std::int32_t green, std::int32_t blue) {
-    return ZR_PACK_RGB(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+    return ZR_PACK_RGB(std::clamp(red, 0, 255), std::clamp(green, 0, 255),
+                       std::clamp(blue, 0, 255));
 }
 
 void drawRGBPixelOp(PanelRecord *panel, std::int32_t red, std::int32_t green, std::int32_t blue,

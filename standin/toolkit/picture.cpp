@@ -15,9 +15,8 @@ std::uint32_t Picture::at(std::int32_t x, std::int32_t y) const {
 }
 
 bool writePng(const Picture &picture, const std::string &path) {
-    if (picture.empty() ||
-        picture.pixels.size() !=
-            static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
+    if (picture.empty() || picture.pixels.size() != static_cast<std::size_t>(picture.width) *
+                                                        static_cast<std::size_t>(picture.height)) {
         return false;
     }
     std::vector<png_byte> rgb;

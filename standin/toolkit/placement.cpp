@@ -66,8 +66,9 @@ FieldSize fieldSize(const ControlState &control) {
 
 void placeNewControl(ControlState &control, const ControlState *previous) {
     const bool labelInside = control.typeName == "ButtonControl";
-    control.labelWidth =
-        labelInside || control.label.empty() ? 0 : textWidth(control.label, labelCharWidth) + labelGap;
+    control.labelWidth = labelInside || control.label.empty()
+                             ? 0
+                             : textWidth(control.label, labelCharWidth) + labelGap;
     const FieldSize size = fieldSize(control);
     control.outer.left = leftMargin;
     control.outer.top = previous == nullptr ? topMargin : previous->outer.bottom() + controlGap;

@@ -10,9 +10,7 @@ std::string quoted(const std::string &text) { return "\"" + text + "\""; }
 
 std::string panelName(std::size_t id) { return id == noId ? "null" : "p" + std::to_string(id); }
 
-std::string controlName(std::size_t id) {
-    return id == noId ? "null" : "c" + std::to_string(id);
-}
+std::string controlName(std::size_t id) { return id == noId ? "null" : "c" + std::to_string(id); }
 
 std::string hex(std::intptr_t value) {
     char buffer[32];
@@ -39,19 +37,17 @@ std::string codeName(std::int32_t code, const char *const *names, std::size_t co
 
 std::string controlAttrName(std::int32_t code) {
     static const char *const names[] = {
-        "CA_LEFT",        "CA_TOP",          "CA_WIDTH",        "CA_HEIGHT",
-        "CA_VALUE",       "CA_FIELD_LEFT",   "CA_FIELD_TOP",    "CA_FIELD_WIDTH",
-        "CA_FIELD_HEIGHT", "CA_LABEL_WIDTH", nullptr,           nullptr,
-        nullptr,          "CA_DRAW_HANDLER", "CA_EVENT_HANDLER", nullptr,
-        "CA_USER_DATA",   "CA_PANEL",        "CA_SERVICES"};
+        "CA_LEFT",       "CA_TOP",       "CA_WIDTH",       "CA_HEIGHT",       "CA_VALUE",
+        "CA_FIELD_LEFT", "CA_FIELD_TOP", "CA_FIELD_WIDTH", "CA_FIELD_HEIGHT", "CA_LABEL_WIDTH",
+        nullptr,         nullptr,        nullptr,          "CA_DRAW_HANDLER", "CA_EVENT_HANDLER",
+        nullptr,         "CA_USER_DATA", "CA_PANEL",       "CA_SERVICES"};
     return codeName(code, names, std::size(names));
 }
 
 std::string panelAttrName(std::int32_t code) {
-    static const char *const names[] = {nullptr, nullptr, "PA_WIDTH",  "PA_HEIGHT",
-                                        nullptr, nullptr, nullptr,     "PA_DRAW_HANDLER",
-                                        nullptr, nullptr, nullptr,     nullptr,
-                                        "PA_USER_DATA"};
+    static const char *const names[] = {nullptr, nullptr, "PA_WIDTH",        "PA_HEIGHT", nullptr,
+                                        nullptr, nullptr, "PA_DRAW_HANDLER", nullptr,     nullptr,
+                                        nullptr, nullptr, "PA_USER_DATA"};
     return codeName(code, names, std::size(names));
 }
 
@@ -62,23 +58,19 @@ std::string drawModeName(std::int32_t mode) {
 
 std::string colourName(std::int32_t colour) {
     switch (colour) {
-    case COLOR_CONTROL_FRAME:
-        return "COLOR_CONTROL_FRAME";
-    case COLOR_FIELD_FRAME:
-        return "COLOR_FIELD_FRAME";
-    case COLOR_TAB_RULE:
-        return "COLOR_TAB_RULE";
-    default:
-        return std::to_string(colour);
+    case COLOR_CONTROL_FRAME: return "COLOR_CONTROL_FRAME";
+    case COLOR_FIELD_FRAME: return "COLOR_FIELD_FRAME";
+    case COLOR_TAB_RULE: return "COLOR_TAB_RULE";
+    default: return std::to_string(colour);
     }
 }
 
 std::string ToolkitCall::describe() const {
     const bool panelOp = op == "getPanelAttr" || op == "setPanelAttr";
-    const bool pointer = panelOp ? (code == PA_DRAW_HANDLER || code == PA_USER_DATA)
-                                 : (code == CA_DRAW_HANDLER || code == CA_EVENT_HANDLER ||
-                                    code == CA_USER_DATA || code == CA_PANEL ||
-                                    code == CA_SERVICES);
+    const bool pointer = panelOp
+                             ? (code == PA_DRAW_HANDLER || code == PA_USER_DATA)
+                             : (code == CA_DRAW_HANDLER || code == CA_EVENT_HANDLER ||
+                                code == CA_USER_DATA || code == CA_PANEL || code == CA_SERVICES);
     const std::string shown = isText ? quoted(text) : pointer ? hex(value) : std::to_string(value);
 
     if (op == "createPanel") {

@@ -27,17 +27,17 @@ struct Box {
 };
 
 struct ControlState {
-    std::size_t id = noId;      // index in Toolkit::control(), over all panels
-    std::size_t panel = noId;   // owning panel's id
+    std::size_t id = noId;                  // index in Toolkit::control(), over all panels
+    std::size_t panel = noId;               // owning panel's id
     const ControlRecord *address = nullptr; // the record handed out; never dereference
-    bool alive = false;         // false once its panel was destroyed
+    bool alive = false;                     // false once its panel was destroyed
 
-    std::string typeName;       // "EditControl", ...
+    std::string typeName; // "EditControl", ...
     std::string label;
-    std::int32_t descType = 0;  // the descriptor's type code (VAL_*)
+    std::int32_t descType = 0; // the descriptor's type code (VAL_*)
 
-    Box outer;                  // CA_LEFT, CA_TOP, CA_WIDTH, CA_HEIGHT
-    Box field;                  // CA_FIELD_*; lies right of the label
+    Box outer; // CA_LEFT, CA_TOP, CA_WIDTH, CA_HEIGHT
+    Box field; // CA_FIELD_*; lies right of the label
     std::int32_t labelWidth = 0;
 
     // CA_VALUE: a string set/get uses `text`, an integer set/get uses `value`.
@@ -57,7 +57,7 @@ struct ControlState {
     std::intptr_t drawHandler = 0;  // CA_DRAW_HANDLER
     std::intptr_t eventHandler = 0; // CA_EVENT_HANDLER
 
-    std::int32_t drawMode = DM_NORMAL;  // last mode other than DM_REFRESH (visibility)
+    std::int32_t drawMode = DM_NORMAL;   // last mode other than DM_REFRESH (visibility)
     std::vector<std::int32_t> drawModes; // every drawControl mode, in order
 
     bool hidden() const { return drawMode == DM_HIDE; }
@@ -80,11 +80,11 @@ struct PanelState {
 
     std::vector<std::size_t> controls; // control ids in add order
 
-    bool open = false;                // inside openPanel now
-    std::int32_t opens = 0;           // openPanel calls
-    std::int32_t lastFlags = 0;       // flags of the last openPanel
+    bool open = false;                 // inside openPanel now
+    std::int32_t opens = 0;            // openPanel calls
+    std::int32_t lastFlags = 0;        // flags of the last openPanel
     std::optional<bool> lastConfirmed; // outcome of the last openPanel
-    Picture shown;                    // the surface as it was when openPanel last returned
+    Picture shown;                     // the surface as it was when openPanel last returned
 };
 
 // One entry of the call log. `op` names what happened:
@@ -98,11 +98,11 @@ struct ToolkitCall {
     std::string op;
     std::size_t panel = noId;
     std::size_t control = noId;
-    std::int32_t code = 0;       // attribute code, draw mode, open flags, colour or style
-    std::intptr_t value = 0;     // integer value, result or row
-    std::string text;            // title, type name, string value or action
-    std::string label;           // addControl: the label; refused: why
-    bool isText = false;         // `text` carries the value (string attributes)
+    std::int32_t code = 0;             // attribute code, draw mode, open flags, colour or style
+    std::intptr_t value = 0;           // integer value, result or row
+    std::string text;                  // title, type name, string value or action
+    std::string label;                 // addControl: the label; refused: why
+    bool isText = false;               // `text` carries the value (string attributes)
     std::vector<std::int32_t> numbers; // drawing arguments after the panel, in call order
 
     // One line, e.g.

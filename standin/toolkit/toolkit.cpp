@@ -93,8 +93,8 @@ void Toolkit::Impl::fitSurface(PanelEntry &panel) {
     const std::int32_t keepWidth = std::min(width, surface->width);
     const std::int32_t keepHeight = std::min(height, surface->height);
     for (std::int32_t y = 0; y < keepHeight; ++y) {
-        std::copy_n(panel.pixels.begin() + static_cast<std::ptrdiff_t>(y) * surface->width, keepWidth,
-                    pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        std::copy_n(panel.pixels.begin() + static_cast<std::ptrdiff_t>(y) * surface->width,
+                    keepWidth, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
     }
     panel.pixels = std::move(pixels);
     surface->width = width;
@@ -121,8 +121,9 @@ void Toolkit::Impl::paintControl(ControlEntry &control) {
     } else if (type == "TabChoiceControl") {
         Box tab = state.field;
         for (std::size_t i = 0; i < state.items.size(); ++i) {
-            tab.width = static_cast<std::int32_t>(state.items[i].size()) * placement::labelCharWidth +
-                        2 * placement::buttonPadding;
+            tab.width =
+                static_cast<std::int32_t>(state.items[i].size()) * placement::labelCharWidth +
+                2 * placement::buttonPadding;
             const bool current = static_cast<std::intptr_t>(i) == state.value;
             painter::fill(surface, tab, current ? face : palette::button);
             painter::frame(surface, tab, palette::controlFrame);
@@ -181,7 +182,8 @@ void renderControl(Toolkit::Impl &impl, ControlEntry &control, std::int32_t mode
     if (control.state.hidden()) {
         return;
     }
-    if (control.state.typeName == "AreaControl" && control.state.drawHandler != 0 && control.handle) {
+    if (control.state.typeName == "AreaControl" && control.state.drawHandler != 0 &&
+        control.handle) {
         impl.record(callOf("areaDrawHandler", noId, control.state.id, mode));
         const auto handler = reinterpret_cast<AreaDrawHandler>(control.state.drawHandler);
         handler(&control.handle->ops, reinterpret_cast<void *>(control.state.userData), mode);
@@ -338,9 +340,7 @@ const PanelState *Toolkit::findPanel(std::string_view title, std::size_t occurre
 
 std::size_t Toolkit::controlCount() const { return impl_->controls.size(); }
 
-const ControlState &Toolkit::control(std::size_t id) const {
-    return impl_->controls.at(id)->state;
-}
+const ControlState &Toolkit::control(std::size_t id) const { return impl_->controls.at(id)->state; }
 
 const ControlState &Toolkit::controlOf(const ControlRecord *record) const {
     const ControlEntry *entry = impl_->findControl(record);

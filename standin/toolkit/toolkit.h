@@ -98,12 +98,12 @@ public:
     std::size_t pendingScripts(std::string_view panelTitle) const;
 
     // ---- Failure injection ----
-    void failEveryCreatePanel(bool on);                 // createPanel returns 0
-    void failCreatePanelTitled(std::string title);      // only for this title
-    void failAddControlLabelled(std::string label);     // addControl returns 0 for the label
-    void failAddControlOfType(std::string typeName);    // ... for the type name
-    void failAddControlCall(std::int32_t nth);          // ... for the nth call (1 = first)
-    void createPanelsWithoutSurface(bool on);           // new panels get surface 0
+    void failEveryCreatePanel(bool on);              // createPanel returns 0
+    void failCreatePanelTitled(std::string title);   // only for this title
+    void failAddControlLabelled(std::string label);  // addControl returns 0 for the label
+    void failAddControlOfType(std::string typeName); // ... for the type name
+    void failAddControlCall(std::int32_t nth);       // ... for the nth call (1 = first)
+    void createPanelsWithoutSurface(bool on);        // new panels get surface 0
 
     // ---- Records ----
     const std::vector<ToolkitCall> &calls() const;
@@ -114,13 +114,13 @@ public:
     void clearCalls();
 
     std::size_t panelCount() const;
-    const PanelState &panel(std::size_t id) const;          // throws std::out_of_range
+    const PanelState &panel(std::size_t id) const;              // throws std::out_of_range
     const PanelState &panelOf(const PanelRecord *record) const; // a live record; throws
     // The occurrence-th panel created with this title, or null.
     const PanelState *findPanel(std::string_view title, std::size_t occurrence = 0) const;
 
     std::size_t controlCount() const;
-    const ControlState &control(std::size_t id) const;             // throws std::out_of_range
+    const ControlState &control(std::size_t id) const;                // throws std::out_of_range
     const ControlState &controlOf(const ControlRecord *record) const; // a live record; throws
     // The occurrence-th control with this label on the panel, or null.
     const ControlState *findControl(std::size_t panelId, std::string_view label,

@@ -33,9 +33,9 @@ struct ControlHandle {
 
 struct PanelEntry {
     PanelState state;
-    std::unique_ptr<PanelHandle> handle;  // null once destroyed
-    std::unique_ptr<ZrSurface> surface;   // null for a panel without surface or destroyed
-    std::vector<std::uint32_t> pixels;    // what the surface points to
+    std::unique_ptr<PanelHandle> handle; // null once destroyed
+    std::unique_ptr<ZrSurface> surface;  // null for a panel without surface or destroyed
+    std::vector<std::uint32_t> pixels;   // what the surface points to
 };
 
 struct ControlEntry {

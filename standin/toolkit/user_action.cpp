@@ -46,24 +46,15 @@ UserAction UserAction::cancel() { return make(Kind::Cancel); }
 
 std::string UserAction::describe() const {
     switch (kind) {
-    case Kind::Press:
-        return "press " + quoted(label);
-    case Kind::Type:
-        return "type " + quoted(label) + " " + quoted(text);
-    case Kind::SetValue:
-        return "setValue " + quoted(label) + " " + std::to_string(number);
-    case Kind::PickTab:
-        return "pickTab " + std::to_string(number);
-    case Kind::ClickArea:
-        return "clickArea " + std::to_string(number);
-    case Kind::ClickList:
-        return "clickList " + quoted(label) + " " + std::to_string(number);
-    case Kind::Redraw:
-        return "redraw";
-    case Kind::Confirm:
-        return "confirm";
-    case Kind::Cancel:
-        return "cancel";
+    case Kind::Press: return "press " + quoted(label);
+    case Kind::Type: return "type " + quoted(label) + " " + quoted(text);
+    case Kind::SetValue: return "setValue " + quoted(label) + " " + std::to_string(number);
+    case Kind::PickTab: return "pickTab " + std::to_string(number);
+    case Kind::ClickArea: return "clickArea " + std::to_string(number);
+    case Kind::ClickList: return "clickList " + quoted(label) + " " + std::to_string(number);
+    case Kind::Redraw: return "redraw";
+    case Kind::Confirm: return "confirm";
+    case Kind::Cancel: return "cancel";
     }
     return "?";
 }

@@ -28,12 +28,9 @@ ControlEntry *nthOfType(Toolkit::Impl &impl, const PanelEntry &panel, const char
 
 ControlEntry *targetOf(Toolkit::Impl &impl, const PanelEntry &panel, const UserAction &action) {
     switch (action.kind) {
-    case UserAction::Kind::PickTab:
-        return nthOfType(impl, panel, "TabChoiceControl", 0);
-    case UserAction::Kind::ClickArea:
-        return nthOfType(impl, panel, "AreaControl", action.number);
-    default:
-        return labelled(impl, panel, action.label);
+    case UserAction::Kind::PickTab: return nthOfType(impl, panel, "TabChoiceControl", 0);
+    case UserAction::Kind::ClickArea: return nthOfType(impl, panel, "AreaControl", action.number);
+    default: return labelled(impl, panel, action.label);
     }
 }
 
@@ -75,16 +72,11 @@ void play(Toolkit::Impl &impl, PanelEntry &panel, const UserAction &action) {
     }
     impl.record(callOf("user", panelId, noId, 0, 0, action.describe()));
     switch (action.kind) {
-    case UserAction::Kind::Type:
-        target->state.text = action.text;
-        break;
+    case UserAction::Kind::Type: target->state.text = action.text; break;
     case UserAction::Kind::SetValue:
     case UserAction::Kind::PickTab:
-    case UserAction::Kind::ClickList:
-        target->state.value = action.number;
-        break;
-    default:
-        break;
+    case UserAction::Kind::ClickList: target->state.value = action.number; break;
+    default: break;
     }
     if (action.kind != UserAction::Kind::Press && action.kind != UserAction::Kind::ClickArea) {
         impl.fitSurface(panel);

@@ -20,9 +20,9 @@ TEST(AllocationFailureTest, RunEndsQuietlyWhereverMemoryRunsOut) {
     // Both runs end with an error entry and the notice: without a chosen export directory
     // nothing is written; with one, the scene's files are missing, so the scan reports them,
     // and the content tree, the scene's working copy and the logs are written.
-    const standin::Message failed = standin::Message::error(
-        "An error (or errors) occurred during execution",
-        "Please check err_info.log for additional information");
+    const standin::Message failed =
+        standin::Message::error("An error (or errors) occurred during execution",
+                                "Please check err_info.log for additional information");
     for (const bool chooseFolder : {false, true}) {
         SCOPED_TRACE(chooseFolder ? "export directory chosen" : "no export directory");
         for (long failing = 1;; ++failing) {
@@ -58,8 +58,8 @@ TEST(AllocationFailureTest, RunEndsQuietlyWhereverMemoryRunsOut) {
                 // throughout.
                 EXPECT_GT(failing, 1);
                 EXPECT_EQ(host.messages(), std::vector<standin::Message>{failed});
-                EXPECT_EQ(std::filesystem::exists(folder.native() / "out" / "logs" /
-                                                  "change_me" / "err_info.log"),
+                EXPECT_EQ(std::filesystem::exists(folder.native() / "out" / "logs" / "change_me" /
+                                                  "err_info.log"),
                           chooseFolder);
                 break;
             }

@@ -50,8 +50,11 @@ std::vector<std::string> monitorLines(int monitor, std::int32_t total, const cha
     const std::string m = std::to_string(monitor) + " ";
     return {m + "open(" + std::to_string(total) + ", -1, -1, 0, \"" + title +
                 "\", \"Initialization\", \"Processing\")",
-            m + firstSetting, m + "setting(1, 0, 0, 128)", m + "setting(2, 255, 0, 0)",
-            m + "setting(3, 0, 0, 255)", m + "close()"};
+            m + firstSetting,
+            m + "setting(1, 0, 0, 128)",
+            m + "setting(2, 255, 0, 0)",
+            m + "setting(3, 0, 0, 255)",
+            m + "close()"};
 }
 
 class DriverTest : public ::testing::Test {
@@ -136,8 +139,8 @@ TEST_F(DriverTest, MissingServiceEndsTheRunWithItsMessage) {
         // Lookups stop at the first missing service, but the scene services go as a group.
         const auto position =
             std::find(PREPARATION_LOOKUPS.begin(), PREPARATION_LOOKUPS.end(), row.service);
-        const auto end = position < PREPARATION_LOOKUPS.begin() + 5 ? position + 1
-                                                                    : PREPARATION_LOOKUPS.end();
+        const auto end =
+            position < PREPARATION_LOOKUPS.begin() + 5 ? position + 1 : PREPARATION_LOOKUPS.end();
         EXPECT_EQ(host->lookups(), std::vector<std::string>(PREPARATION_LOOKUPS.begin(), end));
     }
     EXPECT_FALSE(folder_.exists("inst/exporter.cfg"));
@@ -163,8 +166,9 @@ TEST_F(DriverTest, NoSceneAbortsBeforeTheProfileAndThePanel) {
         scene.filename = row.filename;
         host->setScene(scene);
         EXPECT_EQ(activate(), 0);
-        EXPECT_EQ(host->messages(), (std::vector<Message>{Message::error(
-                                        "Abort", "Scene not loaded or not detected")}));
+        EXPECT_EQ(
+            host->messages(),
+            (std::vector<Message>{Message::error("Abort", "Scene not loaded or not detected")}));
         EXPECT_EQ(toolkit->panelCount(), 0u);
         // The profile would have marked its directory as chosen.
         EXPECT_EQ(exporter::moduleState().chosenBefore, 0);
@@ -207,8 +211,8 @@ TEST_F(DriverTest, ConfirmedRunOfAnEmptySceneRunsBothMonitors) {
     EXPECT_EQ(activate(), 0);
     EXPECT_EQ(host->messages(), std::vector<Message>{COMPLETE});
 
-    std::vector<std::string> expected = monitorLines(1, 4, "Generating File List",
-                                                     "setting(0, 45, 55, 0)");
+    std::vector<std::string> expected =
+        monitorLines(1, 4, "Generating File List", "setting(0, 45, 55, 0)");
     const auto exportMonitor = monitorLines(2, 4, "Scene File Export", "setting(0, 0, 0, 0)");
     expected.insert(expected.end(), exportMonitor.begin(), exportMonitor.end());
     EXPECT_EQ(monitorCallsBesideSteps(*host), expected);
@@ -286,8 +290,8 @@ TEST_F(DriverTest, FirstRequesterOpensInTheProfilesDirectoryOfThisRunOnly) {
         ASSERT_EQ(host->fileRequests().size(), 1u);
         EXPECT_EQ(host->fileRequests()[0].path, row.start);
         EXPECT_EQ(host->fileRequests()[0].fullName, row.start);
-        const std::size_t displayed = std::count_if(
-            toolkit->calls().begin(), toolkit->calls().end(), [&](const auto &call) {
+        const std::size_t displayed =
+            std::count_if(toolkit->calls().begin(), toolkit->calls().end(), [&](const auto &call) {
                 return call.op == "setAttr" && call.code == CA_VALUE &&
                        toolkit->control(call.control).label == "Current Export Content Path";
             });
@@ -298,8 +302,8 @@ TEST_F(DriverTest, FirstRequesterOpensInTheProfilesDirectoryOfThisRunOnly) {
 TEST_F(DriverTest, PanelThatCannotBeBuiltEndsWithItsOwnMessage) {
     toolkit->failAddControlLabelled("Help");
     EXPECT_EQ(activate(), 0);
-    EXPECT_EQ(host->messages(), (std::vector<Message>{Message::error(
-                                    "Error during control creation", "120")}));
+    EXPECT_EQ(host->messages(),
+              (std::vector<Message>{Message::error("Error during control creation", "120")}));
     EXPECT_TRUE(host->monitorCalls().empty());
 }
 

@@ -23,12 +23,11 @@ std::string printed(const ExportJob &job) {
 
 TEST(ErrorListTest, PrintsTwoEntriesByteForByte) {
     ExportJob job;
-    EXPECT_EQ(addError(3, 1, "file not found: ", "C:\\scene\\a.tga", "Z:\\out\\images\\a.tga",
-                       job),
+    EXPECT_EQ(addError(3, 1, "file not found: ", "C:\\scene\\a.tga", "Z:\\out\\images\\a.tga", job),
               1);
-    EXPECT_EQ(addError(4, 4, "error saving user profile: ", "C:\\inst/exporter.cfg",
-                       std::nullopt, job),
-              1);
+    EXPECT_EQ(
+        addError(4, 4, "error saving user profile: ", "C:\\inst/exporter.cfg", std::nullopt, job),
+        1);
     EXPECT_EQ(printed(job), "   0 >> file not found: \r\n"
                             "   0 >>\tC:\\scene\\a.tga\r\n"
                             "   0 >>\tZ:\\out\\images\\a.tga\r\n"

@@ -40,8 +40,8 @@ inline void recordError(const char *line1, const char *line2) {
 inline void recordInfo(const char *line1, const char *line2) {
     recordedMessages->push_back({"info " + captionOf(line1) + " / " + captionOf(line2)});
 }
-inline MonitorHandle unexpectedOpen(int32_t, int32_t, int32_t, int32_t, const char *,
-                                    const char *, const char *) {
+inline MonitorHandle unexpectedOpen(int32_t, int32_t, int32_t, int32_t, const char *, const char *,
+                                    const char *) {
     ADD_FAILURE() << "the delivery opens no monitor";
     return nullptr;
 }
@@ -58,8 +58,8 @@ inline void unexpectedSetting(MonitorHandle, int32_t, int32_t, int32_t, int32_t)
 inline void unexpectedClose(MonitorHandle) { ADD_FAILURE() << "the delivery closes no monitor"; }
 
 inline constexpr MessageServices recordingMessages = {recordInfo, recordError};
-inline constexpr MonitorServices recordingMonitor = {unexpectedOpen, recordStep,
-                                                     unexpectedSetting, unexpectedClose};
+inline constexpr MonitorServices recordingMonitor = {unexpectedOpen, recordStep, unexpectedSetting,
+                                                     unexpectedClose};
 
 // Accepts everything unless told otherwise; records every call.
 class RecordingTransport final : public exporter::Transport {
@@ -85,8 +85,8 @@ public:
                           const std::string &siteReply, std::int32_t port,
                           std::string &uploadDir) override {
         EXPECT_TRUE(uploadDir.empty());
-        calls.push_back({"login " + login + " " + password + " " + siteReply + " " +
-                         std::to_string(port)});
+        calls.push_back(
+            {"login " + login + " " + password + " " + siteReply + " " + std::to_string(port)});
         uploadDir = givenUploadDir;
         return session;
     }
@@ -124,8 +124,8 @@ protected:
         job.errInfoLogPath = hostPath("logs\\err_info.log");
         job.jobParamPath = hostPath("logs\\joblog");
         job.jobPagePath = hostPath("logs\\joblog.html");
-        for (const char *file : {"scenes/shot.zsc", "logs/mod_hist.log", "logs/plugins.log",
-                                 "logs/err_info.log"}) {
+        for (const char *file :
+             {"scenes/shot.zsc", "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}) {
             writeBytes(file, "x");
         }
     }

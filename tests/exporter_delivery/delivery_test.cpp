@@ -111,20 +111,19 @@ TEST_F(DeliveryTest, TransportThatAcceptsEverything) {
                             [](const Call &s) { return s.what.starts_with("1 "); }),
               10);
 
-    EXPECT_EQ(transport.calls,
-              (Calls{{"startup"},
-                     {"locate https://render.example.com/QXTBM_redirect.cgi"},
-                     {"login renderer s3cret-pw reply-of-site 2121"},
-                     upload("images\\clouds001.tga"),
-                     upload("images\\sky.tga"),
-                     upload("objects\\chair.zrob"),
-                     upload("objects\\table.zrob"),
-                     upload("scenes\\shot.zsc"),
-                     upload("logs\\mod_hist.log"),
-                     upload("logs\\plugins.log"),
-                     upload("logs\\joblog"),
-                     upload("logs\\joblog.html"),
-                     {"shutdown"}}));
+    EXPECT_EQ(transport.calls, (Calls{{"startup"},
+                                      {"locate https://render.example.com/QXTBM_redirect.cgi"},
+                                      {"login renderer s3cret-pw reply-of-site 2121"},
+                                      upload("images\\clouds001.tga"),
+                                      upload("images\\sky.tga"),
+                                      upload("objects\\chair.zrob"),
+                                      upload("objects\\table.zrob"),
+                                      upload("scenes\\shot.zsc"),
+                                      upload("logs\\mod_hist.log"),
+                                      upload("logs\\plugins.log"),
+                                      upload("logs\\joblog"),
+                                      upload("logs\\joblog.html"),
+                                      {"shutdown"}}));
     EXPECT_TRUE(exists("logs/joblog"));
     EXPECT_EQ(everythingShown().find("s3cret-pw"), std::string::npos);
 }
@@ -140,22 +139,48 @@ TEST_F(DeliveryTest, FailingStepReportsAndStillShutsDownAStartedConnection) {
         Calls transportCalls;
         std::size_t stepCount;
     };
-    const Call locateFailed = {"error Zerith Scene Export - v1.2 / Failed to locate a Cirrant WWW server"};
-    const Call loginFailed = {"error Zerith Scene Export - v1.2 / Failed to login to Cirrant server"};
+    const Call locateFailed = {
+        "error Zerith Scene Export - v1.2 / Failed to locate a Cirrant WWW server"};
+    const Call loginFailed = {
+        "error Zerith Scene Export - v1.2 / Failed to login to Cirrant server"};
     const Call startup = {"startup"};
     const Call locate = {"locate https://render.example.com/QXTBM_redirect.cgi"};
     const Call login = {"login renderer s3cret-pw reply-of-site 2121"};
     const Call shutdown = {"shutdown"};
     const Case cases[] = {
         {"startup fails", 3, 0, 7, false, {locateFailed, unableToUpload}, {startup, locate}, 3},
-        {"site not found", 0, 1, 7, false, {locateFailed, unableToUpload},
-         {startup, locate, shutdown}, 3},
-        {"no session", 0, 0, 0, false, {loginFailed, unableToUpload},
-         {startup, locate, login, shutdown}, 5},
-        {"negative session", 0, 0, -2, false, {loginFailed, unableToUpload},
-         {startup, locate, login, shutdown}, 5},
-        {"job files not written", 0, 0, 7, true, {unableToUpload},
-         {startup, locate, login, shutdown}, 6},
+        {"site not found",
+         0,
+         1,
+         7,
+         false,
+         {locateFailed, unableToUpload},
+         {startup, locate, shutdown},
+         3},
+        {"no session",
+         0,
+         0,
+         0,
+         false,
+         {loginFailed, unableToUpload},
+         {startup, locate, login, shutdown},
+         5},
+        {"negative session",
+         0,
+         0,
+         -2,
+         false,
+         {loginFailed, unableToUpload},
+         {startup, locate, login, shutdown},
+         5},
+        {"job files not written",
+         0,
+         0,
+         7,
+         true,
+         {unableToUpload},
+         {startup, locate, login, shutdown},
+         6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -189,21 +214,20 @@ TEST_F(DeliveryTest, MissingOrRefusedFilesDoNotStopTheRestOfTheirSet) {
 
     EXPECT_EQ(exporter::runDelivery(job, transport), 0);
     EXPECT_EQ(messages, Calls{unableToUpload});
-    EXPECT_EQ(transport.calls,
-              (Calls{{"startup"},
-                     {"locate https://render.example.com/QXTBM_redirect.cgi"},
-                     {"login renderer s3cret-pw reply-of-site 2121"},
-                     upload("images\\a.tga"),
-                     upload("images\\c.tga"),
-                     upload("objects\\d.zrob"),
-                     upload("objects\\m.zrob"),
-                     upload("objects\\x.zrob"),
-                     upload("scenes\\shot.zsc"),
-                     upload("logs\\mod_hist.log"),
-                     upload("logs\\plugins.log"),
-                     upload("logs\\joblog"),
-                     upload("logs\\joblog.html"),
-                     {"shutdown"}}));
+    EXPECT_EQ(transport.calls, (Calls{{"startup"},
+                                      {"locate https://render.example.com/QXTBM_redirect.cgi"},
+                                      {"login renderer s3cret-pw reply-of-site 2121"},
+                                      upload("images\\a.tga"),
+                                      upload("images\\c.tga"),
+                                      upload("objects\\d.zrob"),
+                                      upload("objects\\m.zrob"),
+                                      upload("objects\\x.zrob"),
+                                      upload("scenes\\shot.zsc"),
+                                      upload("logs\\mod_hist.log"),
+                                      upload("logs\\plugins.log"),
+                                      upload("logs\\joblog"),
+                                      upload("logs\\joblog.html"),
+                                      {"shutdown"}}));
     EXPECT_EQ(steps.back(), Call{"0 (none) | Queuing Log Files"});
 }
 
@@ -216,9 +240,18 @@ TEST_F(DeliveryTest, QueueFileSetResults) {
     };
     const Case cases[] = {
         {"empty set", {}, 1, 0},
-        {"only null objects", {{"objects\\n1", OnDisk::NullObject}, {"objects\\n2", OnDisk::NullObject}}, 1, 0},
-        {"null object first", {{"objects\\a", OnDisk::NullObject}, {"objects\\b.zrob", OnDisk::Present}}, 1, 1},
-        {"missing last", {{"objects\\a.zrob", OnDisk::Present}, {"objects\\z.zrob", OnDisk::Missing}}, 0, 1},
+        {"only null objects",
+         {{"objects\\n1", OnDisk::NullObject}, {"objects\\n2", OnDisk::NullObject}},
+         1,
+         0},
+        {"null object first",
+         {{"objects\\a", OnDisk::NullObject}, {"objects\\b.zrob", OnDisk::Present}},
+         1,
+         1},
+        {"missing last",
+         {{"objects\\a.zrob", OnDisk::Present}, {"objects\\z.zrob", OnDisk::Missing}},
+         0,
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

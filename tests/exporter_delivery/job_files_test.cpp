@@ -6,13 +6,14 @@ namespace {
 using delivery_test::DeliveryFixture;
 using JobFilesTest = DeliveryFixture;
 
-const std::string expectedParameterFile = "filetype\tZRS\r\n"
-                                          "imagetype\tTGA\r\n"
-                                          "startframe\t1\r\n"
-                                          "endframe\t60\r\n"
-                                          "thumbstep\t10\r\n"
-                                          "priority\tNormal\r\n"
-                                          "comments\tJob submission via - Zerith Scene Export - v1.2\r\n";
+const std::string expectedParameterFile =
+    "filetype\tZRS\r\n"
+    "imagetype\tTGA\r\n"
+    "startframe\t1\r\n"
+    "endframe\t60\r\n"
+    "thumbstep\t10\r\n"
+    "priority\tNormal\r\n"
+    "comments\tJob submission via - Zerith Scene Export - v1.2\r\n";
 
 std::string expectedPage(const std::string &address) {
     return "<TABLE BORDER=4>\r\n"

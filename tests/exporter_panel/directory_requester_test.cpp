@@ -20,8 +20,8 @@ protected:
         ControlDesc desc{};
         desc.type = VAL_STRING;
         desc.shape.string.width = 32;
-        rig_.job.contentPathInfo = services->addControl(panel_, "InfoControl", &desc,
-                                                        CONTENT_PATH_LABEL);
+        rig_.job.contentPathInfo =
+            services->addControl(panel_, "InfoControl", &desc, CONTENT_PATH_LABEL);
         rig_.toolkit.clearCalls();
     }
     void TearDown() override { rig_.toolkit.services()->destroyPanel(panel_); }
@@ -49,13 +49,22 @@ TEST_F(RequesterTest, AnswersBecomeTheExportDirectory) {
         std::vector<std::string> displayed;
     };
     const std::vector<Case> cases = {
-        {"relative answer", standin::FileRequestAnswer::choose("work\\shots"), 1,
-         "Z:\\content/work\\shots", {"Z:\\content/work\\shots"}},
+        {"relative answer",
+         standin::FileRequestAnswer::choose("work\\shots"),
+         1,
+         "Z:\\content/work\\shots",
+         {"Z:\\content/work\\shots"}},
         {"drive answer", standin::FileRequestAnswer::choose("D:\\out"), 1, "D:\\out", {"D:\\out"}},
         {"empty answer", standin::FileRequestAnswer::choose(""), 1, "Z:\\tmp", {"Z:\\tmp"}},
-        {"(null) answer", standin::FileRequestAnswer::choose("(null)\\x"), 1, "Z:\\tmp",
+        {"(null) answer",
+         standin::FileRequestAnswer::choose("(null)\\x"),
+         1,
+         "Z:\\tmp",
          {"Z:\\tmp"}},
-        {"one character", standin::FileRequestAnswer::choose("D"), 1, "Z:\\content/D",
+        {"one character",
+         standin::FileRequestAnswer::choose("D"),
+         1,
+         "Z:\\content/D",
          {"Z:\\content/D"}},
         {"cancelled first requester", standin::FileRequestAnswer::cancel(), 0, "Z:\\prev", {}},
     };

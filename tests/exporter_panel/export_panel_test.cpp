@@ -16,9 +16,9 @@ using exporter::ExportJob;
 using standin::UserAction;
 using namespace testsupport;
 
-const std::vector<std::string> MAIN_LABELS = {SCENE_LABEL,  CONTENT_PATH_LABEL, CHANGE_LABEL,
-                                              PROJECT_LABEL, DELIVERY_LABEL,    SITE_LABEL,
-                                              PORT_LABEL,   LOGIN_LABEL,        PASSWORD_LABEL};
+const std::vector<std::string> MAIN_LABELS = {SCENE_LABEL,   CONTENT_PATH_LABEL, CHANGE_LABEL,
+                                              PROJECT_LABEL, DELIVERY_LABEL,     SITE_LABEL,
+                                              PORT_LABEL,    LOGIN_LABEL,        PASSWORD_LABEL};
 
 std::string codeName(std::int32_t code) { return code == CA_LEFT ? "LEFT" : "TOP"; }
 
@@ -95,11 +95,10 @@ TEST(ExportPanelTest, AddsTheControlsWithTheirDescriptorsAndValues) {
         }
     }
     EXPECT_EQ(handlerSets,
-              (std::vector<std::string>{CHANGE_LABEL + std::string(" data"),
-                                        CHANGE_LABEL + std::string(" handler"),
-                                        DELIVERY_LABEL + std::string(" data"),
-                                        DELIVERY_LABEL + std::string(" handler"), "About data",
-                                        "About handler", "Help data", "Help handler"}));
+              (std::vector<std::string>{
+                  CHANGE_LABEL + std::string(" data"), CHANGE_LABEL + std::string(" handler"),
+                  DELIVERY_LABEL + std::string(" data"), DELIVERY_LABEL + std::string(" handler"),
+                  "About data", "About handler", "Help data", "Help handler"}));
 }
 
 TEST(ExportPanelTest, LaysTheControlsOutInTheExactOrderOfMoves) {
@@ -143,12 +142,18 @@ TEST(ExportPanelTest, LaysTheControlsOutInTheExactOrderOfMoves) {
         std::string(SCENE_LABEL) + " TOP " + std::to_string(placedTop[SCENE_LABEL]),
         std::string(CHANGE_LABEL) + " LEFT " + std::to_string(column),
         std::string(CHANGE_LABEL) + " TOP " + std::to_string(placedTop[CHANGE_LABEL]),
-        std::string(DELIVERY_LABEL) + " LEFT 0", std::string(DELIVERY_LABEL) + " TOP 0",
-        std::string(SITE_LABEL) + " LEFT 0", std::string(SITE_LABEL) + " TOP 0",
-        std::string(LOGIN_LABEL) + " LEFT 0", std::string(LOGIN_LABEL) + " TOP 0",
-        std::string(PASSWORD_LABEL) + " LEFT 0", std::string(PASSWORD_LABEL) + " TOP 0",
-        std::string(PORT_LABEL) + " LEFT 0", std::string(PORT_LABEL) + " TOP 0",
-        "Help LEFT " + std::to_string(margin), "Help TOP " + std::to_string(buttonsTop),
+        std::string(DELIVERY_LABEL) + " LEFT 0",
+        std::string(DELIVERY_LABEL) + " TOP 0",
+        std::string(SITE_LABEL) + " LEFT 0",
+        std::string(SITE_LABEL) + " TOP 0",
+        std::string(LOGIN_LABEL) + " LEFT 0",
+        std::string(LOGIN_LABEL) + " TOP 0",
+        std::string(PASSWORD_LABEL) + " LEFT 0",
+        std::string(PASSWORD_LABEL) + " TOP 0",
+        std::string(PORT_LABEL) + " LEFT 0",
+        std::string(PORT_LABEL) + " TOP 0",
+        "Help LEFT " + std::to_string(margin),
+        "Help TOP " + std::to_string(buttonsTop),
         "About LEFT " + std::to_string(margin + help.outer.width),
         "About TOP " + std::to_string(buttonsTop),
     };
@@ -180,10 +185,10 @@ TEST(ExportPanelTest, KeepsTheDeliverySectionDisabledAndHidden) {
         }
     }
     const std::vector<std::string> expected = {
-        std::string(SITE_LABEL) + " DM_DISABLED",  std::string(LOGIN_LABEL) + " DM_DISABLED",
+        std::string(SITE_LABEL) + " DM_DISABLED",     std::string(LOGIN_LABEL) + " DM_DISABLED",
         std::string(PASSWORD_LABEL) + " DM_DISABLED", std::string(PORT_LABEL) + " DM_DISABLED",
-        std::string(DELIVERY_LABEL) + " DM_HIDE",  std::string(SITE_LABEL) + " DM_HIDE",
-        std::string(LOGIN_LABEL) + " DM_HIDE",     std::string(PASSWORD_LABEL) + " DM_HIDE",
+        std::string(DELIVERY_LABEL) + " DM_HIDE",     std::string(SITE_LABEL) + " DM_HIDE",
+        std::string(LOGIN_LABEL) + " DM_HIDE",        std::string(PASSWORD_LABEL) + " DM_HIDE",
         std::string(PORT_LABEL) + " DM_HIDE"};
     EXPECT_EQ(draws, expected);
     EXPECT_EQ(rig.job.deliveryEnabled, 0);
@@ -284,9 +289,8 @@ TEST(ExportPanelTest, DerivesTheDestinationPaths) {
         SCOPED_TRACE(row.label);
         PanelRig rig;
         rig.job.exportDirEdit = row.exportDir;
-        EXPECT_EQ(rig.run({UserAction::type(PROJECT_LABEL, row.projectName),
-                           UserAction::confirm()}),
-                  1);
+        EXPECT_EQ(
+            rig.run({UserAction::type(PROJECT_LABEL, row.projectName), UserAction::confirm()}), 1);
         const ExportJob &job = rig.job;
         EXPECT_EQ(job.projectNameEdit, row.projectNameEdit);
         EXPECT_EQ(job.scenesDestDir, row.scenesDestDir);

@@ -28,10 +28,10 @@ const std::vector<std::string> HELP_LINES = {
 TEST(InfoPanelsTest, HelpTwiceOpensThePanelTwiceAndLeavesTheMainPanelAlone) {
     PanelRig rig;
     rig.job.exportDirEdit = "D:\\out";
-    ASSERT_EQ(rig.run({standin::UserAction::type(PROJECT_LABEL, "p"),
-                       standin::UserAction::press("Help"), standin::UserAction::press("Help"),
-                       standin::UserAction::confirm()}),
-              1);
+    ASSERT_EQ(
+        rig.run({standin::UserAction::type(PROJECT_LABEL, "p"), standin::UserAction::press("Help"),
+                 standin::UserAction::press("Help"), standin::UserAction::confirm()}),
+        1);
     for (std::size_t occurrence : {0u, 1u}) {
         SCOPED_TRACE(occurrence);
         const standin::PanelState *help = rig.toolkit.findPanel("Help", occurrence);
@@ -96,15 +96,9 @@ TEST(InfoPanelsTest, FailuresShowTheirOwnMessage) {
         SCOPED_TRACE(row.label);
         PanelRig rig;
         switch (row.failure) {
-        case Failure::NoToolkit:
-            rig.host.withhold(ZR_SERVICE_PANELS);
-            break;
-        case Failure::NoPanel:
-            rig.toolkit.failCreatePanelTitled(row.title);
-            break;
-        case Failure::NoControl:
-            rig.toolkit.failAddControlOfType("TextControl");
-            break;
+        case Failure::NoToolkit: rig.host.withhold(ZR_SERVICE_PANELS); break;
+        case Failure::NoPanel: rig.toolkit.failCreatePanelTitled(row.title); break;
+        case Failure::NoControl: rig.toolkit.failAddControlOfType("TextControl"); break;
         }
         EXPECT_EQ(row.show(nullptr, rig.host.lookupFunction()), 0);
         EXPECT_EQ(rig.host.messages(), (std::vector<standin::Message>{standin::Message::error(

@@ -26,24 +26,24 @@ struct FakeControl : ControlRecord {
     std::string name;
     std::map<std::int32_t, intptr_t> attrs;
 
-    static FakeControl &of(ControlRecord *control) {
-        return *static_cast<FakeControl *>(control);
-    }
+    static FakeControl &of(ControlRecord *control) { return *static_cast<FakeControl *>(control); }
     static void get(ControlRecord *control, std::int32_t code, ControlValue *value) {
         value->intValue = of(control).attrs[code];
     }
     static void set(ControlRecord *control, std::int32_t code, ControlValue *value) {
         FakeControl &fake = of(control);
-        g_log.push_back(fake.name + " " + codeName(code) + " " +
-                        std::to_string(value->intValue));
+        g_log.push_back(fake.name + " " + codeName(code) + " " + std::to_string(value->intValue));
         fake.attrs[code] = value->intValue;
     }
 
     FakeControl(std::string controlName, std::int32_t left, std::int32_t top, std::int32_t width,
                 std::int32_t height, std::int32_t labelWidth = 0)
-        : ControlRecord{nullptr, get, set}, name(std::move(controlName)),
-          attrs{{CA_LEFT, left}, {CA_TOP, top}, {CA_WIDTH, width}, {CA_HEIGHT, height},
-                {CA_LABEL_WIDTH, labelWidth}} {}
+        : ControlRecord{nullptr, get, set},
+          name(std::move(controlName)), attrs{{CA_LEFT, left},
+                                              {CA_TOP, top},
+                                              {CA_WIDTH, width},
+                                              {CA_HEIGHT, height},
+                                              {CA_LABEL_WIDTH, labelWidth}} {}
 };
 
 // A panel of fake controls whose toolkit records drawing.
@@ -103,18 +103,42 @@ TEST_F(LayoutTest, SingleControlMovesSetLeftThenTop) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"center 51 in 100 truncates", 0, 51, 0,
-         [](ControlRecord *c) { panelkit::centerInWidth(100, c); }, {"c LEFT 24", "c TOP 7"}},
-        {"center wider than the width truncates toward zero", 0, 151, 0,
-         [](ControlRecord *c) { panelkit::centerInWidth(100, c); }, {"c LEFT -25", "c TOP 7"}},
-        {"center keeps the offset", 10, 50, 0,
-         [](ControlRecord *c) { panelkit::centerInWidth(100, c); }, {"c LEFT 35", "c TOP 7"}},
-        {"column equal to the label width stays", 8, 90, 30,
-         [](ControlRecord *c) { panelkit::alignLabelColumn(30, c); }, {"c LEFT 8", "c TOP 7"}},
-        {"column right of the label moves right", 8, 90, 30,
-         [](ControlRecord *c) { panelkit::alignLabelColumn(80, c); }, {"c LEFT 58", "c TOP 7"}},
-        {"column left of the label moves left", 8, 90, 30,
-         [](ControlRecord *c) { panelkit::alignLabelColumn(20, c); }, {"c LEFT -2", "c TOP 7"}},
+        {"center 51 in 100 truncates",
+         0,
+         51,
+         0,
+         [](ControlRecord *c) { panelkit::centerInWidth(100, c); },
+         {"c LEFT 24", "c TOP 7"}},
+        {"center wider than the width truncates toward zero",
+         0,
+         151,
+         0,
+         [](ControlRecord *c) { panelkit::centerInWidth(100, c); },
+         {"c LEFT -25", "c TOP 7"}},
+        {"center keeps the offset",
+         10,
+         50,
+         0,
+         [](ControlRecord *c) { panelkit::centerInWidth(100, c); },
+         {"c LEFT 35", "c TOP 7"}},
+        {"column equal to the label width stays",
+         8,
+         90,
+         30,
+         [](ControlRecord *c) { panelkit::alignLabelColumn(30, c); },
+         {"c LEFT 8", "c TOP 7"}},
+        {"column right of the label moves right",
+         8,
+         90,
+         30,
+         [](ControlRecord *c) { panelkit::alignLabelColumn(80, c); },
+         {"c LEFT 58", "c TOP 7"}},
+        {"column left of the label moves left",
+         8,
+         90,
+         30,
+         [](ControlRecord *c) { panelkit::alignLabelColumn(20, c); },
+         {"c LEFT -2", "c TOP 7"}},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
@@ -150,7 +174,8 @@ TEST_F(LayoutTest, PlaceInRowLinesControlsUpWithoutGaps) {
     const std::vector<Case> cases = {
         {"second null moves nothing", 0, {}},
         {"third null places only the second", 1, {"b LEFT 110", "b TOP 30"}},
-        {"all six", 5,
+        {"all six",
+         5,
          {"b LEFT 110", "b TOP 30", "c LEFT 150", "c TOP 30", "d LEFT 155", "d TOP 30",
           "e LEFT 175", "e TOP 30", "f LEFT 176", "f TOP 30"}},
     };
@@ -230,12 +255,11 @@ TEST_F(LayoutTest, OutlineControlDrawsOuterThenFieldBoxInOrder) {
     control.attrs[CA_FIELD_HEIGHT] = 16;
     panel.adopt(control);
     panelkit::outlineControl(&control);
-    EXPECT_EQ(g_log, (std::vector<std::string>{
-                         "line 4100 10,20-110,20", "line 4100 10,38-110,38",
-                         "line 4100 10,20-10,38", "line 4100 40,20-40,38",
-                         "line 4100 110,20-110,38", "line 4105 40,21-110,21",
-                         "line 4105 40,37-110,37", "line 4105 40,21-40,37",
-                         "line 4105 110,21-110,37"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"line 4100 10,20-110,20", "line 4100 10,38-110,38",
+                                               "line 4100 10,20-10,38", "line 4100 40,20-40,38",
+                                               "line 4100 110,20-110,38", "line 4105 40,21-110,21",
+                                               "line 4105 40,37-110,37", "line 4105 40,21-40,37",
+                                               "line 4105 110,21-110,37"}));
 }
 
 TEST_F(LayoutTest, OutlineAllControlsGoesFirstToLast) {

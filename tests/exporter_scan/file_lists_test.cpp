@@ -49,8 +49,7 @@ std::string itemText(const char *operation, ZrItemId id) {
 
 const ItemServices fakeItems = {
     [](std::int32_t type, ZrItemId parent) -> ZrItemId {
-        served->calls.push_back("firstItem " + std::to_string(type) + " " +
-                                std::to_string(parent));
+        served->calls.push_back("firstItem " + std::to_string(type) + " " + std::to_string(parent));
         return served->objects.empty() ? 0 : 1;
     },
     [](ZrItemId item) -> ZrItemId {
@@ -159,11 +158,20 @@ TEST_F(SceneWalkTest, NullObjectRule) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"1 point, 0 polygons", 1, 0, "Determined to be null object",
+        {"1 point, 0 polygons",
+         1,
+         0,
+         "Determined to be null object",
          {"firstItem 0 0", "objectFilename 1", "pointCount 1", "polygonCount 1"}},
-        {"1 point, 1 polygon", 1, 1, ">> FILE NOT FOUND <<",
+        {"1 point, 1 polygon",
+         1,
+         1,
+         ">> FILE NOT FOUND <<",
          {"firstItem 0 0", "objectFilename 1", "pointCount 1", "polygonCount 1"}},
-        {"2 points, 0 polygons", 2, 0, ">> FILE NOT FOUND <<",
+        {"2 points, 0 polygons",
+         2,
+         0,
+         ">> FILE NOT FOUND <<",
          {"firstItem 0 0", "objectFilename 1", "pointCount 1"}},
     };
     for (const Case &c : cases) {
@@ -180,17 +188,17 @@ TEST_F(SceneWalkTest, NullObjectRule) {
 }
 
 TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
-    scene.objects = {{"Objects/a.zrob"}, {"Objects/a.zrob"}, {std::nullopt}, {"Objects/a.zrob"},
-                     {"Objects/b.zrob"}, {"objects/A.zrob"}};
+    scene.objects = {{"Objects/a.zrob"}, {"Objects/a.zrob"}, {std::nullopt},
+                     {"Objects/a.zrob"}, {"Objects/b.zrob"}, {"objects/A.zrob"}};
     collectFiles(FileKind::Object, job);
     // A repeat in a row is not looked at again, and an item without a file name neither
     // enters the list nor becomes the previous path; a repeat later on reaches the set,
     // which keeps one entry.
-    EXPECT_EQ(scene.calls, (std::vector<std::string>{
-                               "firstItem 0 0", "objectFilename 1", "pointCount 1",
-                               "objectFilename 2", "objectFilename 3", "objectFilename 4",
-                               "objectFilename 5", "pointCount 5", "objectFilename 6",
-                               "pointCount 6"}));
+    EXPECT_EQ(scene.calls,
+              (std::vector<std::string>{"firstItem 0 0", "objectFilename 1", "pointCount 1",
+                                        "objectFilename 2", "objectFilename 3", "objectFilename 4",
+                                        "objectFilename 5", "pointCount 5", "objectFilename 6",
+                                        "pointCount 6"}));
     EXPECT_EQ(fileNames(job.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
     EXPECT_EQ(job.objectCount, 2);
     EXPECT_EQ(job.errorCount(), 2);
@@ -224,22 +232,41 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
     const Case cases[] = {
         {"first frame after last", 5, 4, 1, still("Images/sky.tga"), {}, {}},
         {"one path for 30 frames", 1, 30, 1, still("Images/sky.tga"), oneToThirty, {"sky.tga"}},
-        {"a numbered sequence", 1, 3, 1, numbered, {1, 2, 3},
+        {"a numbered sequence",
+         1,
+         3,
+         1,
+         numbered,
+         {1, 2, 3},
          {"img001.tga", "img002.tga", "img003.tga"}},
         {"step 2", 1, 5, 2, numbered, {1, 3, 5}, {"img001.tga", "img003.tga", "img005.tga"}},
-        {"step 0 taken as 1", 1, 3, 0, numbered, {1, 2, 3},
+        {"step 0 taken as 1",
+         1,
+         3,
+         0,
+         numbered,
+         {1, 2, 3},
          {"img001.tga", "img002.tga", "img003.tga"}},
         {"negative step taken as 1", 1, 2, -4, numbered, {1, 2}, {"img001.tga", "img002.tga"}},
-        {"range ends at the largest frame number", INT_MAX - 1, INT_MAX, 1,
-         still("Images/sky.tga"), {INT_MAX - 1, INT_MAX}, {"sky.tga"}},
-        {"no text at a frame skips that frame", 1, 3, 1,
+        {"range ends at the largest frame number",
+         INT_MAX - 1,
+         INT_MAX,
+         1,
+         still("Images/sky.tga"),
+         {INT_MAX - 1, INT_MAX},
+         {"sky.tga"}},
+        {"no text at a frame skips that frame",
+         1,
+         3,
+         1,
          [](std::int32_t frame) -> std::optional<std::string> {
              if (frame == 2) {
                  return std::nullopt;
              }
              return "Images/f" + std::to_string(frame) + ".tga";
          },
-         {1, 2, 3}, {"f1.tga", "f3.tga"}},
+         {1, 2, 3},
+         {"f1.tga", "f3.tga"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

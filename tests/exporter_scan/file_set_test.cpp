@@ -36,12 +36,10 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         {"null object, file missing", FileKind::Object, "Objects\\gone.zrob", 1,
          "Determined to be null object", 1, 0},
         {"object found", FileKind::Object, "Objects\\here.zrob", 0, ">> File Located <<", 0, 0},
-        {"object missing", FileKind::Object, "Objects\\gone.zrob", 0, ">> FILE NOT FOUND <<", 0,
-         0},
-        {"image found", FileKind::Image, "Images\\here.tga", 0, "Determined to be an image", 0,
-         0},
-        {"clip found", FileKind::Image, "Images\\here.tga", 1, "Determined to be a Volari clip",
-         0, 1},
+        {"object missing", FileKind::Object, "Objects\\gone.zrob", 0, ">> FILE NOT FOUND <<", 0, 0},
+        {"image found", FileKind::Image, "Images\\here.tga", 0, "Determined to be an image", 0, 0},
+        {"clip found", FileKind::Image, "Images\\here.tga", 1, "Determined to be a Volari clip", 0,
+         1},
         {"clip missing", FileKind::Image, "Images\\gone.avi", 1, ">> FILE NOT FOUND <<", 0, 1},
         {"image missing", FileKind::Image, "Images\\gone.tga", 0, ">> FILE NOT FOUND <<", 0, 0},
     };
@@ -94,12 +92,12 @@ TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
 TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
     FileSet set;
     std::int32_t clash = UNTOUCHED;
-    insertFile(set, sourceOf("Images\\Sky.TGA"), "Sky.TGA", "Sky.TGA", clash, FileKind::Image,
-               0, job);
+    insertFile(set, sourceOf("Images\\Sky.TGA"), "Sky.TGA", "Sky.TGA", clash, FileKind::Image, 0,
+               job);
     EXPECT_EQ(clash, UNTOUCHED);
     clash = UNTOUCHED;
-    insertFile(set, sourceOf("images\\sky.tga"), "sky.tga", "sky.tga", clash, FileKind::Image,
-               0, job);
+    insertFile(set, sourceOf("images\\sky.tga"), "sky.tga", "sky.tga", clash, FileKind::Image, 0,
+               job);
     EXPECT_EQ(clash, 0);
 
     ASSERT_NE(set, nullptr);

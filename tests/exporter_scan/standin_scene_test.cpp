@@ -99,15 +99,14 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
                                            "objects\\proj\\box.zrob >> File Located <<",
                                            "objects\\proj\\Pivot Determined to be null object",
                                        }));
-    EXPECT_EQ(describe(job.imageSet),
-              (std::vector<std::string>{
-                  "images\\proj\\clouds001.tga Determined to be an image",
-                  "images\\proj\\clouds002.tga Determined to be an image",
-                  "images\\proj\\clouds003.tga >> FILE NOT FOUND <<",
-                  "images\\proj\\intro.avi Determined to be a Volari clip",
-                  "images\\proj\\sky.tga Determined to be an image",
-                  "images\\proj\\wood.tga Determined to be an image",
-              }));
+    EXPECT_EQ(describe(job.imageSet), (std::vector<std::string>{
+                                          "images\\proj\\clouds001.tga Determined to be an image",
+                                          "images\\proj\\clouds002.tga Determined to be an image",
+                                          "images\\proj\\clouds003.tga >> FILE NOT FOUND <<",
+                                          "images\\proj\\intro.avi Determined to be a Volari clip",
+                                          "images\\proj\\sky.tga Determined to be an image",
+                                          "images\\proj\\wood.tga Determined to be an image",
+                                      }));
     EXPECT_EQ(job.objectCount, 2);
     EXPECT_EQ(job.imageCount, 6);
     ASSERT_EQ(job.errorCount(), 1);

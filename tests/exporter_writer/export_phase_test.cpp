@@ -67,9 +67,13 @@ TEST_F(ExportPhaseTest, BuildsTheContentTreeWithAndWithoutProject) {
         std::filesystem::path exportDir;
         std::set<std::string> files;
     } cases[] = {
-        {"no project", "", "export",
+        {"no project",
+         "",
+         "export",
          {"scenes/demo.zrs", "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}},
-        {"project, missing parents", "proj", "deep/er/export",
+        {"project, missing parents",
+         "proj",
+         "deep/er/export",
          {"scenes/proj/demo.zrs", "logs/proj/mod_hist.log", "logs/proj/plugins.log",
           "logs/proj/err_info.log"}},
     };
@@ -92,8 +96,8 @@ TEST_F(ExportPhaseTest, ExportsFilesWithMonitorStepsAndRemovesTheWorkingCopy) {
     listFile(FileKind::Object, "Null", 1);
     listFile(FileKind::Image, "Images/sky.tga");
     listFile(FileKind::Image, "Images/gone.tga");
-    ASSERT_EQ(errorHeadings(),
-              std::vector<std::string>{"file not found: " + *job.contentDir + "\\Images\\gone.tga"});
+    ASSERT_EQ(errorHeadings(), std::vector<std::string>{"file not found: " + *job.contentDir +
+                                                        "\\Images\\gone.tga"});
 
     exportWith(savingHost);
 
@@ -118,10 +122,10 @@ TEST_F(ExportPhaseTest, ExportsFilesWithMonitorStepsAndRemovesTheWorkingCopy) {
     EXPECT_EQ(readFile(exportDir() / "objects" / "car.dat"), plainObject);
     EXPECT_EQ(readFile(exportDir() / "scenes" / "demo.zrs"),
               "LoadObject objects\\car.dat\r\nBGImage images\\sky.tga\r\n");
-    EXPECT_EQ(filesUnder(exportDir()),
-              (std::set<std::string>{"images/sky.tga", "objects/car.dat", "scenes/demo.zrs",
-                                     "logs/mod_hist.log", "logs/plugins.log",
-                                     "logs/err_info.log"}));
+    EXPECT_EQ(
+        filesUnder(exportDir()),
+        (std::set<std::string>{"images/sky.tga", "objects/car.dat", "scenes/demo.zrs",
+                               "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}));
     ASSERT_EQ(SceneSave::paths().size(), 1u);
     const std::string &workingCopy = SceneSave::paths()[0];
     const std::string scenesFolder = host(exportDir()) + "\\scenes\\";
@@ -152,8 +156,7 @@ TEST_F(ExportPhaseTest, RefusedSceneSaveIsShownAndTheLogsAreStillWritten) {
                          "error \"Unable to create temporary copy of scene\" none"),
               1);
     EXPECT_EQ(filesUnder(exportDir()),
-              (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log",
-                                     "logs/err_info.log"}))
+              (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}))
         << "neither a scene file nor the reserved working copy is left";
     ASSERT_EQ(job.errorCount(), 1);
     EXPECT_EQ(job.errors[0].heading, "error writing file: ");
@@ -177,9 +180,9 @@ TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReadBackLeavesNoSceneAndSaysSo) {
     EXPECT_EQ(std::count(hostCalls().begin(), hostCalls().end(),
                          "error \"Cannot open working copy of scene\" none"),
               1);
-    EXPECT_EQ(filesUnder(exportDir()),
-              (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log",
-                                     "logs/err_info.log"}));
+    EXPECT_EQ(
+        filesUnder(exportDir()),
+        (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}));
     EXPECT_EQ(errorHeadings(),
               std::vector<std::string>{"error writing file: " + *job.modifiedScenePath});
 }

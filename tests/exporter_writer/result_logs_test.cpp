@@ -36,15 +36,12 @@ constexpr std::string_view HEADER_TAIL = "\n"
                                          "\n";
 
 std::string header(std::string_view banner) {
-    return "\nZerith Scene Export - v1.2\n" + std::string(banner) + "\n" +
-           std::string(HEADER_TAIL);
+    return "\nZerith Scene Export - v1.2\n" + std::string(banner) + "\n" + std::string(HEADER_TAIL);
 }
 
 class ResultLogsTest : public WriterTest {
 protected:
-    std::string log(std::string_view name) const {
-        return readFile(exportDir() / "logs" / name);
-    }
+    std::string log(std::string_view name) const { return readFile(exportDir() / "logs" / name); }
     void writeLogs() {
         std::filesystem::create_directories(exportDir() / "logs");
         exporter::writeResultLogs(job);
@@ -52,35 +49,34 @@ protected:
 };
 
 TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
-    append(job.objectSet, fileNode("Z:\\c\\Objects\\car.dat", "car.dat",
-                                   "Z:\\e\\objects\\car.dat", ">> File Located <<"));
+    append(job.objectSet, fileNode("Z:\\c\\Objects\\car.dat", "car.dat", "Z:\\e\\objects\\car.dat",
+                                   ">> File Located <<"));
     append(job.objectSet, fileNode("", "Null", "", "Determined to be null object", 1));
     append(job.objectSet, fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat",
                                    "Z:\\e\\objects\\tree.dat", ">> FILE NOT FOUND <<"));
-    append(job.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga",
-                                  "Z:\\e\\images\\sky.tga", "Determined to be an image"));
+    append(job.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga", "Z:\\e\\images\\sky.tga",
+                                  "Determined to be an image"));
     exporter::insertPlugin(job.pluginSet, "Blur", "ImageFilter");
     exporter::insertPlugin(job.pluginSet, "Alpha", "Shader");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\Objects\\tree.dat",
                        "Z:\\e\\objects\\tree.dat", job);
     writeLogs();
 
-    EXPECT_EQ(log("mod_hist.log"),
-              crlf(header("* * * * Scene export processing results * * * *") +
-                   "Object Files:\n\n"
-                   "Original File: Z:\\c\\Objects\\car.dat\n"
-                   " Relocated to: Z:\\e\\objects\\car.dat\n"
-                   " >> File Located <<\n"
-                   "Original File: Null\n"
-                   " Determined to be null object\n"
-                   "\n"
-                   "Original File: Z:\\c\\Objects\\tree.dat\n"
-                   " Relocated to: Z:\\e\\objects\\tree.dat\n"
-                   " >> FILE NOT FOUND <<\n"
-                   "\nImage Files:\n\n"
-                   "Original File: Z:\\c\\Images\\sky.tga\n"
-                   " Relocated to: Z:\\e\\images\\sky.tga\n"
-                   " Determined to be an image\n"));
+    EXPECT_EQ(log("mod_hist.log"), crlf(header("* * * * Scene export processing results * * * *") +
+                                        "Object Files:\n\n"
+                                        "Original File: Z:\\c\\Objects\\car.dat\n"
+                                        " Relocated to: Z:\\e\\objects\\car.dat\n"
+                                        " >> File Located <<\n"
+                                        "Original File: Null\n"
+                                        " Determined to be null object\n"
+                                        "\n"
+                                        "Original File: Z:\\c\\Objects\\tree.dat\n"
+                                        " Relocated to: Z:\\e\\objects\\tree.dat\n"
+                                        " >> FILE NOT FOUND <<\n"
+                                        "\nImage Files:\n\n"
+                                        "Original File: Z:\\c\\Images\\sky.tga\n"
+                                        " Relocated to: Z:\\e\\images\\sky.tga\n"
+                                        " Determined to be an image\n"));
     EXPECT_EQ(log("plugins.log"),
               crlf(header("* * * * Plugin processing results * * * *") +
                    "NOTE (IN BIG BIG LETTERS):\n"

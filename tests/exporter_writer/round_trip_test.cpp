@@ -27,12 +27,12 @@ protected:
     Result exportAndVerify(const std::filesystem::path &scene) {
         std::filesystem::create_directories(root_ / "install");
         const std::string out = (root_ / "out").string();
-        const Result exported = zrhost({"export", scene.string(), "--to", out, "--project",
-                                        "demo", "--install", (root_ / "install").string(),
-                                        "--temp", root_.string()});
+        const Result exported =
+            zrhost({"export", scene.string(), "--to", out, "--project", "demo", "--install",
+                    (root_ / "install").string(), "--temp", root_.string()});
         exportStatus = exported.status;
-        return zrhost({"verify", out + "/scenes/demo/" + scene.filename().string(), "--content",
-                       out});
+        return zrhost(
+            {"verify", out + "/scenes/demo/" + scene.filename().string(), "--content", out});
     }
 
     // The file an exported scene line names, as the host would load it from the export.

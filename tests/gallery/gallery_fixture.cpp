@@ -79,9 +79,8 @@ struct ClientCallbacks {
         RecordingClient &c = client();
         const std::int32_t index = indexOf(sampleData);
         c.noteEvaluation(index, u, v);
-        const std::uint32_t rgb =
-            RecordingClient::colourAt(index, static_cast<std::int32_t>(u * 64.0f),
-                                      static_cast<std::int32_t>(v * 64.0f));
+        const std::uint32_t rgb = RecordingClient::colourAt(
+            index, static_cast<std::int32_t>(u * 64.0f), static_cast<std::int32_t>(v * 64.0f));
         colour[0] = static_cast<unsigned char>(rgb >> 16);
         colour[1] = static_cast<unsigned char>(rgb >> 8);
         colour[2] = static_cast<unsigned char>(rgb);

@@ -44,7 +44,7 @@ public:
     Descriptions descriptions = Descriptions::Two;
     // "generate 3/24", "evaluate 3 x4096", "caption 3", "description 3"
     std::vector<std::string> log;
-    std::map<std::int32_t, std::int32_t> evaluations; // per sample index
+    std::map<std::int32_t, std::int32_t> evaluations;   // per sample index
     std::vector<std::pair<float, float>> firstSampleUV; // u, v of every evaluation of sample 0
 
     std::int32_t totalEvaluations() const;

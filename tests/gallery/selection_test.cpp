@@ -37,14 +37,27 @@ TEST_F(GallerySelectionTest, ClicksMoveTheHighlightAndAskForTheCaption) {
         std::vector<std::int32_t> plain;
     };
     const Case cases[] = {
-        {"one click", {UserAction::clickArea(1), UserAction::confirm()}, 1, {1},
-         {"caption 1"}, 1, {0, 2}},
+        {"one click",
+         {UserAction::clickArea(1), UserAction::confirm()},
+         1,
+         {1},
+         {"caption 1"},
+         1,
+         {0, 2}},
         {"a second click moves it",
-         {UserAction::clickArea(1), UserAction::clickArea(4), UserAction::confirm()}, 4,
-         {1, 4}, {"caption 1", "caption 4"}, 4, {1}},
+         {UserAction::clickArea(1), UserAction::clickArea(4), UserAction::confirm()},
+         4,
+         {1, 4},
+         {"caption 1", "caption 4"},
+         4,
+         {1}},
         {"clicking the selected one again",
-         {UserAction::clickArea(1), UserAction::clickArea(1), UserAction::confirm()}, 1,
-         {1, 1, 1}, {"caption 1", "caption 1"}, 1, {0}},
+         {UserAction::clickArea(1), UserAction::clickArea(1), UserAction::confirm()},
+         1,
+         {1, 1, 1},
+         {"caption 1", "caption 1"},
+         1,
+         {0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -75,15 +88,22 @@ TEST_F(GallerySelectionTest, PageChangesCarryTheSelectionAlong) {
         std::vector<std::int32_t> plain;
     };
     const Case cases[] = {
-        {"nothing selected, page 0 to page 2", {UserAction::pickTab(2), UserAction::confirm()},
-         12, "", {}},
+        {"nothing selected, page 0 to page 2",
+         {UserAction::pickTab(2), UserAction::confirm()},
+         12,
+         "",
+         {}},
         {"sample 4 selected, to page 1",
-         {UserAction::clickArea(4), UserAction::pickTab(1), UserAction::confirm()}, 10,
-         "Sample 4", {}},
+         {UserAction::clickArea(4), UserAction::pickTab(1), UserAction::confirm()},
+         10,
+         "Sample 4",
+         {}},
         {"then a click on sample 7",
          {UserAction::clickArea(4), UserAction::pickTab(1), UserAction::clickArea(7),
           UserAction::confirm()},
-         7, "Sample 7", {10}},
+         7,
+         "Sample 7",
+         {10}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -131,13 +151,21 @@ TEST_F(GallerySelectionTest, TheDescriptionListFollowsTheSelection) {
     };
     const Case cases[] = {
         {"nothing selected", true, Descriptions::Two, {UserAction::confirm()}, {""}},
-        {"sample 3 selected", true, Descriptions::Two,
+        {"sample 3 selected",
+         true,
+         Descriptions::Two,
          {UserAction::clickArea(3), UserAction::confirm()},
          {RecordingClient::descriptionRow(3, 0), RecordingClient::descriptionRow(3, 1)}},
-        {"no description callback", false, Descriptions::Two,
-         {UserAction::clickArea(3), UserAction::confirm()}, {""}},
-        {"no description texts", true, Descriptions::Empty,
-         {UserAction::clickArea(3), UserAction::confirm()}, {}},
+        {"no description callback",
+         false,
+         Descriptions::Two,
+         {UserAction::clickArea(3), UserAction::confirm()},
+         {""}},
+        {"no description texts",
+         true,
+         Descriptions::Empty,
+         {UserAction::clickArea(3), UserAction::confirm()},
+         {}},
     };
     const auto description = client.request.sampleDescription;
     for (const Case &c : cases) {
@@ -152,8 +180,8 @@ TEST_F(GallerySelectionTest, TheDescriptionListFollowsTheSelection) {
 }
 
 TEST_F(GallerySelectionTest, AClickInTheListClearsItsRowSelection) {
-    play({UserAction::clickArea(3), UserAction::clickList("Description", 1),
-          UserAction::confirm()});
+    play(
+        {UserAction::clickArea(3), UserAction::clickList("Description", 1), UserAction::confirm()});
     EXPECT_EQ(show(nullptr, 3, 2), 3);
     const standin::ControlState *list = toolkit().findControl(galleryPanel().id, "Description");
     EXPECT_EQ(list->value, -1);

@@ -53,8 +53,7 @@ TEST_F(GalleryTest, RedrawsCopyRastersAndEvaluateOnlyWithoutThem) {
         zrtools2FailEveryCreate(0);
 
         EXPECT_EQ(zrtools2CreateCount(), 6);
-        const std::int32_t evaluatedWhileDrawn =
-            c.pixelsPerDraw == 0 ? 0 : 3 * pixelsPerThumbnail;
+        const std::int32_t evaluatedWhileDrawn = c.pixelsPerDraw == 0 ? 0 : 3 * pixelsPerThumbnail;
         for (std::int32_t sample = 0; sample < 6; ++sample) {
             EXPECT_EQ(client.evaluations[sample], c.evaluatedWhileBuilt + evaluatedWhileDrawn)
                 << "sample " << sample;

@@ -21,8 +21,7 @@ struct Case {
 
 // The second call fails; calls of other operations and later calls are untouched, except
 // that a failed reader or writer stays failed.
-TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure)
-{
+TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
     writeBytes("in.txt", "one\ntwo\nthree\n");
     for (const char *name : {"rm1", "rm2", "rm3"})
         writeBytes(name, "x");
@@ -39,43 +38,97 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure)
     const auto each = [this](int i) { return hostPath("f" + std::to_string(i)); };
 
     const Case cases[] = {
-        {"text reader open", Operation::OpenRead,
-         [&](int) { platform::TextReader r; return r.open(in) && r.isOpen(); }, {true, false, true}},
-        {"binary open for reading", Operation::OpenRead,
-         [&](int) { BinaryFile f; return f.open(in, BinaryFile::Mode::Read); }, {true, false, true}},
-        {"can open for reading", Operation::OpenRead,
-         [&](int) { return platform::canOpenForReading(in); }, {true, false, true}},
-        {"text writer open", Operation::OpenWrite,
-         [&](int i) { platform::TextWriter w; return w.open(each(i)) && w.isOpen(); }, {true, false, true}},
-        {"binary open for writing", Operation::OpenWrite,
-         [&](int i) { BinaryFile f; return f.open(each(i), BinaryFile::Mode::Write); }, {true, false, true}},
-        {"read line", Operation::Read,
-         [&](int) { std::string line; bool nl = false; return lineReader.readLine(line, nl); },
-         {true, false, false}},
-        {"binary read", Operation::Read,
-         [&](int) { char c = 0; return byteReader.read(&c, 1) == 1; }, {true, false, true}},
-        {"text write", Operation::Write, [&](int) { return lineWriter.write("x\n"); },
-         {true, false, false}},
-        {"binary write", Operation::Write, [&](int) { return byteWriter.write("x", 1); },
-         {true, false, false}},
-        {"seek", Operation::Seek, [&](int i) { return byteReader.seek(static_cast<unsigned>(i)); },
+        {"text reader open",
+         Operation::OpenRead,
+         [&](int) {
+             platform::TextReader r;
+             return r.open(in) && r.isOpen();
+         },
          {true, false, true}},
-        {"tell", Operation::Seek, [&](int) { return byteReader.tell().has_value(); },
+        {"binary open for reading",
+         Operation::OpenRead,
+         [&](int) {
+             BinaryFile f;
+             return f.open(in, BinaryFile::Mode::Read);
+         },
          {true, false, true}},
-        {"text writer close", Operation::Close,
-         [&](int i) { platform::TextWriter w; return w.open(each(i)) && w.close(); }, {true, false, true}},
-        {"binary close", Operation::Close,
-         [&](int i) { BinaryFile f; return f.open(each(i), BinaryFile::Mode::Write) && f.close(); },
+        {"can open for reading",
+         Operation::OpenRead,
+         [&](int) { return platform::canOpenForReading(in); },
          {true, false, true}},
-        {"make directory", Operation::MakeDirectory,
+        {"text writer open",
+         Operation::OpenWrite,
+         [&](int i) {
+             platform::TextWriter w;
+             return w.open(each(i)) && w.isOpen();
+         },
+         {true, false, true}},
+        {"binary open for writing",
+         Operation::OpenWrite,
+         [&](int i) {
+             BinaryFile f;
+             return f.open(each(i), BinaryFile::Mode::Write);
+         },
+         {true, false, true}},
+        {"read line",
+         Operation::Read,
+         [&](int) {
+             std::string line;
+             bool nl = false;
+             return lineReader.readLine(line, nl);
+         },
+         {true, false, false}},
+        {"binary read",
+         Operation::Read,
+         [&](int) {
+             char c = 0;
+             return byteReader.read(&c, 1) == 1;
+         },
+         {true, false, true}},
+        {"text write",
+         Operation::Write,
+         [&](int) { return lineWriter.write("x\n"); },
+         {true, false, false}},
+        {"binary write",
+         Operation::Write,
+         [&](int) { return byteWriter.write("x", 1); },
+         {true, false, false}},
+        {"seek",
+         Operation::Seek,
+         [&](int i) { return byteReader.seek(static_cast<unsigned>(i)); },
+         {true, false, true}},
+        {"tell",
+         Operation::Seek,
+         [&](int) { return byteReader.tell().has_value(); },
+         {true, false, true}},
+        {"text writer close",
+         Operation::Close,
+         [&](int i) {
+             platform::TextWriter w;
+             return w.open(each(i)) && w.close();
+         },
+         {true, false, true}},
+        {"binary close",
+         Operation::Close,
+         [&](int i) {
+             BinaryFile f;
+             return f.open(each(i), BinaryFile::Mode::Write) && f.close();
+         },
+         {true, false, true}},
+        {"make directory",
+         Operation::MakeDirectory,
          [&](int i) { return platform::makeDirectory(hostPath("d" + std::to_string(i))); },
          {true, false, true}},
-        {"remove file", Operation::RemoveFile,
+        {"remove file",
+         Operation::RemoveFile,
          [&](int i) { return platform::removeFile(hostPath("rm" + std::to_string(i))); },
          {true, false, true}},
-        {"reserve file", Operation::ReserveFile,
-         [&](int) { return platform::reserveUniqueFile(platform::toHostPath(native_.string()), "zr_")
-                        .has_value(); },
+        {"reserve file",
+         Operation::ReserveFile,
+         [&](int) {
+             return platform::reserveUniqueFile(platform::toHostPath(native_.string()), "zr_")
+                 .has_value();
+         },
          {true, false, true}},
     };
     for (const Case &c : cases) {
@@ -95,16 +148,14 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure)
     EXPECT_TRUE(std::filesystem::exists(nativePath("rm2")));
 }
 
-TEST_F(FaultInjectionTest, ClearFaultsDisarms)
-{
+TEST_F(FaultInjectionTest, ClearFaultsDisarms) {
     platform::failNthCall(Operation::OpenRead, 1);
     platform::clearFaults();
     writeBytes("f", "x");
     EXPECT_TRUE(platform::canOpenForReading(hostPath("f")));
 }
 
-TEST_F(FaultInjectionTest, MakeDirectoriesCountsEachLevel)
-{
+TEST_F(FaultInjectionTest, MakeDirectoriesCountsEachLevel) {
     // The temp folder's own levels exist already and are counted too.
     int existingLevels = 0;
     for (auto it = std::next(native_.begin()); it != native_.end(); ++it)

@@ -8,8 +8,7 @@ namespace {
 
 using FoldersTest = TempFolder;
 
-TEST_F(FoldersTest, MakeDirectoryIsSingleLevel)
-{
+TEST_F(FoldersTest, MakeDirectoryIsSingleLevel) {
     EXPECT_FALSE(platform::makeDirectory(hostPath("a\\b")));
     EXPECT_FALSE(std::filesystem::exists(nativePath("a")));
 
@@ -18,23 +17,20 @@ TEST_F(FoldersTest, MakeDirectoryIsSingleLevel)
     EXPECT_TRUE(std::filesystem::is_directory(nativePath("a")));
 }
 
-TEST_F(FoldersTest, MakeDirectoryRefusesAFileInTheWay)
-{
+TEST_F(FoldersTest, MakeDirectoryRefusesAFileInTheWay) {
     writeBytes("taken", "x");
     EXPECT_FALSE(platform::makeDirectory(hostPath("taken")));
     EXPECT_FALSE(platform::makeDirectories(hostPath("taken\\below")));
 }
 
-TEST_F(FoldersTest, MakeDirectoriesCreatesMissingParents)
-{
+TEST_F(FoldersTest, MakeDirectoriesCreatesMissingParents) {
     EXPECT_TRUE(platform::makeDirectories(hostPath("a\\b/c\\")));
     EXPECT_TRUE(std::filesystem::is_directory(nativePath("a/b/c")));
     EXPECT_TRUE(platform::makeDirectories(hostPath("a\\b\\c\\d")));
     EXPECT_TRUE(std::filesystem::is_directory(nativePath("a/b/c/d")));
 }
 
-TEST_F(FoldersTest, RemoveFileAndCanOpenForReading)
-{
+TEST_F(FoldersTest, RemoveFileAndCanOpenForReading) {
     writeBytes("f.txt", "x");
     EXPECT_TRUE(platform::canOpenForReading(hostPath("f.txt")));
     EXPECT_FALSE(platform::canOpenForReading(platform::toHostPath(native_.string())));
@@ -43,8 +39,7 @@ TEST_F(FoldersTest, RemoveFileAndCanOpenForReading)
     EXPECT_FALSE(platform::removeFile(hostPath("f.txt")));
 }
 
-TEST_F(FoldersTest, ReservedFilesAreNewEmptyFilesThatNeverReuseAName)
-{
+TEST_F(FoldersTest, ReservedFilesAreNewEmptyFilesThatNeverReuseAName) {
     const std::string folder = platform::toHostPath(native_.string());
     std::map<std::string, std::string> contents;
     for (int i = 0; i < 50; ++i) {
@@ -62,8 +57,9 @@ TEST_F(FoldersTest, ReservedFilesAreNewEmptyFilesThatNeverReuseAName)
     }
     for (const auto &[path, content] : contents) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(readBytes(std::filesystem::path(platform::toNativePath(path)).filename().string()),
-                  content);
+        EXPECT_EQ(
+            readBytes(std::filesystem::path(platform::toNativePath(path)).filename().string()),
+            content);
     }
     // A folder written with a trailing separator is not given a second one.
     const std::optional<std::string> reserved = platform::reserveUniqueFile(folder + "\\", ".tmp");
@@ -71,8 +67,7 @@ TEST_F(FoldersTest, ReservedFilesAreNewEmptyFilesThatNeverReuseAName)
     EXPECT_EQ(reserved->find("\\\\"), std::string::npos) << *reserved;
 }
 
-TEST_F(FoldersTest, ReservingInAMissingFolderFails)
-{
+TEST_F(FoldersTest, ReservingInAMissingFolderFails) {
     EXPECT_FALSE(platform::reserveUniqueFile(hostPath("missing"), "zr_").has_value());
 }
 

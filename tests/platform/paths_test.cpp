@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(PathsTest, HostPathsMapToNativePaths)
-{
+TEST(PathsTest, HostPathsMapToNativePaths) {
     struct Case {
         const char *label;
         const char *host;
@@ -29,15 +28,13 @@ TEST(PathsTest, HostPathsMapToNativePaths)
     }
 }
 
-TEST(PathsTest, NativeAbsolutePathsAreReportedOnDriveZ)
-{
+TEST(PathsTest, NativeAbsolutePathsAreReportedOnDriveZ) {
     EXPECT_EQ(platform::toHostPath("/data/out"), "Z:\\data\\out");
     EXPECT_EQ(platform::toHostPath("/"), "Z:\\");
     EXPECT_EQ(platform::toNativePath(platform::toHostPath("/data/out")), "/data/out");
 }
 
-TEST(PathsTest, SplitsLikeTheHostPlatform)
-{
+TEST(PathsTest, SplitsLikeTheHostPlatform) {
     struct Case {
         const char *label;
         const char *path;
@@ -50,7 +47,9 @@ TEST(PathsTest, SplitsLikeTheHostPlatform)
         {"several dots", "archive.tar.gz", {"", "", "archive.tar", ".gz"}},
         {"dot in folder only", "a.b\\name", {"", "a.b\\", "name", ""}},
         {"drive with no folder", "C:file.txt", {"C:", "", "file", ".txt"}},
-        {"two leading backslashes", "\\\\server\\share\\x.tga", {"", "\\\\server\\share\\", "x", ".tga"}},
+        {"two leading backslashes",
+         "\\\\server\\share\\x.tga",
+         {"", "\\\\server\\share\\", "x", ".tga"}},
         {"no extension", "Objects/ball", {"", "Objects/", "ball", ""}},
         {"last separator is a slash", "C:\\a\\b/c.zrob", {"C:", "\\a\\b/", "c", ".zrob"}},
         {"trailing dot", "name.", {"", "", "name", "."}},

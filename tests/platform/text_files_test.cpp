@@ -14,8 +14,7 @@ struct Line {
     bool operator==(const Line &) const = default;
 };
 
-std::vector<Line> readAllLines(const std::string &hostPath)
-{
+std::vector<Line> readAllLines(const std::string &hostPath) {
     platform::TextReader reader;
     EXPECT_TRUE(reader.open(hostPath));
     std::vector<Line> lines;
@@ -26,8 +25,7 @@ std::vector<Line> readAllLines(const std::string &hostPath)
     return lines;
 }
 
-TEST_F(TextFilesTest, EveryNewlineIsWrittenAsCrLf)
-{
+TEST_F(TextFilesTest, EveryNewlineIsWrittenAsCrLf) {
     platform::TextWriter writer;
     ASSERT_TRUE(writer.open(hostPath("out.txt")));
     EXPECT_TRUE(writer.write("first\nsecond"));
@@ -36,16 +34,18 @@ TEST_F(TextFilesTest, EveryNewlineIsWrittenAsCrLf)
     EXPECT_EQ(readBytes("out.txt"), "first\r\nsecond half\r\n\r\nlast\r\n");
 }
 
-TEST_F(TextFilesTest, CrLfAndLfFilesReadAsTheSameLines)
-{
+TEST_F(TextFilesTest, CrLfAndLfFilesReadAsTheSameLines) {
     const std::string longLine(2000, 'x');
     const std::vector<Line> expected = {
-        {"LoadObject Objects\\ball.zrob", true}, {"", true}, {"lone\rcr", true},
-        {longLine, true},                     {"no newline at end", false},
+        {"LoadObject Objects\\ball.zrob", true},
+        {"", true},
+        {"lone\rcr", true},
+        {longLine, true},
+        {"no newline at end", false},
     };
     const std::pair<const char *, std::string> files[] = {
-        {"crlf", "LoadObject Objects\\ball.zrob\r\n\r\nlone\rcr\r\n" + longLine +
-                     "\r\nno newline at end"},
+        {"crlf",
+         "LoadObject Objects\\ball.zrob\r\n\r\nlone\rcr\r\n" + longLine + "\r\nno newline at end"},
         {"lf", "LoadObject Objects\\ball.zrob\n\nlone\rcr\n" + longLine + "\nno newline at end"},
     };
     for (const auto &[name, bytes] : files) {
@@ -55,16 +55,14 @@ TEST_F(TextFilesTest, CrLfAndLfFilesReadAsTheSameLines)
     }
 }
 
-TEST_F(TextFilesTest, LastLineWithNewlineLeavesNoEmptyLineBehind)
-{
+TEST_F(TextFilesTest, LastLineWithNewlineLeavesNoEmptyLineBehind) {
     writeBytes("one", "only\r\n");
     EXPECT_EQ(readAllLines(hostPath("one")), (std::vector<Line>{{"only", true}}));
     writeBytes("empty", "");
     EXPECT_TRUE(readAllLines(hostPath("empty")).empty());
 }
 
-TEST_F(TextFilesTest, MissingFileOrFolderDoesNotOpen)
-{
+TEST_F(TextFilesTest, MissingFileOrFolderDoesNotOpen) {
     platform::TextReader reader;
     EXPECT_FALSE(reader.open(hostPath("missing.txt")));
     EXPECT_FALSE(reader.open(platform::toHostPath(native_.string())));
@@ -76,8 +74,7 @@ TEST_F(TextFilesTest, MissingFileOrFolderDoesNotOpen)
     EXPECT_FALSE(writer.close());
 }
 
-TEST_F(TextFilesTest, BinaryFileRoundTripsBytesAndSeeks)
-{
+TEST_F(TextFilesTest, BinaryFileRoundTripsBytesAndSeeks) {
     const std::string bytes("FORM\0\0\0\x04ZROB\r\n", 14);
     platform::BinaryFile out;
     ASSERT_TRUE(out.open(hostPath("obj.zrob"), platform::BinaryFile::Mode::Write));

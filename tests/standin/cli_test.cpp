@@ -38,20 +38,23 @@ TEST(Cli, BadArgumentsExitWithTwo) {
         {"export with two scenes", {"export", scene, scene, "--to", "/tmp/x"}, "exactly one SCENE"},
         {"export without --to", {"export", scene}, "--to DIR is required"},
         {"export option without value", {"export", scene, "--to"}, "--to needs a value"},
-        {"export unknown option", {"export", scene, "--to", "/x", "--force"},
+        {"export unknown option",
+         {"export", scene, "--to", "/x", "--force"},
          "unknown option --force"},
-        {"export option twice", {"export", scene, "--to", "/x", "--to", "/y"},
-         "--to given twice"},
+        {"export option twice", {"export", scene, "--to", "/x", "--to", "/y"}, "--to given twice"},
         {"export --to too long for the requester",
-         {"export", scene, "--to", "/" + std::string(600, 'd')}, "--to is longer than"},
-        {"export missing scene", {"export", folder / "none.zrs", "--to", "/x"},
+         {"export", scene, "--to", "/" + std::string(600, 'd')},
+         "--to is longer than"},
+        {"export missing scene",
+         {"export", folder / "none.zrs", "--to", "/x"},
          "cannot read the scene file"},
         {"verify without scene", {"verify"}, "exactly one SCENE"},
         {"verify missing scene", {"verify", folder / "none.zrs"}, "cannot read the scene file"},
         {"gallery rows 0", {"gallery", "--rows", "0"}, "--rows needs a whole number"},
         {"gallery tabs not a number", {"gallery", "--tabs", "3x"}, "--tabs needs a whole number"},
         {"gallery negative pick", {"gallery", "--pick", "-1"}, "--pick needs a whole number"},
-        {"gallery pick beyond the samples", {"gallery", "--rows", "1", "--columns", "2", "--pick", "2"},
+        {"gallery pick beyond the samples",
+         {"gallery", "--rows", "1", "--columns", "2", "--pick", "2"},
          "--pick must be below 2"},
         {"gallery stray argument", {"gallery", "now"}, "unexpected argument now"},
         {"modules unknown option", {"modules", "--all"}, "unknown option --all"},
@@ -69,11 +72,12 @@ TEST(Cli, ModulesListsDescriptorAndServers) {
     const auto probe = std::string(STANDIN_TEST_MODULES) + "/probe.p";
     const Outcome outcome = runZrhost({"modules", probe});
     EXPECT_EQ(outcome.status, zrhost::kExitSuccess);
-    EXPECT_EQ(outcome.out, "probe.p (" + probe + ")\n"
-                           "  syncMagic 0x04121994, moduleVersion 2, platformCode 0x00000300, "
-                           "startup 4\n"
-                           "  server \"ScenistGeneric\" \"ZR_Probe\"\n"
-                           "  server \"Global\" \"ZRProbeService\"\n");
+    EXPECT_EQ(outcome.out, "probe.p (" + probe +
+                               ")\n"
+                               "  syncMagic 0x04121994, moduleVersion 2, platformCode 0x00000300, "
+                               "startup 4\n"
+                               "  server \"ScenistGeneric\" \"ZR_Probe\"\n"
+                               "  server \"Global\" \"ZRProbeService\"\n");
 }
 
 // The exit status follows the run's end: "Processing Complete", an error notice, a cancel.
@@ -98,10 +102,11 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
         TempFolder folder;
         folder.write("content/images/sky.tga", "sky");
         const auto scene = folder.write("content/scenes/shot.zrs", c.sceneText);
-        std::vector<std::string> arguments = {"export", scene,         "--to",
-                                              folder / "out", "--project", "Shot 1",
-                                              "--install", folder / "install", "--temp",
-                                              folder.path().string()};
+        std::vector<std::string> arguments = {"export",    scene,
+                                              "--to",      folder / "out",
+                                              "--project", "Shot 1",
+                                              "--install", folder / "install",
+                                              "--temp",    folder.path().string()};
         if (c.cancel) {
             arguments.push_back("--cancel");
         }
@@ -130,17 +135,26 @@ TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
     };
     const Case cases[] = {
         {"sample 20 on the third page",
-         {"gallery", "--tabs", "3", "--rows", "2", "--columns", "4", "--pick", "20",
-          "--snapshot", png},
-         zrhost::kExitSuccess, "Picked 20: ", true},
-        {"a sample on the first page", {"gallery", "--pick", "1"}, zrhost::kExitSuccess,
-         "Picked 1: ", false},
-        {"cancelled", {"gallery", "--pick", "3", "--cancel"}, zrhost::kExitCancelled,
-         "Picked nothing (-1)\n", false},
+         {"gallery", "--tabs", "3", "--rows", "2", "--columns", "4", "--pick", "20", "--snapshot",
+          png},
+         zrhost::kExitSuccess,
+         "Picked 20: ",
+         true},
+        {"a sample on the first page",
+         {"gallery", "--pick", "1"},
+         zrhost::kExitSuccess,
+         "Picked 1: ",
+         false},
+        {"cancelled",
+         {"gallery", "--pick", "3", "--cancel"},
+         zrhost::kExitCancelled,
+         "Picked nothing (-1)\n",
+         false},
         {"more samples than memory holds",
          {"gallery", "--rows", "65536", "--columns", "65536", "--pick", "1"},
          zrhost::kExitFailure,
-         "Error: Unable to allocate samples! /      please add RAM\nPicked nothing (0)\n", false},
+         "Error: Unable to allocate samples! /      please add RAM\nPicked nothing (0)\n",
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

@@ -147,7 +147,8 @@ TEST(Lookup, DirectoriesAnswerWhatWasSetAndNoneOtherwise) {
 
 TEST(Lookup, FileRequesterAnswersFromItsScriptAndRecordsWhatItWasShown) {
     Host host;
-    const auto fileRequest = reinterpret_cast<FileRequestFunc>(host.lookup(ZR_SERVICE_FILE_REQUEST));
+    const auto fileRequest =
+        reinterpret_cast<FileRequestFunc>(host.lookup(ZR_SERVICE_FILE_REQUEST));
     bool ranWhileOpen = false;
     auto chooseLong = FileRequestAnswer::choose("Z:\\a\\much\\too\\long\\path");
     chooseLong.whileOpen = [&ranWhileOpen] { ranWhileOpen = true; };
@@ -181,7 +182,8 @@ TEST(Lookup, FileRequesterAnswersFromItsScriptAndRecordsWhatItWasShown) {
     }
     EXPECT_TRUE(ranWhileOpen);
     ASSERT_EQ(host.fileRequests().size(), 5u);
-    EXPECT_EQ(host.fileRequests()[0], (FileRequestCall{"Pick", "(none)", "C:\\Temp", "C:\\Temp", 512}));
+    EXPECT_EQ(host.fileRequests()[0],
+              (FileRequestCall{"Pick", "(none)", "C:\\Temp", "C:\\Temp", 512}));
     EXPECT_EQ(host.fileRequests()[1].length, 8);
 }
 

@@ -26,8 +26,7 @@ protected:
                                 surface("Wood", imageSubChunk("TIMG", "Images/wood.tga") +
                                                     imageSubChunk("RIMG", "Images/sky.tga")) +
                                 surface("Alpha", imageSubChunk("TALP", "Clips/a.avi (clip)"))));
-        folder.write("Objects/bad.zob",
-                     std::string("FORM\0\0\0\x40ZROBSURF\xFF\xFF\xFF\xFF", 20));
+        folder.write("Objects/bad.zob", std::string("FORM\0\0\0\x40ZROBSURF\xFF\xFF\xFF\xFF", 20));
     }
 
     TempFolder folder;
@@ -154,8 +153,8 @@ TEST(SceneBuilders, BuildTheSameModelAndLinesAsTheReader) {
                                         "TextureImage Images/fog.tga", "Plugin Blur"}));
     EXPECT_EQ(describeObjects(scene),
               (std::vector<std::string>{"Objects/box.zob 4 1", "Pivot 0 0"}));
-    EXPECT_EQ(scene.images, (std::vector<std::string>{"Images/wood.tga", "Images/sky.tga",
-                                                      "Images/fog.tga"}));
+    EXPECT_EQ(scene.images,
+              (std::vector<std::string>{"Images/wood.tga", "Images/sky.tga", "Images/fog.tga"}));
 }
 
 } // namespace

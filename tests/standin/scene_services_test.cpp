@@ -74,9 +74,9 @@ TEST(SceneServices, ItemsObjectsAndImagesAreServedFromTheScene) {
 
     const std::vector<std::string> queries(host.sceneQueries().begin(),
                                            host.sceneQueries().begin() + 6);
-    EXPECT_EQ(queries, (std::vector<std::string>{"firstItem(0, 0)", "objectFilename(1)",
-                                                 "pointCount(1)", "polygonCount(1)",
-                                                 "nextItem(1)", "objectFilename(2)"}));
+    EXPECT_EQ(queries,
+              (std::vector<std::string>{"firstItem(0, 0)", "objectFilename(1)", "pointCount(1)",
+                                        "polygonCount(1)", "nextItem(1)", "objectFilename(2)"}));
 }
 
 } // namespace

@@ -14,10 +14,10 @@ using namespace standin_test;
 class Verify : public ::testing::Test {
 protected:
     Verify() {
-        for (const char *file : {"content/objects/box.zob", "content/images/wood.tga",
-                                 "content/images/sky.tga", "content/images/clouds001.tga",
-                                 "content/images/clouds002.tga", "content/images/intro.avi",
-                                 "outside.tga", "elsewhere.zob"}) {
+        for (const char *file :
+             {"content/objects/box.zob", "content/images/wood.tga", "content/images/sky.tga",
+              "content/images/clouds001.tga", "content/images/clouds002.tga",
+              "content/images/intro.avi", "outside.tga", "elsewhere.zob"}) {
             folder.write(file, "x");
         }
         content = folder / "content";
@@ -30,8 +30,7 @@ protected:
 TEST_F(Verify, ListsEveryReferenceThatDoesNotResolveInsideTheContentFolder) {
     standin::Scene scene;
     scene.setFrameRange(1, 3);
-    scene.addObject("objects/box.zob",
-                    {"images\\wood.tga", "images\\gone.tga", "..\\outside.tga"});
+    scene.addObject("objects/box.zob", {"images\\wood.tga", "images\\gone.tga", "..\\outside.tga"});
     scene.addObject("objects/gone.zob");
     scene.addNullObject("Pivot");
     scene.addObject(platform::toHostPath(content + "/objects/box.zob"));
@@ -63,8 +62,8 @@ TEST_F(Verify, SequencesAreCheckedAtEveryFrameOfTheRangeByItsStep) {
         std::size_t missing;
     };
     const Case cases[] = {
-        {"frames 1 to 2 exist", 1, 2, 1, 0},  {"frames 1 to 5", 1, 5, 1, 3},
-        {"every second frame", 1, 5, 2, 2},   {"a step below 1 is 1", 1, 3, 0, 1},
+        {"frames 1 to 2 exist", 1, 2, 1, 0},        {"frames 1 to 5", 1, 5, 1, 3},
+        {"every second frame", 1, 5, 2, 2},         {"a step below 1 is 1", 1, 3, 0, 1},
         {"first after last: no frame", 4, 3, 1, 0},
     };
     for (const auto &c : cases) {
@@ -86,8 +85,7 @@ TEST_F(Verify, TheCommandExitsZeroOnlyWhenEverythingResolves) {
     EXPECT_EQ(zrhost::runVerify({complete}, {out, err}), zrhost::kExitSuccess);
     EXPECT_EQ(out.str(), complete + ": 0 references do not resolve inside " + content + '\n');
     out.str("");
-    EXPECT_EQ(zrhost::runVerify({gaps, "--content", content}, {out, err}),
-              zrhost::kExitFailure);
+    EXPECT_EQ(zrhost::runVerify({gaps, "--content", content}, {out, err}), zrhost::kExitFailure);
     EXPECT_EQ(out.str(), "object \"objects/gone.zob\": not found\n" + gaps +
                              ": 1 reference does not resolve inside " + content + '\n');
     EXPECT_EQ(err.str(), "");

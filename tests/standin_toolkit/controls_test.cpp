@@ -117,7 +117,7 @@ TEST_F(ToolkitControls, EveryAttributeReadsBackWhatWasSetOrWhatTheControlIs) {
     struct Row {
         const char *trace;
         std::int32_t code;
-        std::intptr_t set;      // written first, unless `settable` is false
+        std::intptr_t set; // written first, unless `settable` is false
         bool settable;
         std::intptr_t expected; // what getAttr then gives
     };
@@ -214,8 +214,8 @@ TEST_F(ToolkitControls, NextControlWalksInAddOrderFromNullBackToNull) {
     ControlRecord *foreign = services->addControl(other, "ButtonControl", &button, "D");
 
     std::vector<ControlRecord *> walk;
-    for (ControlRecord *at = services->nextControl(panel, nullptr); at != nullptr && walk.size() < 10;
-         at = services->nextControl(panel, at)) {
+    for (ControlRecord *at = services->nextControl(panel, nullptr);
+         at != nullptr && walk.size() < 10; at = services->nextControl(panel, at)) {
         walk.push_back(at);
     }
     EXPECT_EQ(walk, (std::vector<ControlRecord *>{a, b, c}));
@@ -267,14 +267,18 @@ TEST(ToolkitFailures, InjectedFailuresRefuseExactlyTheirControlsAndPanels) {
     const Row rows[] = {
         {"none", [](Toolkit &) {}, {true, true, true, true}},
         {"label", [](Toolkit &t) { t.failAddControlLabelled("B"); }, {true, true, false, true}},
-        {"type", [](Toolkit &t) { t.failAddControlOfType("ButtonControl"); },
+        {"type",
+         [](Toolkit &t) { t.failAddControlOfType("ButtonControl"); },
          {true, false, false, false}},
         {"third call", [](Toolkit &t) { t.failAddControlCall(3); }, {true, true, true, false}},
-        {"every panel", [](Toolkit &t) { t.failEveryCreatePanel(true); },
+        {"every panel",
+         [](Toolkit &t) { t.failEveryCreatePanel(true); },
          {false, false, false, false}},
-        {"panel title", [](Toolkit &t) { t.failCreatePanelTitled("Main"); },
+        {"panel title",
+         [](Toolkit &t) { t.failCreatePanelTitled("Main"); },
          {false, false, false, false}},
-        {"other title", [](Toolkit &t) { t.failCreatePanelTitled("Help"); },
+        {"other title",
+         [](Toolkit &t) { t.failCreatePanelTitled("Help"); },
          {true, true, true, true}},
     };
     const ControlDesc button = simpleDesc(VAL_INTEGER);

@@ -95,14 +95,14 @@ TEST_F(RasterLibrary, BlitCopiesOnlyWhatLiesInsideBothRasterAndSurface) {
         std::vector<std::uint32_t> expected; // 6 x 4, row by row
     };
     const Row rows[] = {
-        {"inside", 0, 0, 1, 1, 2, 2, {0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 11, 12, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0}},
-        {"past the surface corner", 0, 0, 4, 2, 3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        {"inside", 0, 0, 1, 1, 2, 2, {0, 0,  0,  0, 0, 0, 0, 1, 2, 0, 0, 0,
+                                      0, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"past the surface corner", 0, 0, 4, 2, 3, 3, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0,
                                                        0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 11, 12}},
         {"source offset past the raster", 2, 1, 0, 0, 5, 5, {13, 0, 0, 0, 0, 0, 23, 0, 0, 0, 0, 0,
-                                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                                             0,  0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0}},
         {"negative target", 0, 0, -2, -2, 3, 3, {23, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                                 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"far away", 0, 0, 2147483600, 5, 64, 64, std::vector<std::uint32_t>(24, 0)},
         {"negative size", 0, 0, 0, 0, -3, 2, std::vector<std::uint32_t>(24, 0)},
     };

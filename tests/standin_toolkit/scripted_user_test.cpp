@@ -22,7 +22,8 @@ struct Recorder {
 std::int32_t recordEvent(ControlRecord *control, void *userData) {
     auto *recorder = static_cast<Recorder *>(userData);
     const auto &state = Toolkit::current()->controlOf(control);
-    std::string event = "event " + state.label + " value " + std::to_string(getInt(control, CA_VALUE));
+    std::string event =
+        "event " + state.label + " value " + std::to_string(getInt(control, CA_VALUE));
     if (recorder->nameField != nullptr) {
         event += " name " + getText(recorder->nameField);
     }
@@ -38,7 +39,8 @@ std::int32_t openHelp(ControlRecord *, void *userData) {
     ControlDesc desc = simpleDesc(VAL_TEXT);
     desc.shape.text.lines = lines;
     services->addControl(help, "TextControl", &desc, " ");
-    static_cast<Recorder *>(userData)->helpResults.push_back(services->openPanel(help, OPEN_FLAGS_NOTE));
+    static_cast<Recorder *>(userData)->helpResults.push_back(
+        services->openPanel(help, OPEN_FLAGS_NOTE));
     services->destroyPanel(help);
     return 0;
 }
@@ -129,14 +131,15 @@ TEST_F(ScriptedUser, TabsAreasAndListsCallTheirHandlersWithTheNewValue) {
     add("TabChoiceControl", choice, "Pages");
     add("AreaControl", areaDesc(8, 8), "first");
     add("AreaControl", areaDesc(8, 8), "second");
-    add("ListBoxControl", listDesc(10, 2, [](void *) { return 3; },
-                                   [](void *, std::int32_t) { return "row"; }),
+    add("ListBoxControl",
+        listDesc(
+            10, 2, [](void *) { return 3; }, [](void *, std::int32_t) { return "row"; }),
         "Description");
     add("NumControl", simpleDesc(VAL_INTEGER), "Port #:");
-    toolkit.script("Main", {UserAction::pickTab(2), UserAction::clickArea(1),
-                            UserAction::clickList("Description", 2),
-                            UserAction::setValue("Port #:", 8080), UserAction::pickTab(3),
-                            UserAction::clickList("Description", 3)});
+    toolkit.script("Main",
+                   {UserAction::pickTab(2), UserAction::clickArea(1),
+                    UserAction::clickList("Description", 2), UserAction::setValue("Port #:", 8080),
+                    UserAction::pickTab(3), UserAction::clickList("Description", 3)});
     EXPECT_EQ(open(), 1);
     EXPECT_EQ(recorder.events,
               (std::vector<std::string>{"event Pages value 2", "event second value 0",
@@ -148,8 +151,8 @@ TEST_F(ScriptedUser, TabsAreasAndListsCallTheirHandlersWithTheNewValue) {
 
 TEST_F(ScriptedUser, APanelOpenedFromAHandlerPlaysItsOwnScript) {
     add("ButtonControl", simpleDesc(VAL_INTEGER), "Help", openHelp);
-    toolkit.script("Main", {UserAction::press("Help"), UserAction::press("Help"),
-                            UserAction::confirm()});
+    toolkit.script("Main",
+                   {UserAction::press("Help"), UserAction::press("Help"), UserAction::confirm()});
     toolkit.script("Help", {UserAction::cancel()});
     toolkit.script("Help", {UserAction::confirm()});
     EXPECT_EQ(open(), 1);
