@@ -14,8 +14,8 @@
 namespace gallery {
 namespace {
 
-constexpr std::int32_t listBoxVisibleRows = 4;
-constexpr std::int32_t listBoxNarrowing = 12;
+constexpr std::int32_t LIST_BOX_VISIBLE_ROWS = 4;
+constexpr std::int32_t LIST_BOX_NARROWING = 12;
 
 // Destroys every raster made so far and then the panel, however the run ends.
 class PanelCleanup {
@@ -53,8 +53,8 @@ ControlRecord *addTabControl(const PanelServices *services, PanelRecord *panel,
 ControlRecord *addArea(const PanelServices *services, PanelRecord *panel) {
     ControlDesc desc{};
     desc.type = VAL_AREA;
-    desc.shape.area.width = thumbnailSize;
-    desc.shape.area.height = thumbnailSize;
+    desc.shape.area.width = THUMBNAIL_SIZE;
+    desc.shape.area.height = THUMBNAIL_SIZE;
     return services->addControl(panel, "AreaControl", &desc, "");
 }
 
@@ -72,7 +72,7 @@ ControlRecord *addListBox(const PanelServices *services, PanelRecord *panel, std
     ControlDesc desc{};
     desc.type = VAL_LIST;
     desc.shape.list.width = width;
-    desc.shape.list.visibleRows = listBoxVisibleRows;
+    desc.shape.list.visibleRows = LIST_BOX_VISIBLE_ROWS;
     desc.shape.list.zero = 0;
     desc.shape.list.count = countDescriptionRows;
     desc.shape.list.item = descriptionRow;
@@ -109,10 +109,10 @@ bool addSampleGrid(const PanelServices *services, PanelRecord *panel, const Gall
                     }
                 }
                 sample.index = i;
-                sample.width = thumbnailSize;
-                sample.height = thumbnailSize;
+                sample.width = THUMBNAIL_SIZE;
+                sample.height = THUMBNAIL_SIZE;
                 sample.request = request;
-                sample.raster = ORastCreate(thumbnailSize, thumbnailSize, 0);
+                sample.raster = ORastCreate(THUMBNAIL_SIZE, THUMBNAIL_SIZE, 0);
                 sample.panelState = panelState;
                 sample.data = memory.block(i);
                 request->generateSample(request->clientData, sample.data, i, count);
@@ -160,7 +160,7 @@ bool buildPanel(const PanelServices *services, PanelRecord *panel, const Gallery
         return false;
     }
     ControlRecord *list =
-        addListBox(services, panel, readPixels(info, CA_FIELD_WIDTH) - listBoxNarrowing);
+        addListBox(services, panel, readPixels(info, CA_FIELD_WIDTH) - LIST_BOX_NARROWING);
     panelState->listBox = list;
     if (list == nullptr) {
         return false;

@@ -12,7 +12,7 @@
 namespace gallery {
 
 // Thumbnails are this many pixels wide and high: area, sample and raster alike.
-inline constexpr std::int32_t thumbnailSize = 64;
+inline constexpr std::int32_t THUMBNAIL_SIZE = 64;
 
 struct GalleryPanelState;
 

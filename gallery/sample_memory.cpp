@@ -8,12 +8,12 @@ namespace gallery {
 
 std::optional<std::int32_t> sampleCount(std::int64_t tabCount, std::int32_t rows,
                                         std::int32_t columns) {
-    constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
-    if (tabCount < 1 || rows < 1 || columns < 1 || tabCount > largest) {
+    constexpr std::int64_t LARGEST = std::numeric_limits<std::int32_t>::max();
+    if (tabCount < 1 || rows < 1 || columns < 1 || tabCount > LARGEST) {
         return std::nullopt;
     }
     const std::int64_t perTab = std::int64_t{rows} * columns;
-    if (perTab > largest || tabCount * perTab > largest) {
+    if (perTab > LARGEST || tabCount * perTab > LARGEST) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(tabCount * perTab);

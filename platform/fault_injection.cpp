@@ -6,12 +6,12 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t operationCount = static_cast<std::size_t>(Operation::ReserveFile) + 1;
+constexpr std::size_t OPERATION_COUNT = static_cast<std::size_t>(Operation::ReserveFile) + 1;
 
 struct PendingFaults {
     std::mutex lock;
     // Calls left until the failing one; 0 when nothing is armed.
-    std::array<int, operationCount> callsLeft{};
+    std::array<int, OPERATION_COUNT> callsLeft{};
 };
 
 PendingFaults &pendingFaults() {

@@ -25,7 +25,7 @@ bool makeOneLevel(const std::string &nativePath) {
 }
 
 // Attempts before giving up on a folder where every candidate name is taken.
-constexpr int reserveAttempts = 1000;
+constexpr int RESERVE_ATTEMPTS = 1000;
 
 std::string candidateStem() {
     static std::mt19937_64 generator{std::random_device{}()};
@@ -103,7 +103,7 @@ std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::s
     std::string prefix(hostFolder);
     if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
         prefix += '\\';
-    for (int attempt = 0; attempt < reserveAttempts; ++attempt) {
+    for (int attempt = 0; attempt < RESERVE_ATTEMPTS; ++attempt) {
         std::string hostPath = prefix + candidateStem();
         hostPath += suffix;
         const int fd = ::open(toNativePath(hostPath).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);

@@ -61,7 +61,7 @@ void *Host::globalService(const char *serviceName) {
             GlobalServiceSlot slot{serviceName, nullptr};
             const ActivateFunc activation = module->findServer(server.className, server.serverName);
             if (activation != nullptr &&
-                activation(kActivationVersion, lookupEntry, &slot, nullptr) == 0) {
+                activation(ACTIVATION_VERSION, lookupEntry, &slot, nullptr) == 0) {
                 return slot.serviceData;
             }
         }
@@ -94,7 +94,7 @@ std::optional<std::int32_t> Host::activate(const std::string &className,
                                            void *serverData) {
     for (const auto &module : modules_) {
         if (const ActivateFunc activation = module->findServer(className, serverName)) {
-            return activation(kActivationVersion, lookupEntry, local, serverData);
+            return activation(ACTIVATION_VERSION, lookupEntry, local, serverData);
         }
     }
     return std::nullopt;

@@ -39,7 +39,7 @@
 namespace standin {
 
 // The version handed to every activation.
-inline constexpr std::int32_t kActivationVersion = 2;
+inline constexpr std::int32_t ACTIVATION_VERSION = 2;
 
 // ---- Records -----------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@ std::optional<std::string> optionalText(const char *text) {
     return text ? std::optional<std::string>(text) : std::nullopt;
 }
 
-constexpr int kBarWidth = 30;
+constexpr int BAR_WIDTH = 30;
 
 } // namespace
 
@@ -99,9 +99,9 @@ void Host::drawMonitor(const MonitorCall &call) {
         return;
     }
     const int filled =
-        state.total > 0 ? std::clamp(state.done * kBarWidth / state.total, 0, kBarWidth) : 0;
+        state.total > 0 ? std::clamp(state.done * BAR_WIDTH / state.total, 0, BAR_WIDTH) : 0;
     *console_ << "\r\033[K" << state.title << " [" << std::string(filled, '#')
-              << std::string(kBarWidth - filled, '.') << "] " << counts << ' ' << state.caption;
+              << std::string(BAR_WIDTH - filled, '.') << "] " << counts << ' ' << state.caption;
     if (call.kind == MonitorCall::Kind::Close) {
         *console_ << '\n';
     }

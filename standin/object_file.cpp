@@ -53,7 +53,7 @@ private:
     std::size_t offset_ = 0;
 };
 
-constexpr std::size_t kFormHeaderSize = 12;
+constexpr std::size_t FORM_HEADER_SIZE = 12;
 
 bool isImageSubChunk(std::string_view id) { return id == "TIMG" || id == "RIMG" || id == "TALP"; }
 
@@ -100,11 +100,11 @@ void readSurface(std::span<const std::uint8_t> data, std::vector<std::string> &r
 
 std::vector<std::string> surfaceImageReferences(std::span<const std::uint8_t> bytes) {
     std::vector<std::string> references;
-    if (bytes.size() < kFormHeaderSize) {
+    if (bytes.size() < FORM_HEADER_SIZE) {
         return references;
     }
     // Chunks run to the end of the file, also past the FORM length, as the host reads them.
-    BoundedReader reader(bytes.subspan(kFormHeaderSize));
+    BoundedReader reader(bytes.subspan(FORM_HEADER_SIZE));
     while (true) {
         const auto id = reader.id();
         const auto size = reader.bigEndian(4);

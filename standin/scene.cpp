@@ -9,7 +9,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::string_view kSequenceSuffix = " (sequence)";
+constexpr std::string_view SEQUENCE_SUFFIX = " (sequence)";
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -32,7 +32,7 @@ std::string frameNumber(std::int32_t frame) {
 void Scene::addObject(std::string_view path, const std::vector<std::string> &surfaceImages) {
     lines.push_back("LoadObject " + std::string(path));
     objects.push_back(
-        {std::string(path), kLoadedObjectPoints, kLoadedObjectPolygons, surfaceImages});
+        {std::string(path), LOADED_OBJECT_POINTS, LOADED_OBJECT_POLYGONS, surfaceImages});
     for (const auto &reference : surfaceImages) {
         listImage(reference);
     }
@@ -72,7 +72,7 @@ bool Scene::listImage(std::string_view reference) {
 }
 
 std::string imageAtFrame(std::string_view reference, std::int32_t frame) {
-    const auto suffixAt = reference.find(kSequenceSuffix);
+    const auto suffixAt = reference.find(SEQUENCE_SUFFIX);
     if (suffixAt == std::string_view::npos) {
         return std::string(reference);
     }

@@ -13,13 +13,13 @@ namespace standin {
 
 // Points and polygons the host reports for an object loaded from a file, whatever the file
 // holds (or when it is missing): an ordinary, not a null, object.
-inline constexpr std::int32_t kLoadedObjectPoints = 4;
-inline constexpr std::int32_t kLoadedObjectPolygons = 1;
+inline constexpr std::int32_t LOADED_OBJECT_POINTS = 4;
+inline constexpr std::int32_t LOADED_OBJECT_POLYGONS = 1;
 
 struct SceneObject {
     std::string filename; // as the scene names it: a path, or a null object's name
-    std::int32_t pointCount = kLoadedObjectPoints;
-    std::int32_t polygonCount = kLoadedObjectPolygons;
+    std::int32_t pointCount = LOADED_OBJECT_POINTS;
+    std::int32_t polygonCount = LOADED_OBJECT_POLYGONS;
     std::vector<std::string> surfaceImages; // its surfaces' image references, in file order
 };
 

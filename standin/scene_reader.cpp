@@ -70,8 +70,8 @@ void readLine(const std::string &line, const std::string &contentFolder, Scene &
         for (const auto &reference : surfaceImages) {
             scene.listImage(reference);
         }
-        scene.objects.push_back({std::string(argument), kLoadedObjectPoints, kLoadedObjectPolygons,
-                                 std::move(surfaceImages)});
+        scene.objects.push_back({std::string(argument), LOADED_OBJECT_POINTS,
+                                 LOADED_OBJECT_POLYGONS, std::move(surfaceImages)});
     } else if (keyword == "NullObject") {
         scene.objects.push_back({std::string(argument), 0, 0, {}});
     } else if (keyword == "BGImage" || keyword == "TextureImage") {

@@ -10,15 +10,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSequenceSuffix = " (sequence)";
-constexpr std::string_view kClipSuffix = " (clip)";
+constexpr std::string_view SEQUENCE_SUFFIX = " (sequence)";
+constexpr std::string_view CLIP_SUFFIX = " (clip)";
 
 // The file behind a reference: both suffixes cut, as the exporter cuts them.
 std::string withoutSuffix(std::string reference) {
-    if (const auto at = reference.find(kSequenceSuffix); at != std::string::npos) {
+    if (const auto at = reference.find(SEQUENCE_SUFFIX); at != std::string::npos) {
         reference.erase(at);
     }
-    if (const auto at = reference.find(kClipSuffix); at != std::string::npos) {
+    if (const auto at = reference.find(CLIP_SUFFIX); at != std::string::npos) {
         reference.erase(at);
     }
     return reference;
@@ -49,7 +49,7 @@ public:
     }
 
     void check(const std::string &label, const std::string &reference, const std::string &context) {
-        if (reference.find(kSequenceSuffix) == std::string::npos) {
+        if (reference.find(SEQUENCE_SUFFIX) == std::string::npos) {
             report(label, reference, context, {});
             return;
         }

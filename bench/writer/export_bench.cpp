@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr int kObjects = 1000;
-constexpr int kFrames = 10000;
-constexpr int kLargeImages = 3;
+constexpr int OBJECTS = 1000;
+constexpr int FRAMES = 10000;
+constexpr int LARGE_IMAGES = 3;
 
 namespace fs = std::filesystem;
 
@@ -63,22 +63,22 @@ fs::path generateScene(const fs::path &root, std::uint64_t largeImageBytes) {
         fs::create_directories(content / folder);
     }
     std::ostringstream scene;
-    scene << "FrameRange 1 " << kFrames << " 1\r\n";
+    scene << "FrameRange 1 " << FRAMES << " 1\r\n";
     const std::string object = objectFile();
-    for (int index = 0; index < kObjects; ++index) {
+    for (int index = 0; index < OBJECTS; ++index) {
         char name[32];
         std::snprintf(name, sizeof name, "obj%04d.zrob", index);
         writeFile(content / "Objects" / name, object);
         scene << "LoadObject Objects/" << name << "\r\n";
     }
     writeFile(content / "Images" / "wood.tga", std::string(1024, 'w'));
-    for (int frame = 1; frame <= kFrames; ++frame) {
+    for (int frame = 1; frame <= FRAMES; ++frame) {
         char name[32];
         std::snprintf(name, sizeof name, "seq%03d.tga", frame);
         writeFile(content / "Sequence" / name, std::string(2048, 's'));
     }
     scene << "TextureImage Sequence/seq.tga (sequence)\r\n";
-    for (int index = 0; index < kLargeImages; ++index) {
+    for (int index = 0; index < LARGE_IMAGES; ++index) {
         const std::string name = "large" + std::to_string(index) + ".tga";
         writeFile(content / "Large" / name, "");
         fs::resize_file(content / "Large" / name, largeImageBytes);
@@ -147,7 +147,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const fs::path root = pattern;
-    std::cout << kObjects << " objects, a " << kFrames << "-frame sequence, " << kLargeImages
+    std::cout << OBJECTS << " objects, a " << FRAMES << "-frame sequence, " << LARGE_IMAGES
               << " large images\n"
               << "large image MiB | export s | export peak KiB | cp -r s | cp peak KiB\n";
     int result = 0;

@@ -8,7 +8,7 @@ namespace gallery_client {
 
 enum class SwatchPattern : std::int32_t { Gradient, Rings, Checkers };
 
-inline constexpr int swatchCaptionLength = 32;
+inline constexpr int SWATCH_CAPTION_LENGTH = 32;
 
 // The data block of one sample, copied back to the client when it is picked.
 struct Swatch {
@@ -17,7 +17,7 @@ struct Swatch {
     std::int32_t hue;        // degrees, 0 to 359
     unsigned char base[3];   // red, green, blue at full hue
     unsigned char accent[3]; // the complementary colour
-    char caption[swatchCaptionLength];
+    char caption[SWATCH_CAPTION_LENGTH];
 };
 
 // Fills the swatch for this index; its look differs from one index to the next.

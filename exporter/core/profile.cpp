@@ -61,10 +61,10 @@ std::int32_t leadingInteger(std::string_view text) {
         negative = text[position] == '-';
         ++position;
     }
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    constexpr std::int64_t LIMIT = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     std::int64_t magnitude = 0;
     while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
-        magnitude = std::min(limit, magnitude * 10 + (text[position] - '0'));
+        magnitude = std::min(LIMIT, magnitude * 10 + (text[position] - '0'));
         ++position;
     }
     const std::int64_t number = negative ? -magnitude : magnitude;

@@ -12,8 +12,8 @@ namespace zrhost {
 
 namespace {
 
-constexpr const char *kExportPanelTitle = "Zerith Scene Export - v1.2";
-constexpr const char *kChangeButton = "Change Export Content Path";
+constexpr const char *EXPORT_PANEL_TITLE = "Zerith Scene Export - v1.2";
+constexpr const char *CHANGE_BUTTON_LABEL = "Change Export Content Path";
 constexpr const char *kProjectField = "Project Name (leave blank for none)";
 
 const std::vector<OptionSpec> kOptions = {
@@ -23,7 +23,7 @@ const std::vector<OptionSpec> kOptions = {
 
 int usageError(Console console, const std::string &problem) {
     console.err << "zrhost export: " << problem << '\n';
-    return kExitUsage;
+    return EXIT_USAGE;
 }
 
 // The run's outcome as an exit status: the final notice decides; no notice after a panel
@@ -37,16 +37,16 @@ int outcome(const standin::Host &host, const standin::Toolkit &toolkit) {
         return m.kind == standin::Message::Kind::Error;
     });
     if (error) {
-        return kExitFailure;
+        return EXIT_FAILED;
     }
     if (complete) {
-        return kExitSuccess;
+        return EXIT_SUCCEEDED;
     }
-    const standin::PanelState *panel = toolkit.findPanel(kExportPanelTitle);
+    const standin::PanelState *panel = toolkit.findPanel(EXPORT_PANEL_TITLE);
     if (panel != nullptr && panel->lastConfirmed == false) {
-        return kExitCancelled;
+        return EXIT_CANCELLED;
     }
-    return kExitFailure;
+    return EXIT_FAILED;
 }
 
 } // namespace
@@ -97,8 +97,8 @@ int runExport(const std::vector<std::string> &words, Console console) {
     }
     host.queueFileRequest(standin::FileRequestAnswer::choose(destinationHostPath));
     toolkit.script(
-        kExportPanelTitle,
-        {standin::UserAction::press(kChangeButton),
+        EXPORT_PANEL_TITLE,
+        {standin::UserAction::press(CHANGE_BUTTON_LABEL),
          standin::UserAction::type(kProjectField, arguments.value("--project").value_or("")),
          arguments.has("--cancel") ? standin::UserAction::cancel()
                                    : standin::UserAction::confirm()});
@@ -106,9 +106,9 @@ int runExport(const std::vector<std::string> &words, Console console) {
         return usageError(console, "exporter.p has no server \"ScenistGeneric\" \"ZR_Exporter\"");
     }
     const int status = outcome(host, toolkit);
-    if (status == kExitSuccess) {
+    if (status == EXIT_SUCCEEDED) {
         console.out << "Exported to " << *destination << '\n';
-    } else if (status == kExitCancelled) {
+    } else if (status == EXIT_CANCELLED) {
         console.out << "Cancelled\n";
     }
     return status;

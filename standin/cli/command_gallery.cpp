@@ -24,7 +24,7 @@ struct GalleryChoice {
 
 int usageError(Console console, const std::string &problem) {
     console.err << "zrhost gallery: " << problem << '\n';
-    return kExitUsage;
+    return EXIT_USAGE;
 }
 
 // Reads one positive (or, for --pick, non-negative) number option; false on a bad one.
@@ -95,12 +95,12 @@ int runGallery(const std::vector<std::string> &words, Console console) {
                                    "\" \"" ZR_GALLERY_DEMO_NAME "\"");
     }
 
-    int status = kExitSuccess;
+    int status = EXIT_SUCCEEDED;
     if (const auto snapshot = arguments.value("--snapshot")) {
         const standin::PanelState *panel = toolkit.findPanel(ZR_GALLERY_DEMO_TITLE);
         if (panel == nullptr || !toolkit.writeShownPng(panel->id, *snapshot)) {
             console.err << "zrhost gallery: no snapshot written to " << *snapshot << '\n';
-            status = kExitFailure;
+            status = EXIT_FAILED;
         }
     }
     // A gallery that failed before its panel opened answers 0, which is also a valid index:
@@ -109,7 +109,7 @@ int runGallery(const std::vector<std::string> &words, Console console) {
     if (request.picked < 0 || panel == nullptr) {
         console.out << "Picked nothing (" << request.picked << ")\n";
         const bool cancelled = panel != nullptr && panel->lastConfirmed == false;
-        return cancelled ? kExitCancelled : kExitFailure;
+        return cancelled ? EXIT_CANCELLED : EXIT_FAILED;
     }
     console.out << "Picked " << request.picked << ": " << request.caption << '\n';
     return status;

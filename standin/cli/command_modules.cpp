@@ -36,7 +36,7 @@ int runModules(const std::vector<std::string> &arguments, Console console) {
     for (const auto &argument : arguments) {
         if (argument.starts_with("--")) {
             console.err << "zrhost modules: unknown option " << argument << '\n';
-            return kExitUsage;
+            return EXIT_USAGE;
         }
         paths.push_back(argument.find('/') == std::string::npos ? standin::modulePath(argument)
                                                                 : argument);
@@ -45,17 +45,17 @@ int runModules(const std::vector<std::string> &arguments, Console console) {
         paths = modulesInFolder();
         if (paths.empty()) {
             console.err << "zrhost modules: no module files in " << standin::moduleFolder() << '\n';
-            return kExitUsage;
+            return EXIT_USAGE;
         }
     }
     standin::Host host;
-    int status = kExitSuccess;
+    int status = EXIT_SUCCEEDED;
     for (const auto &path : paths) {
         std::string error;
         const standin::LoadedModule *module = host.loadModule(path, &error);
         if (module == nullptr) {
             console.err << "zrhost: " << error << '\n';
-            status = kExitUsage;
+            status = EXIT_USAGE;
             continue;
         }
         const ModuleDescriptor &descriptor = module->descriptor();

@@ -12,7 +12,7 @@ int runVerify(const std::vector<std::string> &words, Console console) {
     if (!parsed.arguments || parsed.arguments->positional.size() != 1) {
         console.err << "zrhost verify: "
                     << (parsed.arguments ? "expects exactly one SCENE" : parsed.error) << '\n';
-        return kExitUsage;
+        return EXIT_USAGE;
     }
     const Arguments &arguments = *parsed.arguments;
     const std::string &scenePath = arguments.positional.front();
@@ -21,7 +21,7 @@ int runVerify(const std::vector<std::string> &words, Console console) {
     const auto load = standin::loadSceneFile(scenePath, content);
     if (!load.scene) {
         console.err << "zrhost verify: " << load.error << '\n';
-        return kExitUsage;
+        return EXIT_USAGE;
     }
     const auto problems = standin::findUnresolvedReferences(*load.scene, content);
     for (const auto &problem : problems) {
@@ -30,7 +30,7 @@ int runVerify(const std::vector<std::string> &words, Console console) {
     console.out << scenePath << ": " << problems.size()
                 << (problems.size() == 1 ? " reference does" : " references do")
                 << " not resolve inside " << content << '\n';
-    return problems.empty() ? kExitSuccess : kExitFailure;
+    return problems.empty() ? EXIT_SUCCEEDED : EXIT_FAILED;
 }
 
 } // namespace zrhost

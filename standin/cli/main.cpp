@@ -10,6 +10,6 @@ int main(int argc, char **argv) {
         return zrhost::run(arguments, {std::cout, std::cerr, isatty(STDOUT_FILENO) == 1});
     } catch (const std::exception &error) {
         std::cerr << "zrhost: " << error.what() << '\n';
-        return zrhost::kExitFailure;
+        return zrhost::EXIT_FAILED;
     }
 }

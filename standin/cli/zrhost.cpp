@@ -4,7 +4,7 @@ namespace zrhost {
 
 namespace {
 
-constexpr const char *kUsage =
+constexpr const char *USAGE =
     "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
     "                     [--temp DIR] [--cancel]\n"
     "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
@@ -16,8 +16,8 @@ constexpr const char *kUsage =
 
 int run(const std::vector<std::string> &arguments, Console console) {
     if (arguments.empty()) {
-        console.err << kUsage;
-        return kExitUsage;
+        console.err << USAGE;
+        return EXIT_USAGE;
     }
     const std::string &command = arguments.front();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
@@ -29,8 +29,8 @@ int run(const std::vector<std::string> &arguments, Console console) {
         return runVerify(rest, console);
     if (command == "gallery")
         return runGallery(rest, console);
-    console.err << "zrhost: unknown command " << command << '\n' << kUsage;
-    return kExitUsage;
+    console.err << "zrhost: unknown command " << command << '\n' << USAGE;
+    return EXIT_USAGE;
 }
 
 } // namespace zrhost

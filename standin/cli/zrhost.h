@@ -8,10 +8,10 @@
 
 namespace zrhost {
 
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;   // the run showed an error, or verify found gaps
-inline constexpr int kExitUsage = 2;     // bad arguments, or a module that cannot be loaded
-inline constexpr int kExitCancelled = 3; // the user cancelled
+inline constexpr int EXIT_SUCCEEDED = 0;
+inline constexpr int EXIT_FAILED = 1;    // the run showed an error, or verify found gaps
+inline constexpr int EXIT_USAGE = 2;     // bad arguments, or a module that cannot be loaded
+inline constexpr int EXIT_CANCELLED = 3; // the user cancelled
 
 struct Console {
     std::ostream &out;

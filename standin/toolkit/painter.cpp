@@ -82,22 +82,22 @@ void border(ZrSurface *surface, std::int32_t style, const Box &box) {
     switch (style) {
     case BORDER_SEPARATOR:
         if (box.width > 0) {
-            line(surface, box.left, box.top, box.left + box.width - 1, box.top, palette::separator);
+            line(surface, box.left, box.top, box.left + box.width - 1, box.top, palette::SEPARATOR);
             line(surface, box.left, box.top + 1, box.left + box.width - 1, box.top + 1,
-                 palette::field);
+                 palette::FIELD);
         }
         break;
-    case BORDER_GROUP: frame(surface, box, palette::groupFrame); break;
-    case BORDER_HIGHLIGHT: frame(surface, box, palette::highlight); break;
+    case BORDER_GROUP: frame(surface, box, palette::GROUP_FRAME); break;
+    case BORDER_HIGHLIGHT: frame(surface, box, palette::HIGHLIGHT); break;
     default: break;
     }
 }
 
 std::uint32_t lineColour(std::int32_t colourCode) {
     switch (colourCode) {
-    case COLOR_CONTROL_FRAME: return palette::controlFrame;
-    case COLOR_FIELD_FRAME: return palette::fieldFrame;
-    default: return palette::tabRule;
+    case COLOR_CONTROL_FRAME: return palette::CONTROL_FRAME;
+    case COLOR_FIELD_FRAME: return palette::FIELD_FRAME;
+    default: return palette::TAB_RULE;
     }
 }
 

@@ -79,7 +79,7 @@ PanelRecord *createPanelOp(const char *title, void *context) {
         if (impl == nullptr) {
             return nullptr;
         }
-        ToolkitCall call = callOf("createPanel", noId, noId, 0, 0, textOf(title));
+        ToolkitCall call = callOf("createPanel", NO_ID, NO_ID, 0, 0, textOf(title));
         if (impl->failEveryPanel || impl->failingPanelTitles.contains(call.text)) {
             impl->record(std::move(call));
             return nullptr;
@@ -132,13 +132,13 @@ std::int32_t openPanelOp(PanelRecord *panel, std::int32_t flags) {
             return 0;
         }
         PanelEntry *entry = impl->findPanel(panel);
-        impl->record(callOf("openPanel", idOf(entry), noId, flags));
+        impl->record(callOf("openPanel", idOf(entry), NO_ID, flags));
         if (entry == nullptr) {
             return 0;
         }
         entry->state.lastFlags = flags;
         const bool confirmed = impl->runPanel(*entry);
-        impl->record(callOf("closePanel", entry->state.id, noId, 0, confirmed ? 1 : 0));
+        impl->record(callOf("closePanel", entry->state.id, NO_ID, 0, confirmed ? 1 : 0));
         return confirmed ? 1 : 0;
     } catch (...) {
         return 0;
@@ -152,7 +152,7 @@ void getPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
             return;
         }
         PanelEntry *entry = impl->findPanel(panel);
-        ToolkitCall call = callOf("getPanelAttr", idOf(entry), noId, code);
+        ToolkitCall call = callOf("getPanelAttr", idOf(entry), NO_ID, code);
         if (entry != nullptr && value != nullptr) {
             switch (code) {
             case PA_WIDTH:
@@ -186,7 +186,7 @@ void setPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
             return;
         }
         PanelEntry *entry = impl->findPanel(panel);
-        ToolkitCall call = callOf("setPanelAttr", idOf(entry), noId, code);
+        ToolkitCall call = callOf("setPanelAttr", idOf(entry), NO_ID, code);
         const bool sizeCode = code == PA_WIDTH || code == PA_HEIGHT;
         if (sizeCode) {
             call.value = value != nullptr ? *static_cast<const std::int32_t *>(value) : 0;
@@ -218,7 +218,7 @@ ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const Cont
         ++impl->addControlCalls;
         PanelEntry *entry = impl->findPanel(panel);
         ToolkitCall call =
-            callOf("addControl", idOf(entry), noId, 0, 0, textOf(typeName), textOf(label));
+            callOf("addControl", idOf(entry), NO_ID, 0, 0, textOf(typeName), textOf(label));
         const bool refused = entry == nullptr || typeName == nullptr || desc == nullptr ||
                              !knownType(call.text) || impl->failingLabels.contains(call.label) ||
                              impl->failingTypes.contains(call.text) ||
@@ -294,7 +294,7 @@ void drawControlOp(ControlRecord *control, std::int32_t mode) {
             return;
         }
         ControlEntry *entry = impl->findControl(control);
-        impl->record(callOf("drawControl", noId, idOf(entry), mode));
+        impl->record(callOf("drawControl", NO_ID, idOf(entry), mode));
         if (entry != nullptr) {
             impl->drawControl(*entry, mode);
         }
@@ -309,7 +309,7 @@ void getAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
             return;
         }
         ControlEntry *entry = impl->findControl(control);
-        ToolkitCall call = callOf("getAttr", noId, idOf(entry), code);
+        ToolkitCall call = callOf("getAttr", NO_ID, idOf(entry), code);
         if (entry == nullptr || value == nullptr) {
             impl->record(std::move(call));
             return;
@@ -369,7 +369,7 @@ void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
             return;
         }
         ControlEntry *entry = impl->findControl(control);
-        ToolkitCall call = callOf("setAttr", noId, idOf(entry), code);
+        ToolkitCall call = callOf("setAttr", NO_ID, idOf(entry), code);
         if (value != nullptr && code == CA_VALUE && value->type == VAL_STRING) {
             call.isText = true;
             call.text = boundedText(value->text, value->size);

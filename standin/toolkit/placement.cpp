@@ -34,30 +34,30 @@ FieldSize fieldSize(const ControlState &control) {
         }
         const auto rows = std::max<std::int32_t>(
             1, static_cast<std::int32_t>(std::min<std::size_t>(control.lines.size(), 10000)));
-        return {longest * textCharWidth, rows * rowHeight};
+        return {longest * TEXT_CHAR_WIDTH, rows * ROW_HEIGHT};
     }
     if (type == "InfoControl" || type == "EditControl") {
-        return {cells(control.descWidth), fieldHeight};
+        return {cells(control.descWidth), FIELD_HEIGHT};
     }
     if (type == "ButtonControl") {
-        return {textWidth(control.label, labelCharWidth) + 2 * buttonPadding, buttonHeight};
+        return {textWidth(control.label, LABEL_CHAR_WIDTH) + 2 * BUTTON_PADDING, BUTTON_HEIGHT};
     }
     if (type == "NumControl") {
-        return {numberWidth, fieldHeight};
+        return {NUMBER_WIDTH, FIELD_HEIGHT};
     }
     if (type == "BoolControl") {
-        return {fieldHeight, fieldHeight};
+        return {FIELD_HEIGHT, FIELD_HEIGHT};
     }
     if (type == "TabChoiceControl") {
         std::int32_t width = 0;
         for (const auto &item : control.items) {
-            width += textWidth(item, labelCharWidth) + 2 * buttonPadding;
+            width += textWidth(item, LABEL_CHAR_WIDTH) + 2 * BUTTON_PADDING;
         }
-        return {width, buttonHeight};
+        return {width, BUTTON_HEIGHT};
     }
     if (type == "ListBoxControl") {
         return {std::clamp(control.descWidth, 0, 100000),
-                std::clamp(control.visibleRows, 0, 10000) * rowHeight + 4};
+                std::clamp(control.visibleRows, 0, 10000) * ROW_HEIGHT + 4};
     }
     return {control.field.width, control.field.height}; // an area: its descriptor's size
 }
@@ -68,10 +68,10 @@ void placeNewControl(ControlState &control, const ControlState *previous) {
     const bool labelInside = control.typeName == "ButtonControl";
     control.labelWidth = labelInside || control.label.empty()
                              ? 0
-                             : textWidth(control.label, labelCharWidth) + labelGap;
+                             : textWidth(control.label, LABEL_CHAR_WIDTH) + LABEL_GAP;
     const FieldSize size = fieldSize(control);
-    control.outer.left = leftMargin;
-    control.outer.top = previous == nullptr ? topMargin : previous->outer.bottom() + controlGap;
+    control.outer.left = LEFT_MARGIN;
+    control.outer.top = previous == nullptr ? TOP_MARGIN : previous->outer.bottom() + CONTROL_GAP;
     control.outer.width = control.labelWidth + size.width;
     control.outer.height = size.height;
     control.field = {control.outer.left + control.labelWidth, control.outer.top, size.width,

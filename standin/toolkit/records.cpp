@@ -8,9 +8,9 @@ namespace {
 
 std::string quoted(const std::string &text) { return "\"" + text + "\""; }
 
-std::string panelName(std::size_t id) { return id == noId ? "null" : "p" + std::to_string(id); }
+std::string panelName(std::size_t id) { return id == NO_ID ? "null" : "p" + std::to_string(id); }
 
-std::string controlName(std::size_t id) { return id == noId ? "null" : "c" + std::to_string(id); }
+std::string controlName(std::size_t id) { return id == NO_ID ? "null" : "c" + std::to_string(id); }
 
 std::string hex(std::intptr_t value) {
     char buffer[32];
@@ -74,11 +74,11 @@ std::string ToolkitCall::describe() const {
     const std::string shown = isText ? quoted(text) : pointer ? hex(value) : std::to_string(value);
 
     if (op == "createPanel") {
-        return op + " " + quoted(text) + " -> " + (panel == noId ? "failed" : panelName(panel));
+        return op + " " + quoted(text) + " -> " + (panel == NO_ID ? "failed" : panelName(panel));
     }
     if (op == "addControl") {
         return op + " " + panelName(panel) + " " + text + " " + quoted(label) + " -> " +
-               (control == noId ? "failed" : controlName(control));
+               (control == NO_ID ? "failed" : controlName(control));
     }
     if (op == "destroyPanel" || op == "panelDrawHandler") {
         return op + " " + panelName(panel);
@@ -97,7 +97,7 @@ std::string ToolkitCall::describe() const {
     }
     if (op == "nextControl") {
         return op + " " + panelName(panel) + " " + controlName(control) + " -> " +
-               controlName(value < 0 ? noId : static_cast<std::size_t>(value));
+               controlName(value < 0 ? NO_ID : static_cast<std::size_t>(value));
     }
     if (op == "getAttr") {
         return op + " " + controlName(control) + " " + controlAttrName(code) + " -> " + shown;

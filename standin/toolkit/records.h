@@ -13,7 +13,7 @@
 
 namespace standin {
 
-inline constexpr std::size_t noId = static_cast<std::size_t>(-1);
+inline constexpr std::size_t NO_ID = static_cast<std::size_t>(-1);
 
 struct Box {
     std::int32_t left = 0;
@@ -27,8 +27,8 @@ struct Box {
 };
 
 struct ControlState {
-    std::size_t id = noId;                  // index in Toolkit::control(), over all panels
-    std::size_t panel = noId;               // owning panel's id
+    std::size_t id = NO_ID;                 // index in Toolkit::control(), over all panels
+    std::size_t panel = NO_ID;              // owning panel's id
     const ControlRecord *address = nullptr; // the record handed out; never dereference
     bool alive = false;                     // false once its panel was destroyed
 
@@ -66,7 +66,7 @@ struct ControlState {
 };
 
 struct PanelState {
-    std::size_t id = noId;
+    std::size_t id = NO_ID;
     const PanelRecord *address = nullptr; // the record handed out; never dereference
     std::string title;
     void *context = nullptr;
@@ -96,8 +96,8 @@ struct PanelState {
 //   the scripted user: "user" (played) and "refused" (not played, `text` says why).
 struct ToolkitCall {
     std::string op;
-    std::size_t panel = noId;
-    std::size_t control = noId;
+    std::size_t panel = NO_ID;
+    std::size_t control = NO_ID;
     std::int32_t code = 0;             // attribute code, draw mode, open flags, colour or style
     std::intptr_t value = 0;           // integer value, result or row
     std::string text;                  // title, type name, string value or action

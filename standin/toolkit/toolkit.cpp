@@ -14,7 +14,7 @@ Toolkit *liveToolkit = nullptr;
 Toolkit::Impl *liveImpl = nullptr;
 
 // A control moved far away must not make the toolkit allocate a giant surface.
-constexpr std::int32_t maxSurfaceSide = 4096;
+constexpr std::int32_t MAX_SURFACE_SIDE = 4096;
 
 } // namespace
 
@@ -33,7 +33,7 @@ ToolkitCall callOf(std::string op, std::size_t panel, std::size_t control, std::
 
 ToolkitCall drawCallOf(std::string op, std::size_t panel, std::int32_t code,
                        std::vector<std::int32_t> numbers) {
-    ToolkitCall call = callOf(std::move(op), panel, noId, code);
+    ToolkitCall call = callOf(std::move(op), panel, NO_ID, code);
     call.numbers = std::move(numbers);
     return call;
 }
@@ -64,7 +64,7 @@ std::int32_t Toolkit::Impl::panelWidth(const PanelEntry &panel) const {
     for (const auto id : panel.state.controls) {
         right = std::max(right, controls[id]->state.outer.right());
     }
-    return right + placement::leftMargin;
+    return right + placement::LEFT_MARGIN;
 }
 
 std::int32_t Toolkit::Impl::panelHeight(const PanelEntry &panel) const {
@@ -75,7 +75,7 @@ std::int32_t Toolkit::Impl::panelHeight(const PanelEntry &panel) const {
     for (const auto id : panel.state.controls) {
         bottom = std::max(bottom, controls[id]->state.outer.bottom());
     }
-    return bottom + placement::topMargin;
+    return bottom + placement::TOP_MARGIN;
 }
 
 void Toolkit::Impl::fitSurface(PanelEntry &panel) {
@@ -83,13 +83,13 @@ void Toolkit::Impl::fitSurface(PanelEntry &panel) {
     if (surface == nullptr) {
         return;
     }
-    const std::int32_t width = std::clamp(panelWidth(panel), 0, maxSurfaceSide);
-    const std::int32_t height = std::clamp(panelHeight(panel), 0, maxSurfaceSide);
+    const std::int32_t width = std::clamp(panelWidth(panel), 0, MAX_SURFACE_SIDE);
+    const std::int32_t height = std::clamp(panelHeight(panel), 0, MAX_SURFACE_SIDE);
     if (width == surface->width && height == surface->height) {
         return;
     }
     std::vector<std::uint32_t> pixels(
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), palette::background);
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height), palette::BACKGROUND);
     const std::int32_t keepWidth = std::min(width, surface->width);
     const std::int32_t keepHeight = std::min(height, surface->height);
     for (std::int32_t y = 0; y < keepHeight; ++y) {
@@ -110,39 +110,39 @@ void Toolkit::Impl::paintControl(ControlEntry &control) {
         return;
     }
     if (state.hidden()) {
-        painter::fill(surface, state.outer, palette::background);
+        painter::fill(surface, state.outer, palette::BACKGROUND);
         return;
     }
     const std::string &type = state.typeName;
-    const std::uint32_t face = state.disabled() ? palette::disabled : palette::field;
+    const std::uint32_t face = state.disabled() ? palette::DISABLED : palette::FIELD;
     if (type == "ButtonControl") {
-        painter::fill(surface, state.field, state.disabled() ? palette::disabled : palette::button);
-        painter::frame(surface, state.field, palette::controlFrame);
+        painter::fill(surface, state.field, state.disabled() ? palette::DISABLED : palette::BUTTON);
+        painter::frame(surface, state.field, palette::CONTROL_FRAME);
     } else if (type == "TabChoiceControl") {
         Box tab = state.field;
         for (std::size_t i = 0; i < state.items.size(); ++i) {
             tab.width =
-                static_cast<std::int32_t>(state.items[i].size()) * placement::labelCharWidth +
-                2 * placement::buttonPadding;
+                static_cast<std::int32_t>(state.items[i].size()) * placement::LABEL_CHAR_WIDTH +
+                2 * placement::BUTTON_PADDING;
             const bool current = static_cast<std::intptr_t>(i) == state.value;
-            painter::fill(surface, tab, current ? face : palette::button);
-            painter::frame(surface, tab, palette::controlFrame);
+            painter::fill(surface, tab, current ? face : palette::BUTTON);
+            painter::frame(surface, tab, palette::CONTROL_FRAME);
             tab.left += tab.width;
         }
     } else if (type == "BoolControl") {
         painter::fill(surface, state.field, face);
-        painter::frame(surface, state.field, palette::fieldFrame);
+        painter::frame(surface, state.field, palette::FIELD_FRAME);
         if (state.value != 0) {
             painter::fill(surface,
                           Box{state.field.left + 4, state.field.top + 4, state.field.width - 8,
                               state.field.height - 8},
-                          palette::controlFrame);
+                          palette::CONTROL_FRAME);
         }
     } else if (type == "AreaControl") {
-        painter::fill(surface, state.field, palette::background);
+        painter::fill(surface, state.field, palette::BACKGROUND);
     } else if (type != "TextControl") {
         painter::fill(surface, state.field, face);
-        painter::frame(surface, state.field, palette::fieldFrame);
+        painter::frame(surface, state.field, palette::FIELD_FRAME);
     }
 }
 
@@ -155,13 +155,13 @@ void Toolkit::Impl::fetchListRows(ControlEntry &control) {
     }
     auto *userData = reinterpret_cast<void *>(state.userData);
     const std::int32_t count = state.listCount(userData);
-    record(callOf("listCount", noId, state.id, 0, count));
+    record(callOf("listCount", NO_ID, state.id, 0, count));
     // A list box shows a handful of rows; the cap keeps a wild count from exhausting memory.
     const std::int32_t rows = std::clamp(count, 0, 100000);
     for (std::int32_t row = 0; row < rows; ++row) {
         const char *text = state.listItem ? state.listItem(userData, row) : nullptr;
         state.listRows.emplace_back(text == nullptr ? "" : text);
-        record(callOf("listItem", noId, state.id, 0, row, state.listRows.back()));
+        record(callOf("listItem", NO_ID, state.id, 0, row, state.listRows.back()));
     }
 }
 
@@ -169,7 +169,7 @@ void Toolkit::Impl::callEventHandler(ControlEntry &control) {
     if (control.state.eventHandler == 0 || !control.handle) {
         return;
     }
-    record(callOf("eventHandler", noId, control.state.id));
+    record(callOf("eventHandler", NO_ID, control.state.id));
     const auto handler = reinterpret_cast<EventHandler>(control.state.eventHandler);
     handler(&control.handle->ops, reinterpret_cast<void *>(control.state.userData));
 }
@@ -184,7 +184,7 @@ void renderControl(Toolkit::Impl &impl, ControlEntry &control, std::int32_t mode
     }
     if (control.state.typeName == "AreaControl" && control.state.drawHandler != 0 &&
         control.handle) {
-        impl.record(callOf("areaDrawHandler", noId, control.state.id, mode));
+        impl.record(callOf("areaDrawHandler", NO_ID, control.state.id, mode));
         const auto handler = reinterpret_cast<AreaDrawHandler>(control.state.drawHandler);
         handler(&control.handle->ops, reinterpret_cast<void *>(control.state.userData), mode);
     } else if (control.state.typeName == "ListBoxControl") {
@@ -208,7 +208,7 @@ void Toolkit::Impl::drawControl(ControlEntry &control, std::int32_t mode) {
 void Toolkit::Impl::redrawPanel(PanelEntry &panel) {
     fitSurface(panel);
     if (panel.surface) {
-        std::fill(panel.pixels.begin(), panel.pixels.end(), palette::background);
+        std::fill(panel.pixels.begin(), panel.pixels.end(), palette::BACKGROUND);
     }
     // Handlers may add controls; the ones present when the redraw began are drawn.
     const std::vector<std::size_t> ids = panel.state.controls;
@@ -263,12 +263,12 @@ Toolkit *Toolkit::current() { return liveToolkit; }
 
 const PanelServices *Toolkit::services() const { return &impl_->services; }
 
-void Toolkit::script(std::string panelTitle, std::vector<UserAction> actions) {
-    impl_->scripts[std::move(panelTitle)].push_back(std::move(actions));
+void Toolkit::script(std::string PANEL_TITLE, std::vector<UserAction> actions) {
+    impl_->scripts[std::move(PANEL_TITLE)].push_back(std::move(actions));
 }
 
-std::size_t Toolkit::pendingScripts(std::string_view panelTitle) const {
-    const auto found = impl_->scripts.find(panelTitle);
+std::size_t Toolkit::pendingScripts(std::string_view PANEL_TITLE) const {
+    const auto found = impl_->scripts.find(PANEL_TITLE);
     return found == impl_->scripts.end() ? 0 : found->second.size();
 }
 
@@ -307,7 +307,7 @@ std::vector<std::string> Toolkit::panelCallLines(std::size_t panelId, std::strin
     for (const auto &call : impl_->calls) {
         const bool aboutPanel =
             call.panel == panelId ||
-            (call.control != noId && impl_->controls[call.control]->state.panel == panelId);
+            (call.control != NO_ID && impl_->controls[call.control]->state.panel == panelId);
         if (aboutPanel && (op.empty() || call.op == op)) {
             lines.push_back(call.describe());
         }

@@ -5,27 +5,28 @@
 // The C callbacks carry no context, so one Toolkit exists at a time in a process and the
 // callbacks reach it through Toolkit::current() (createPanel) or through their records.
 //
-// Default placement: controls stack top to bottom at x = leftMargin, the first at
-// y = topMargin, each next one controlGap below the previous one's bottom. The label is
-// labelCharWidth per character plus labelGap wide (0 for an empty label; buttons show their
+// Default placement: controls stack top to bottom at x = LEFT_MARGIN, the first at
+// y = TOP_MARGIN, each next one CONTROL_GAP below the previous one's bottom. The label is
+// LABEL_CHAR_WIDTH per character plus LABEL_GAP wide (0 for an empty label; buttons show their
 // label inside the field box, so their label width is 0). The field box starts right of the
 // label and is as high as the outer box. Field widths and heights:
-//   "TextControl"      longest line * textCharWidth (at least textCharWidth) x lines * rowHeight
+//   "TextControl"      longest line * TEXT_CHAR_WIDTH (at least TEXT_CHAR_WIDTH) x lines *
+//   ROW_HEIGHT
 //                      (at least one row)
-//   "InfoControl", "EditControl"  width * ZR_CHAR_CELL x fieldHeight
-//   "ButtonControl"    label * labelCharWidth + 2 * buttonPadding x buttonHeight
-//   "NumControl"       numberWidth x fieldHeight
-//   "BoolControl"      fieldHeight x fieldHeight
-//   "TabChoiceControl" sum over tabs of (name * labelCharWidth + 2 * buttonPadding) x buttonHeight
-//   "ListBoxControl"   width x visibleRows * rowHeight + 4
-//   "AreaControl"      exactly width x height
+//   "InfoControl", "EditControl"  width * ZR_CHAR_CELL x FIELD_HEIGHT
+//   "ButtonControl"    label * LABEL_CHAR_WIDTH + 2 * BUTTON_PADDING x BUTTON_HEIGHT
+//   "NumControl"       NUMBER_WIDTH x FIELD_HEIGHT
+//   "BoolControl"      FIELD_HEIGHT x FIELD_HEIGHT
+//   "TabChoiceControl" sum over tabs of (name * LABEL_CHAR_WIDTH + 2 * BUTTON_PADDING) x
+//   BUTTON_HEIGHT "ListBoxControl"   width x visibleRows * ROW_HEIGHT + 4 "AreaControl" exactly
+//   width x height
 // Setting CA_LEFT or CA_TOP moves the outer and the field box together; CA_WIDTH and
 // CA_HEIGHT resize the field box with the outer box; the CA_FIELD_* codes, CA_LABEL_WIDTH,
 // CA_PANEL and CA_SERVICES are read-only (a set is logged and ignored).
 //
 // Panel size: PA_WIDTH reads the width set through PA_WIDTH, else the rightmost control edge
-// plus leftMargin; the height is the one set through PA_HEIGHT, else the lowest control edge
-// plus topMargin. The surface always covers the panel's current size.
+// plus LEFT_MARGIN; the height is the one set through PA_HEIGHT, else the lowest control edge
+// plus TOP_MARGIN. The surface always covers the panel's current size.
 //
 // Drawing: drawControl(DM_NORMAL / DM_DISABLED / DM_REFRESH) paints the control's look, then
 // for an area calls its draw handler (control, user data, mode) and for a list box asks the
@@ -50,31 +51,31 @@
 namespace standin {
 
 namespace placement {
-inline constexpr std::int32_t leftMargin = 8;
-inline constexpr std::int32_t topMargin = 8;
-inline constexpr std::int32_t controlGap = 4;
-inline constexpr std::int32_t labelCharWidth = 6;
-inline constexpr std::int32_t labelGap = 6;
-inline constexpr std::int32_t textCharWidth = 6;
-inline constexpr std::int32_t rowHeight = 14;
-inline constexpr std::int32_t fieldHeight = 18;
-inline constexpr std::int32_t buttonHeight = 20;
-inline constexpr std::int32_t buttonPadding = 8;
-inline constexpr std::int32_t numberWidth = 60;
+inline constexpr std::int32_t LEFT_MARGIN = 8;
+inline constexpr std::int32_t TOP_MARGIN = 8;
+inline constexpr std::int32_t CONTROL_GAP = 4;
+inline constexpr std::int32_t LABEL_CHAR_WIDTH = 6;
+inline constexpr std::int32_t LABEL_GAP = 6;
+inline constexpr std::int32_t TEXT_CHAR_WIDTH = 6;
+inline constexpr std::int32_t ROW_HEIGHT = 14;
+inline constexpr std::int32_t FIELD_HEIGHT = 18;
+inline constexpr std::int32_t BUTTON_HEIGHT = 20;
+inline constexpr std::int32_t BUTTON_PADDING = 8;
+inline constexpr std::int32_t NUMBER_WIDTH = 60;
 } // namespace placement
 
 // Colours the toolkit paints with (0x00RRGGBB).
 namespace palette {
-inline constexpr std::uint32_t background = 0xD4D0C8;
-inline constexpr std::uint32_t field = 0xFFFFFF;
-inline constexpr std::uint32_t button = 0xC0C0C0;
-inline constexpr std::uint32_t disabled = 0xE0E0E0;
-inline constexpr std::uint32_t controlFrame = 0x404040; // COLOR_CONTROL_FRAME
-inline constexpr std::uint32_t fieldFrame = 0x808080;   // COLOR_FIELD_FRAME
-inline constexpr std::uint32_t tabRule = 0x202020;      // COLOR_TAB_RULE, other codes too
-inline constexpr std::uint32_t separator = 0x808080;    // drawBorder style 0
-inline constexpr std::uint32_t groupFrame = 0x606060;   // drawBorder style 1
-inline constexpr std::uint32_t highlight = 0xFFD700;    // drawBorder style 3
+inline constexpr std::uint32_t BACKGROUND = 0xD4D0C8;
+inline constexpr std::uint32_t FIELD = 0xFFFFFF;
+inline constexpr std::uint32_t BUTTON = 0xC0C0C0;
+inline constexpr std::uint32_t DISABLED = 0xE0E0E0;
+inline constexpr std::uint32_t CONTROL_FRAME = 0x404040; // COLOR_CONTROL_FRAME
+inline constexpr std::uint32_t FIELD_FRAME = 0x808080;   // COLOR_FIELD_FRAME
+inline constexpr std::uint32_t TAB_RULE = 0x202020;      // COLOR_TAB_RULE, other codes too
+inline constexpr std::uint32_t SEPARATOR = 0x808080;     // drawBorder style 0
+inline constexpr std::uint32_t GROUP_FRAME = 0x606060;   // drawBorder style 1
+inline constexpr std::uint32_t HIGHLIGHT = 0xFFD700;     // drawBorder style 3
 } // namespace palette
 
 class Toolkit {
@@ -94,8 +95,8 @@ public:
     // Queues a script for the next opening of a panel with this title; a panel opened twice
     // takes two scripts in order. A panel without a script, or whose script ends without
     // Confirm or Cancel, is confirmed. Actions after Confirm or Cancel are not played.
-    void script(std::string panelTitle, std::vector<UserAction> actions);
-    std::size_t pendingScripts(std::string_view panelTitle) const;
+    void script(std::string PANEL_TITLE, std::vector<UserAction> actions);
+    std::size_t pendingScripts(std::string_view PANEL_TITLE) const;
 
     // ---- Failure injection ----
     void failEveryCreatePanel(bool on);              // createPanel returns 0

@@ -93,14 +93,14 @@ struct Toolkit::Impl {
 };
 
 // Log entries; `numbers` only for the drawing services.
-ToolkitCall callOf(std::string op, std::size_t panel, std::size_t control = noId,
+ToolkitCall callOf(std::string op, std::size_t panel, std::size_t control = NO_ID,
                    std::int32_t code = 0, std::intptr_t value = 0, std::string text = {},
                    std::string label = {});
 ToolkitCall drawCallOf(std::string op, std::size_t panel, std::int32_t code,
                        std::vector<std::int32_t> numbers);
 
-inline std::size_t idOf(const PanelEntry *entry) { return entry ? entry->state.id : noId; }
-inline std::size_t idOf(const ControlEntry *entry) { return entry ? entry->state.id : noId; }
+inline std::size_t idOf(const PanelEntry *entry) { return entry ? entry->state.id : NO_ID; }
+inline std::size_t idOf(const ControlEntry *entry) { return entry ? entry->state.id : NO_ID; }
 
 // The toolkit's callbacks reach its state through this; null while no Toolkit exists.
 Toolkit::Impl *currentToolkit();

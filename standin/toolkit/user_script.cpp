@@ -60,17 +60,17 @@ std::string refusal(const ControlEntry *target, const UserAction &action) {
 void play(Toolkit::Impl &impl, PanelEntry &panel, const UserAction &action) {
     const std::size_t panelId = panel.state.id;
     if (action.kind == UserAction::Kind::Redraw) {
-        impl.record(callOf("user", panelId, noId, 0, 0, action.describe()));
+        impl.record(callOf("user", panelId, NO_ID, 0, 0, action.describe()));
         impl.redrawPanel(panel);
         return;
     }
     ControlEntry *target = targetOf(impl, panel, action);
     const std::string why = refusal(target, action);
     if (!why.empty()) {
-        impl.record(callOf("refused", panelId, noId, 0, 0, action.describe(), why));
+        impl.record(callOf("refused", panelId, NO_ID, 0, 0, action.describe(), why));
         return;
     }
-    impl.record(callOf("user", panelId, noId, 0, 0, action.describe()));
+    impl.record(callOf("user", panelId, NO_ID, 0, 0, action.describe()));
     switch (action.kind) {
     case UserAction::Kind::Type: target->state.text = action.text; break;
     case UserAction::Kind::SetValue:
@@ -105,7 +105,7 @@ bool Toolkit::Impl::runPanel(PanelEntry &panel) {
             break;
         }
         if (action.kind == UserAction::Kind::Confirm || action.kind == UserAction::Kind::Cancel) {
-            record(callOf("user", state.id, noId, 0, 0, action.describe()));
+            record(callOf("user", state.id, NO_ID, 0, 0, action.describe()));
             confirmed = action.kind == UserAction::Kind::Confirm;
             break;
         }

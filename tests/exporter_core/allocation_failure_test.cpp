@@ -49,7 +49,7 @@ TEST(AllocationFailureTest, RunEndsQuietlyWhereverMemoryRunsOut) {
 
             testsupport::failAllocation(failing);
             const std::int32_t result = exporter::activateExporter(
-                standin::kActivationVersion, host.lookupFunction(), host.hostLocal(), nullptr);
+                standin::ACTIVATION_VERSION, host.lookupFunction(), host.hostLocal(), nullptr);
             const bool ranOut = testsupport::disarmAllocationFailure();
 
             ASSERT_EQ(result, 0) << "allocation " << failing;

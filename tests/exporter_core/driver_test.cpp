@@ -92,7 +92,7 @@ protected:
     }
 
     std::int32_t activate() {
-        return exporter::activateExporter(standin::kActivationVersion, host->lookupFunction(),
+        return exporter::activateExporter(standin::ACTIVATION_VERSION, host->lookupFunction(),
                                           host->hostLocal(), nullptr);
     }
 

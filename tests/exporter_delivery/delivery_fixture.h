@@ -57,9 +57,9 @@ inline void unexpectedSetting(MonitorHandle, int32_t, int32_t, int32_t, int32_t)
 }
 inline void unexpectedClose(MonitorHandle) { ADD_FAILURE() << "the delivery closes no monitor"; }
 
-inline constexpr MessageServices recordingMessages = {recordInfo, recordError};
-inline constexpr MonitorServices recordingMonitor = {unexpectedOpen, recordStep, unexpectedSetting,
-                                                     unexpectedClose};
+inline constexpr MessageServices RECORDING_MESSAGES = {recordInfo, recordError};
+inline constexpr MonitorServices RECORDING_MONITOR = {unexpectedOpen, recordStep, unexpectedSetting,
+                                                      unexpectedClose};
 
 // Accepts everything unless told otherwise; records every call.
 class RecordingTransport final : public exporter::Transport {
@@ -109,8 +109,8 @@ protected:
         }
         recordedMessages = &messages;
         recordedSteps = &steps;
-        exporter::moduleState().services.messages = &recordingMessages;
-        job.monitorServices = &recordingMonitor;
+        exporter::moduleState().services.messages = &RECORDING_MESSAGES;
+        job.monitorServices = &RECORDING_MONITOR;
         job.deliveryMonitor = reinterpret_cast<MonitorHandle>(0x5157);
         job.siteHostEdit = "";
         job.loginEdit = "renderer";

@@ -108,17 +108,17 @@ TEST(ExportPanelTest, LaysTheControlsOutInTheExactOrderOfMoves) {
 
     // Where the toolkit put each control before any move: stacked top to bottom.
     std::map<std::string, std::int32_t> placedTop;
-    std::int32_t top = standin::placement::topMargin;
+    std::int32_t top = standin::placement::TOP_MARGIN;
     for (const std::size_t id : panel.controls) {
         const standin::ControlState &control = rig.toolkit.control(id);
         placedTop[control.label] = top;
-        top += control.outer.height + standin::placement::controlGap;
+        top += control.outer.height + standin::placement::CONTROL_GAP;
     }
     std::int32_t column = 0;
     for (const std::string &label : MAIN_LABELS) {
         column = std::max(column, rig.control(label).labelWidth);
     }
-    const std::int32_t margin = standin::placement::leftMargin;
+    const std::int32_t margin = standin::placement::LEFT_MARGIN;
     const auto aligned = [&](const std::string &label) {
         return std::vector<std::string>{
             label + " LEFT " + std::to_string(margin + column - rig.control(label).labelWidth),

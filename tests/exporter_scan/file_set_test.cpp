@@ -234,7 +234,7 @@ std::int32_t measuredHeight(const FileNode *root) {
 }
 
 TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
-    constexpr int count = 100000;
+    constexpr int COUNT = 100000;
     auto nameOf = [](int i) {
         char name[32];
         std::snprintf(name, sizeof name, "frame%06d.tga", i);
@@ -243,26 +243,26 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
     ExportJob job;
     job.objectsRelDir = "objects";
     FileSet set;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < COUNT; ++i) {
         const std::string name = nameOf(i);
         std::int32_t clash = 0;
         // Null objects are not tested for existence, which keeps the file system out of it.
         insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1, job);
     }
-    EXPECT_EQ(job.objectCount, count);
+    EXPECT_EQ(job.objectCount, COUNT);
 
     // No balanced binary tree of n nodes is higher than 1.44 log2(n + 2).
-    const auto bound = static_cast<std::int32_t>(1.4405 * std::log2(count + 2.0));
+    const auto bound = static_cast<std::int32_t>(1.4405 * std::log2(COUNT + 2.0));
     const std::int32_t height = measuredHeight(set.get());
     EXPECT_LE(height, bound);
     EXPECT_EQ(set->height, height);
 
     std::int32_t found = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < COUNT; ++i) {
         const std::string name = nameOf(i);
         found += findRelativePath(set, name, "C:\\SEQ\\" + name) == "objects\\" + name ? 1 : 0;
     }
-    EXPECT_EQ(found, count);
+    EXPECT_EQ(found, COUNT);
     std::int32_t walked = 0;
     std::string last;
     bool ascending = true;
@@ -271,7 +271,7 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
         last = node.key;
         ++walked;
     });
-    EXPECT_EQ(walked, count);
+    EXPECT_EQ(walked, COUNT);
     EXPECT_TRUE(ascending);
     EXPECT_EQ(freeFileSet(set), 1);
     EXPECT_EQ(set, nullptr);

@@ -16,7 +16,8 @@ std::vector<std::string> generationLog(std::int32_t count) {
     std::vector<std::string> log;
     for (std::int32_t i = 0; i < count; ++i) {
         log.push_back("generate " + std::to_string(i) + "/" + std::to_string(count));
-        log.push_back("evaluate " + std::to_string(i) + " x" + std::to_string(pixelsPerThumbnail));
+        log.push_back("evaluate " + std::to_string(i) + " x" +
+                      std::to_string(PIXELS_PER_THUMBNAIL));
     }
     return log;
 }
@@ -96,8 +97,8 @@ TEST_F(GalleryTest, TabListsGivePagesAndSamples) {
         play({UserAction::confirm()});
         EXPECT_EQ(show(c.tabs, c.columns, c.rows), -1);
         const standin::PanelState &panel =
-            *toolkit().findPanel(panelTitle, toolkit().panelCount() - 1);
-        EXPECT_EQ(panel.title, panelTitle);
+            *toolkit().findPanel(PANEL_TITLE, toolkit().panelCount() - 1);
+        EXPECT_EQ(panel.title, PANEL_TITLE);
         EXPECT_EQ(panel.context, toolkit().services());
         EXPECT_EQ(panel.lastFlags, 7);
         EXPECT_TRUE(panel.destroyed);
@@ -137,11 +138,11 @@ TEST_F(GalleryTest, SampleTwentyLiesOnThirdPageSecondRowFirstColumn) {
     SampleBlock picked{};
     std::memcpy(&picked, clientBlock, sizeof picked);
     EXPECT_EQ(picked.index, 20);
-    EXPECT_EQ(picked.tag, sampleTag);
+    EXPECT_EQ(picked.tag, SAMPLE_TAG);
 }
 
 TEST_F(GalleryTest, ResultsAndWhatReachesTheClientsBlock) {
-    SampleBlock three{3, sampleTag};
+    SampleBlock three{3, SAMPLE_TAG};
     std::vector<unsigned char> pickedThree = untouchedBlock();
     std::memcpy(pickedThree.data(), &three, sizeof three);
 

@@ -54,7 +54,7 @@ struct ClientCallbacks {
         }
         c.log.push_back(line);
         if (c.request.dataSize >= static_cast<std::int32_t>(sizeof(SampleBlock))) {
-            const SampleBlock block{index, sampleTag};
+            const SampleBlock block{index, SAMPLE_TAG};
             std::memcpy(sampleData, &block, sizeof block);
         }
         const auto slot = static_cast<std::size_t>(index);
@@ -187,16 +187,16 @@ void GalleryTest::activate() {
 
 std::int32_t GalleryTest::show(const char *const *tabNames, std::int32_t columns,
                                std::int32_t rows) {
-    return gallery::galleryService().showGallery(&client.request, panelTitle, tabNames, columns,
+    return gallery::galleryService().showGallery(&client.request, PANEL_TITLE, tabNames, columns,
                                                  rows);
 }
 
 void GalleryTest::play(std::vector<standin::UserAction> actions) {
-    toolkit().script(panelTitle, std::move(actions));
+    toolkit().script(PANEL_TITLE, std::move(actions));
 }
 
 const standin::PanelState &GalleryTest::galleryPanel() const {
-    const standin::PanelState *panel = toolkit().findPanel(panelTitle);
+    const standin::PanelState *panel = toolkit().findPanel(PANEL_TITLE);
     if (panel == nullptr) {
         throw std::runtime_error("no gallery panel was created");
     }

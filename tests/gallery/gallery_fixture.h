@@ -18,15 +18,15 @@
 
 namespace gallery_test {
 
-inline constexpr const char *panelTitle = "Gallery Test";
-inline constexpr std::int32_t pixelsPerThumbnail = 64 * 64;
+inline constexpr const char *PANEL_TITLE = "Gallery Test";
+inline constexpr std::int32_t PIXELS_PER_THUMBNAIL = 64 * 64;
 
 // A sample's data block as the recording client fills it.
 struct SampleBlock {
     std::int32_t index;
     std::int32_t tag; // distinguishes a generated block from a zero-filled one
 };
-inline constexpr std::int32_t sampleTag = 0x5A5A;
+inline constexpr std::int32_t SAMPLE_TAG = 0x5A5A;
 
 enum class Descriptions { Empty, Two };
 

@@ -72,7 +72,7 @@ TEST_F(GallerySelectionTest, ClicksMoveTheHighlightAndAskForTheCaption) {
         EXPECT_EQ(panelCalls("drawBorder"), borders);
         EXPECT_EQ(client.logOf("caption"), c.captions);
         EXPECT_EQ(onlyControl("InfoControl").text, "Sample " + std::to_string(c.result));
-        EXPECT_EQ(cornerOf(c.highlighted), standin::palette::highlight);
+        EXPECT_EQ(cornerOf(c.highlighted), standin::palette::HIGHLIGHT);
         for (std::int32_t sample : c.plain) {
             EXPECT_EQ(cornerOf(sample), thumbnailCorner(sample)) << "sample " << sample;
         }
@@ -111,7 +111,7 @@ TEST_F(GallerySelectionTest, PageChangesCarryTheSelectionAlong) {
         play(c.actions);
         EXPECT_EQ(show(threeTabs, 3, 2), c.result);
         EXPECT_EQ(onlyControl("InfoControl").text, c.caption);
-        EXPECT_EQ(cornerOf(c.result), standin::palette::highlight);
+        EXPECT_EQ(cornerOf(c.result), standin::palette::HIGHLIGHT);
         for (std::int32_t sample : c.plain) {
             EXPECT_EQ(cornerOf(sample), thumbnailCorner(sample)) << "sample " << sample;
         }

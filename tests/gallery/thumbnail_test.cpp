@@ -13,9 +13,9 @@ using standin::UserAction;
 TEST_F(GalleryTest, EvaluatesEveryPixelRowByRowInSinglePrecision) {
     play({UserAction::cancel()});
     show(nullptr, 1, 1);
-    ASSERT_EQ(client.firstSampleUV.size(), static_cast<std::size_t>(pixelsPerThumbnail));
+    ASSERT_EQ(client.firstSampleUV.size(), static_cast<std::size_t>(PIXELS_PER_THUMBNAIL));
     const float step = 1.0f / 64.0f;
-    for (std::int32_t k = 0; k < pixelsPerThumbnail; ++k) {
+    for (std::int32_t k = 0; k < PIXELS_PER_THUMBNAIL; ++k) {
         SCOPED_TRACE("pixel " + std::to_string(k));
         const auto [u, v] = client.firstSampleUV[static_cast<std::size_t>(k)];
         ASSERT_EQ(u, static_cast<float>(k % 64) * step);
@@ -33,12 +33,12 @@ TEST_F(GalleryTest, RedrawsCopyRastersAndEvaluateOnlyWithoutThem) {
         std::size_t pixelsPerDraw;
     };
     const Case cases[] = {
-        {"surface and rasters", [](GalleryTest &) {}, pixelsPerThumbnail, 6, 0},
+        {"surface and rasters", [](GalleryTest &) {}, PIXELS_PER_THUMBNAIL, 6, 0},
         {"panel without surface",
          [](GalleryTest &t) { t.toolkit().createPanelsWithoutSurface(true); }, 0, 0,
-         6 * pixelsPerThumbnail},
+         6 * PIXELS_PER_THUMBNAIL},
         {"rasters not made", [](GalleryTest &) { zrtools2FailEveryCreate(1); }, 0, 0,
-         6 * pixelsPerThumbnail},
+         6 * PIXELS_PER_THUMBNAIL},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -53,7 +53,8 @@ TEST_F(GalleryTest, RedrawsCopyRastersAndEvaluateOnlyWithoutThem) {
         zrtools2FailEveryCreate(0);
 
         EXPECT_EQ(zrtools2CreateCount(), 6);
-        const std::int32_t evaluatedWhileDrawn = c.pixelsPerDraw == 0 ? 0 : 3 * pixelsPerThumbnail;
+        const std::int32_t evaluatedWhileDrawn =
+            c.pixelsPerDraw == 0 ? 0 : 3 * PIXELS_PER_THUMBNAIL;
         for (std::int32_t sample = 0; sample < 6; ++sample) {
             EXPECT_EQ(client.evaluations[sample], c.evaluatedWhileBuilt + evaluatedWhileDrawn)
                 << "sample " << sample;

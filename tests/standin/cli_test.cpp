@@ -63,7 +63,7 @@ TEST(Cli, BadArgumentsExitWithTwo) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const Outcome outcome = runZrhost(c.arguments);
-        EXPECT_EQ(outcome.status, zrhost::kExitUsage);
+        EXPECT_EQ(outcome.status, zrhost::EXIT_USAGE);
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
     }
 }
@@ -71,7 +71,7 @@ TEST(Cli, BadArgumentsExitWithTwo) {
 TEST(Cli, ModulesListsDescriptorAndServers) {
     const auto probe = std::string(STANDIN_TEST_MODULES) + "/probe.p";
     const Outcome outcome = runZrhost({"modules", probe});
-    EXPECT_EQ(outcome.status, zrhost::kExitSuccess);
+    EXPECT_EQ(outcome.status, zrhost::EXIT_SUCCEEDED);
     EXPECT_EQ(outcome.out, "probe.p (" + probe +
                                ")\n"
                                "  syncMagic 0x04121994, moduleVersion 2, platformCode 0x00000300, "
@@ -91,11 +91,11 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
     };
     const Case cases[] = {
         {"complete", "FrameRange 1 1\nNullObject Pivot\nBGImage images/sky.tga\n", false,
-         zrhost::kExitSuccess, "Exported to "},
-        {"a missing image", "BGImage images/lost.tga\n", false, zrhost::kExitFailure,
+         zrhost::EXIT_SUCCEEDED, "Exported to "},
+        {"a missing image", "BGImage images/lost.tga\n", false, zrhost::EXIT_FAILED,
          "Error: An error (or errors) occurred during execution / Please check err_info.log "
          "for additional information"},
-        {"cancelled", "NullObject Pivot\n", true, zrhost::kExitCancelled, "Cancelled"},
+        {"cancelled", "NullObject Pivot\n", true, zrhost::EXIT_CANCELLED, "Cancelled"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -115,7 +115,7 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
         EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
         EXPECT_NE(outcome.out.find(c.lastLine), std::string::npos) << outcome.out;
         EXPECT_EQ(std::filesystem::exists(folder / "out/scenes/Shot_1/shot.zrs"),
-                  c.status != zrhost::kExitCancelled);
+                  c.status != zrhost::EXIT_CANCELLED);
     }
 }
 
@@ -137,22 +137,22 @@ TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
         {"sample 20 on the third page",
          {"gallery", "--tabs", "3", "--rows", "2", "--columns", "4", "--pick", "20", "--snapshot",
           png},
-         zrhost::kExitSuccess,
+         zrhost::EXIT_SUCCEEDED,
          "Picked 20: ",
          true},
         {"a sample on the first page",
          {"gallery", "--pick", "1"},
-         zrhost::kExitSuccess,
+         zrhost::EXIT_SUCCEEDED,
          "Picked 1: ",
          false},
         {"cancelled",
          {"gallery", "--pick", "3", "--cancel"},
-         zrhost::kExitCancelled,
+         zrhost::EXIT_CANCELLED,
          "Picked nothing (-1)\n",
          false},
         {"more samples than memory holds",
          {"gallery", "--rows", "65536", "--columns", "65536", "--pick", "1"},
-         zrhost::kExitFailure,
+         zrhost::EXIT_FAILED,
          "Error: Unable to allocate samples! /      please add RAM\nPicked nothing (0)\n",
          false},
     };
@@ -161,7 +161,7 @@ TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
         const Outcome outcome = runZrhost(c.arguments);
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
         EXPECT_EQ(outcome.out.rfind(c.printed, 0), 0u) << outcome.out;
-        if (c.status == zrhost::kExitSuccess) {
+        if (c.status == zrhost::EXIT_SUCCEEDED) {
             EXPECT_GT(outcome.out.size(), std::string(c.printed).size() + 1) << "a caption";
         }
         EXPECT_EQ(std::filesystem::remove(png), c.snapshot);

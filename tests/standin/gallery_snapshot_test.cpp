@@ -71,7 +71,7 @@ TEST(GallerySnapshot, ShowsThePicksPageWithThePickHighlighted) {
     ASSERT_EQ(zrhost::run({"gallery", "--tabs", "3", "--rows", "2", "--columns", "4", "--pick",
                            "20", "--snapshot", png},
                           {out, err}),
-              zrhost::kExitSuccess)
+              zrhost::EXIT_SUCCEEDED)
         << err.str();
     EXPECT_EQ(out.str(), "Picked 20: Swatch 20\n");
     const Image image = readPng(png);
@@ -81,7 +81,7 @@ TEST(GallerySnapshot, ShowsThePicksPageWithThePickHighlighted) {
     std::int32_t left = image.width, top = image.height, right = -1, bottom = -1, count = 0;
     for (std::int32_t y = 0; y < image.height; ++y) {
         for (std::int32_t x = 0; x < image.width; ++x) {
-            if (image.at(x, y) == standin::palette::highlight) {
+            if (image.at(x, y) == standin::palette::HIGHLIGHT) {
                 left = std::min(left, x);
                 top = std::min(top, y);
                 right = std::max(right, x);

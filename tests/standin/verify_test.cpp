@@ -82,10 +82,10 @@ TEST_F(Verify, TheCommandExitsZeroOnlyWhenEverythingResolves) {
     const auto gaps = folder.write("content/scenes/gaps.zrs", "LoadObject objects/gone.zob\n");
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(zrhost::runVerify({complete}, {out, err}), zrhost::kExitSuccess);
+    EXPECT_EQ(zrhost::runVerify({complete}, {out, err}), zrhost::EXIT_SUCCEEDED);
     EXPECT_EQ(out.str(), complete + ": 0 references do not resolve inside " + content + '\n');
     out.str("");
-    EXPECT_EQ(zrhost::runVerify({gaps, "--content", content}, {out, err}), zrhost::kExitFailure);
+    EXPECT_EQ(zrhost::runVerify({gaps, "--content", content}, {out, err}), zrhost::EXIT_FAILED);
     EXPECT_EQ(out.str(), "object \"objects/gone.zob\": not found\n" + gaps +
                              ": 1 reference does not resolve inside " + content + '\n');
     EXPECT_EQ(err.str(), "");

@@ -39,22 +39,23 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
         std::int32_t labelWidth, fieldWidth, fieldHeight;
     };
     const std::int32_t cell = ZR_CHAR_CELL;
-    const std::int32_t pad = 2 * placement::buttonPadding;
+    const std::int32_t pad = 2 * placement::BUTTON_PADDING;
     const Row rows[] = {
-        {"TextControl", text, "Scene File:", 11 * 6 + 6, 4 * 6, 2 * placement::rowHeight},
-        {"InfoControl", stringDesc(32), "Path", 4 * 6 + 6, 32 * cell, placement::fieldHeight},
-        {"EditControl", stringDesc(10), "", 0, 10 * cell, placement::fieldHeight},
-        {"ButtonControl", simpleDesc(VAL_INTEGER), "Help", 0, 4 * 6 + pad, placement::buttonHeight},
-        {"NumControl", simpleDesc(VAL_INTEGER), "Port #:", 7 * 6 + 6, placement::numberWidth,
-         placement::fieldHeight},
-        {"BoolControl", simpleDesc(VAL_BOOLEAN), "On", 2 * 6 + 6, placement::fieldHeight,
-         placement::fieldHeight},
-        {"TabChoiceControl", choice, "", 0, 3 * 6 + pad + 5 * 6 + pad, placement::buttonHeight},
+        {"TextControl", text, "Scene File:", 11 * 6 + 6, 4 * 6, 2 * placement::ROW_HEIGHT},
+        {"InfoControl", stringDesc(32), "Path", 4 * 6 + 6, 32 * cell, placement::FIELD_HEIGHT},
+        {"EditControl", stringDesc(10), "", 0, 10 * cell, placement::FIELD_HEIGHT},
+        {"ButtonControl", simpleDesc(VAL_INTEGER), "Help", 0, 4 * 6 + pad,
+         placement::BUTTON_HEIGHT},
+        {"NumControl", simpleDesc(VAL_INTEGER), "Port #:", 7 * 6 + 6, placement::NUMBER_WIDTH,
+         placement::FIELD_HEIGHT},
+        {"BoolControl", simpleDesc(VAL_BOOLEAN), "On", 2 * 6 + 6, placement::FIELD_HEIGHT,
+         placement::FIELD_HEIGHT},
+        {"TabChoiceControl", choice, "", 0, 3 * 6 + pad + 5 * 6 + pad, placement::BUTTON_HEIGHT},
         {"ListBoxControl", listDesc(120, 4, nullptr, nullptr), "Description", 11 * 6 + 6, 120,
-         4 * placement::rowHeight + 4},
+         4 * placement::ROW_HEIGHT + 4},
         {"AreaControl", areaDesc(64, 32), "", 0, 64, 32},
     };
-    std::int32_t top = placement::topMargin;
+    std::int32_t top = placement::TOP_MARGIN;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.type);
         ControlRecord *control = add(row.type, row.desc, row.label);
@@ -64,11 +65,11 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
         EXPECT_EQ(state.label, row.label);
         EXPECT_EQ(state.descType, row.desc.type);
         EXPECT_EQ(state.labelWidth, row.labelWidth);
-        EXPECT_EQ(state.outer, (Box{placement::leftMargin, top, row.labelWidth + row.fieldWidth,
+        EXPECT_EQ(state.outer, (Box{placement::LEFT_MARGIN, top, row.labelWidth + row.fieldWidth,
                                     row.fieldHeight}));
-        EXPECT_EQ(state.field, (Box{placement::leftMargin + row.labelWidth, top, row.fieldWidth,
+        EXPECT_EQ(state.field, (Box{placement::LEFT_MARGIN + row.labelWidth, top, row.fieldWidth,
                                     row.fieldHeight}));
-        top += row.fieldHeight + placement::controlGap;
+        top += row.fieldHeight + placement::CONTROL_GAP;
     }
     EXPECT_EQ(toolkit.controlsOfType(0, "TextControl")[0]->lines,
               (std::vector<std::string>{"ab", "abcd"}));
@@ -81,8 +82,8 @@ TEST_F(ToolkitControls, NewControlGoesBelowThePreviousOneWhereverItWasMoved) {
     setInt(first, CA_LEFT, 200);
     setInt(first, CA_TOP, 100);
     ControlRecord *second = add("AreaControl", areaDesc(10, 10), "");
-    EXPECT_EQ(getInt(second, CA_LEFT), placement::leftMargin);
-    EXPECT_EQ(getInt(second, CA_TOP), 110 + placement::controlGap);
+    EXPECT_EQ(getInt(second, CA_LEFT), placement::LEFT_MARGIN);
+    EXPECT_EQ(getInt(second, CA_TOP), 110 + placement::CONTROL_GAP);
 }
 
 TEST_F(ToolkitControls, AddControlFailsWithoutPanelDescriptorOrKnownType) {
@@ -189,7 +190,7 @@ TEST_F(ToolkitControls, PanelAttributesUseTheirOwnPassingConventions) {
     setInt(area, CA_LEFT, 50);
     std::int32_t width = 0;
     services->getPanelAttr(panel, PA_WIDTH, &width);
-    EXPECT_EQ(width, 150 + placement::leftMargin);
+    EXPECT_EQ(width, 150 + placement::LEFT_MARGIN);
 
     std::int32_t height = 130;
     services->setPanelAttr(panel, PA_HEIGHT, &height);
