@@ -33,6 +33,12 @@ void clearFaults() {
     faults.callsLeft.fill(0);
 }
 
+bool faultPending(Operation op) {
+    PendingFaults &faults = pendingFaults();
+    std::lock_guard guard(faults.lock);
+    return faults.callsLeft[static_cast<std::size_t>(op)] != 0;
+}
+
 bool detail::injectedFault(Operation op) {
     PendingFaults &faults = pendingFaults();
     std::lock_guard guard(faults.lock);

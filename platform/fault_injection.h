@@ -1,7 +1,7 @@
 // Internal to the platform layer: the pending faults that tests arm with failNthCall.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/fault_control.h"
 
 namespace platform::detail {
 

@@ -125,23 +125,4 @@ private:
     bool failed_ = false;
 };
 
-// ---- Fault injection, for tests ----------------------------------------------------------
-
-enum class Operation {
-    OpenRead,      // TextReader::open, BinaryFile::open(Read), canOpenForReading
-    OpenWrite,     // TextWriter::open, BinaryFile::open(Write)
-    Read,          // TextReader::readLine, BinaryFile::read
-    Write,         // TextWriter::write, BinaryFile::write
-    Seek,          // BinaryFile::seek, BinaryFile::tell
-    Close,         // TextWriter::close, BinaryFile::close
-    MakeDirectory, // makeDirectory, each level of makeDirectories
-    RemoveFile,
-    ReserveFile,
-};
-
-// Makes the nth call of op, counted from 1 from this call on, fail as the operation would
-// on a real failure. One pending fault per operation.
-void failNthCall(Operation op, int n);
-void clearFaults();
-
 } // namespace platform

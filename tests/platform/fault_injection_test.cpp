@@ -1,12 +1,18 @@
+#include <gtest/gtest.h>
+
 #include <array>
 #include <functional>
 #include <string>
 
-#include "temp_folder.h"
+#include "tests/support/scoped_fault.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using FaultInjectionTest = TempFolder;
+class FaultInjectionTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder;
+};
 using platform::BinaryFile;
 using platform::Operation;
 
@@ -22,20 +28,20 @@ struct Case {
 // The second call fails; calls of other operations and later calls are untouched, except
 // that a failed reader or writer stays failed.
 TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
-    writeBytes("in.txt", "one\ntwo\nthree\n");
+    folder.write("in.txt", "one\ntwo\nthree\n");
     for (const char *name : {"rm1", "rm2", "rm3"})
-        writeBytes(name, "x");
-    const std::string in = hostPath("in.txt");
+        folder.write(name, "x");
+    const std::string in = folder.host("in.txt");
 
     platform::TextReader lineReader;
     ASSERT_TRUE(lineReader.open(in));
     BinaryFile byteReader;
     ASSERT_TRUE(byteReader.open(in, BinaryFile::Mode::Read));
     platform::TextWriter lineWriter;
-    ASSERT_TRUE(lineWriter.open(hostPath("out.txt")));
+    ASSERT_TRUE(lineWriter.open(folder.host("out.txt")));
     BinaryFile byteWriter;
-    ASSERT_TRUE(byteWriter.open(hostPath("out.bin"), BinaryFile::Mode::Write));
-    const auto each = [this](int i) { return hostPath("f" + std::to_string(i)); };
+    ASSERT_TRUE(byteWriter.open(folder.host("out.bin"), BinaryFile::Mode::Write));
+    const auto each = [this](int i) { return folder.host("f" + std::to_string(i)); };
 
     const Case cases[] = {
         {"text reader open",
@@ -117,53 +123,65 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
          {true, false, true}},
         {"make directory",
          Operation::MakeDirectory,
-         [&](int i) { return platform::makeDirectory(hostPath("d" + std::to_string(i))); },
+         [&](int i) { return platform::makeDirectory(folder.host("d" + std::to_string(i))); },
          {true, false, true}},
         {"remove file",
          Operation::RemoveFile,
-         [&](int i) { return platform::removeFile(hostPath("rm" + std::to_string(i))); },
+         [&](int i) { return platform::removeFile(folder.host("rm" + std::to_string(i))); },
          {true, false, true}},
         {"reserve file",
          Operation::ReserveFile,
          [&](int) {
-             return platform::reserveUniqueFile(platform::toHostPath(native_.string()), "zr_")
+             return platform::reserveUniqueFile(platform::toHostPath(folder.native().string()),
+                                                "zr_")
                  .has_value();
          },
          {true, false, true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        platform::failNthCall(c.op, 2);
+        const testsupport::ScopedFault fault(c.op, 2);
         for (int i = 1; i <= 3; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(c.call(i), c.expected[static_cast<std::size_t>(i - 1)]);
         }
-        platform::clearFaults();
+        EXPECT_TRUE(fault.fired());
     }
 
     EXPECT_TRUE(lineReader.failed());
     EXPECT_FALSE(lineWriter.close());
     EXPECT_FALSE(byteWriter.close());
-    EXPECT_FALSE(std::filesystem::exists(nativePath("d2")));
-    EXPECT_TRUE(std::filesystem::exists(nativePath("rm2")));
+    EXPECT_FALSE(std::filesystem::exists(folder.native("d2")));
+    EXPECT_TRUE(std::filesystem::exists(folder.native("rm2")));
 }
 
-TEST_F(FaultInjectionTest, ClearFaultsDisarms) {
+TEST_F(FaultInjectionTest, ClearFaultsAndScopeEndsDisarm) {
+    folder.write("f", "x");
     platform::failNthCall(Operation::OpenRead, 1);
     platform::clearFaults();
-    writeBytes("f", "x");
-    EXPECT_TRUE(platform::canOpenForReading(hostPath("f")));
+    EXPECT_TRUE(platform::canOpenForReading(folder.host("f")));
+    {
+        const testsupport::ScopedFault fault(Operation::OpenRead, 2);
+        EXPECT_TRUE(platform::canOpenForReading(folder.host("f")));
+        EXPECT_FALSE(fault.fired());
+    }
+    EXPECT_TRUE(platform::canOpenForReading(folder.host("f")));
+    EXPECT_TRUE(platform::canOpenForReading(folder.host("f")));
+    const testsupport::ScopedFault fault(Operation::OpenRead, 1);
+    EXPECT_FALSE(platform::canOpenForReading(folder.host("f")));
+    EXPECT_TRUE(fault.fired());
 }
 
 TEST_F(FaultInjectionTest, MakeDirectoriesCountsEachLevel) {
     // The temp folder's own levels exist already and are counted too.
     int existingLevels = 0;
-    for (auto it = std::next(native_.begin()); it != native_.end(); ++it)
+    for (auto it = std::next(folder.native().begin()); it != folder.native().end(); ++it)
         ++existingLevels;
-    platform::failNthCall(Operation::MakeDirectory, existingLevels + 2);
-    EXPECT_FALSE(platform::makeDirectories(hostPath("x\\y\\z")));
-    EXPECT_TRUE(std::filesystem::is_directory(nativePath("x")));
-    EXPECT_FALSE(std::filesystem::exists(nativePath("x/y")));
+    const testsupport::ScopedFault fault(Operation::MakeDirectory, existingLevels + 2);
+    EXPECT_FALSE(platform::makeDirectories(folder.host("x\\y\\z")));
+    EXPECT_TRUE(fault.fired());
+    EXPECT_TRUE(std::filesystem::is_directory(folder.native("x")));
+    EXPECT_FALSE(std::filesystem::exists(folder.native("x/y")));
 }
 
 } // namespace

@@ -1,12 +1,17 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using TextFilesTest = TempFolder;
+class TextFilesTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder;
+};
 
 struct Line {
     std::string text;
@@ -27,11 +32,11 @@ std::vector<Line> readAllLines(const std::string &hostPath) {
 
 TEST_F(TextFilesTest, EveryNewlineIsWrittenAsCrLf) {
     platform::TextWriter writer;
-    ASSERT_TRUE(writer.open(hostPath("out.txt")));
+    ASSERT_TRUE(writer.open(folder.host("out.txt")));
     EXPECT_TRUE(writer.write("first\nsecond"));
     EXPECT_TRUE(writer.write(" half\n\nlast\n"));
     EXPECT_TRUE(writer.close());
-    EXPECT_EQ(readBytes("out.txt"), "first\r\nsecond half\r\n\r\nlast\r\n");
+    EXPECT_EQ(folder.read("out.txt"), "first\r\nsecond half\r\n\r\nlast\r\n");
 }
 
 TEST_F(TextFilesTest, CrLfAndLfFilesReadAsTheSameLines) {
@@ -50,26 +55,26 @@ TEST_F(TextFilesTest, CrLfAndLfFilesReadAsTheSameLines) {
     };
     for (const auto &[name, bytes] : files) {
         SCOPED_TRACE(name);
-        writeBytes(name, bytes);
-        EXPECT_EQ(readAllLines(hostPath(name)), expected);
+        folder.write(name, bytes);
+        EXPECT_EQ(readAllLines(folder.host(name)), expected);
     }
 }
 
 TEST_F(TextFilesTest, LastLineWithNewlineLeavesNoEmptyLineBehind) {
-    writeBytes("one", "only\r\n");
-    EXPECT_EQ(readAllLines(hostPath("one")), (std::vector<Line>{{"only", true}}));
-    writeBytes("empty", "");
-    EXPECT_TRUE(readAllLines(hostPath("empty")).empty());
+    folder.write("one", "only\r\n");
+    EXPECT_EQ(readAllLines(folder.host("one")), (std::vector<Line>{{"only", true}}));
+    folder.write("empty", "");
+    EXPECT_TRUE(readAllLines(folder.host("empty")).empty());
 }
 
 TEST_F(TextFilesTest, MissingFileOrFolderDoesNotOpen) {
     platform::TextReader reader;
-    EXPECT_FALSE(reader.open(hostPath("missing.txt")));
-    EXPECT_FALSE(reader.open(platform::toHostPath(native_.string())));
+    EXPECT_FALSE(reader.open(folder.host("missing.txt")));
+    EXPECT_FALSE(reader.open(platform::toHostPath(folder.native().string())));
     EXPECT_FALSE(reader.isOpen());
 
     platform::TextWriter writer;
-    EXPECT_FALSE(writer.open(hostPath("no-such-folder\\out.txt")));
+    EXPECT_FALSE(writer.open(folder.host("no-such-folder\\out.txt")));
     EXPECT_FALSE(writer.write("text"));
     EXPECT_FALSE(writer.close());
 }
@@ -77,14 +82,14 @@ TEST_F(TextFilesTest, MissingFileOrFolderDoesNotOpen) {
 TEST_F(TextFilesTest, BinaryFileRoundTripsBytesAndSeeks) {
     const std::string bytes("FORM\0\0\0\x04ZROB\r\n", 14);
     platform::BinaryFile out;
-    ASSERT_TRUE(out.open(hostPath("obj.zrob"), platform::BinaryFile::Mode::Write));
+    ASSERT_TRUE(out.open(folder.host("obj.zrob"), platform::BinaryFile::Mode::Write));
     EXPECT_TRUE(out.write(bytes.data(), bytes.size()));
     EXPECT_EQ(out.tell(), bytes.size());
     EXPECT_TRUE(out.close());
-    EXPECT_EQ(readBytes("obj.zrob"), bytes);
+    EXPECT_EQ(folder.read("obj.zrob"), bytes);
 
     platform::BinaryFile in;
-    ASSERT_TRUE(in.open(hostPath("obj.zrob"), platform::BinaryFile::Mode::Read));
+    ASSERT_TRUE(in.open(folder.host("obj.zrob"), platform::BinaryFile::Mode::Read));
     ASSERT_TRUE(in.seek(8));
     char buffer[16] = {};
     EXPECT_EQ(in.read(buffer, sizeof buffer), 6u);

@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "standin/cli/zrhost.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using namespace standin_test;
+using namespace testsupport;
 
 struct Outcome {
     int status;
@@ -46,10 +46,12 @@ TEST(Cli, BadArgumentsExitWithTwo) {
          {"export", scene, "--to", "/" + std::string(600, 'd')},
          "--to is longer than"},
         {"export missing scene",
-         {"export", folder / "none.zrs", "--to", "/x"},
+         {"export", folder.native("none.zrs"), "--to", "/x"},
          "cannot read the scene file"},
         {"verify without scene", {"verify"}, "exactly one SCENE"},
-        {"verify missing scene", {"verify", folder / "none.zrs"}, "cannot read the scene file"},
+        {"verify missing scene",
+         {"verify", folder.native("none.zrs")},
+         "cannot read the scene file"},
         {"gallery rows 0", {"gallery", "--rows", "0"}, "--rows needs a whole number"},
         {"gallery tabs not a number", {"gallery", "--tabs", "3x"}, "--tabs needs a whole number"},
         {"gallery negative pick", {"gallery", "--pick", "-1"}, "--pick needs a whole number"},
@@ -103,18 +105,18 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
         folder.write("content/images/sky.tga", "sky");
         const auto scene = folder.write("content/scenes/shot.zrs", c.sceneText);
         std::vector<std::string> arguments = {"export",    scene,
-                                              "--to",      folder / "out",
+                                              "--to",      folder.native("out"),
                                               "--project", "Shot 1",
-                                              "--install", folder / "install",
-                                              "--temp",    folder.path().string()};
+                                              "--install", folder.native("install"),
+                                              "--temp",    folder.native().string()};
         if (c.cancel) {
             arguments.push_back("--cancel");
         }
-        std::filesystem::create_directories(folder / "install");
+        std::filesystem::create_directories(folder.native("install"));
         const Outcome outcome = runZrhost(arguments);
         EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
         EXPECT_NE(outcome.out.find(c.lastLine), std::string::npos) << outcome.out;
-        EXPECT_EQ(std::filesystem::exists(folder / "out/scenes/Shot_1/shot.zrs"),
+        EXPECT_EQ(std::filesystem::exists(folder.native("out/scenes/Shot_1/shot.zrs")),
                   c.status != zrhost::EXIT_CANCELLED);
     }
 }
@@ -125,7 +127,7 @@ namespace {
 
 TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
     TempFolder folder;
-    const auto png = folder / "gallery.png";
+    const std::string png = folder.native("gallery.png");
     struct Case {
         const char *label;
         std::vector<std::string> arguments;

@@ -9,11 +9,11 @@
 #include "host/zrtools2.h"
 #include "standin/cli/zrhost.h"
 #include "standin/toolkit/toolkit.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using standin_test::TempFolder;
+using testsupport::TempFolder;
 
 struct Image {
     std::int32_t width = 0;
@@ -65,7 +65,7 @@ bool showsSwatch(const Image &image, std::int32_t left, std::int32_t top, std::i
 
 TEST(GallerySnapshot, ShowsThePicksPageWithThePickHighlighted) {
     TempFolder folder;
-    const std::string png = folder / "gallery.png";
+    const std::string png = folder.native("gallery.png");
     std::ostringstream out;
     std::ostringstream err;
     ASSERT_EQ(zrhost::run({"gallery", "--tabs", "3", "--rows", "2", "--columns", "4", "--pick",

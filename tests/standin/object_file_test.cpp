@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "object_bytes.h"
 #include "standin/object_file.h"
+#include "tests/standin/object_bytes.h"
 
 namespace {
 
 using namespace standin_test;
+
 
 std::vector<std::string> referencesIn(const std::string &bytes) {
     // A copy of exactly the given size, so a read past its end shows under the sanitizers.

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "object_bytes.h"
 #include "platform/platform.h"
 #include "standin/scene.h"
-#include "temp_folder.h"
+#include "tests/standin/object_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace standin_test;
+using namespace testsupport;
 
 std::vector<std::string> describeObjects(const standin::Scene &scene) {
     std::vector<std::string> objects;
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(SceneReader, ReadsObjectsImagesFrameRangeAndKeepsEveryLine) {
-    const std::string boxHostPath = platform::toHostPath(folder / "Objects/box.zob");
+    const std::string boxHostPath = folder.host("Objects/box.zob");
     struct Case {
         const char *label;
         std::vector<std::string> lines;
@@ -101,15 +102,15 @@ TEST_F(SceneReader, ObjectsAreReadFromTheContentFolderGiven) {
     folder.write("Elsewhere/Objects/box.zob",
                  objectFile(surface("S", imageSubChunk("TIMG", "Images/other.tga"))));
     const auto scenePath = folder.write("Scenes/shot.zrs", "LoadObject Objects/box.zob\n");
-    const auto load = standin::loadSceneFile(scenePath, folder / "Elsewhere");
+    const auto load = standin::loadSceneFile(scenePath, folder.native("Elsewhere"));
     ASSERT_TRUE(load.scene.has_value());
     EXPECT_EQ(load.scene->images, (std::vector<std::string>{"Images/other.tga"}));
     EXPECT_EQ(load.scene->objects.at(0).surfaceImages, load.scene->images);
 }
 
 TEST_F(SceneReader, AMissingSceneFileIsAnErrorNamingIt) {
-    const auto missing = folder / "Scenes/none.zrs";
-    for (const auto &path : {missing, folder / "Scenes"}) {
+    const std::string missing = folder.native("Scenes/none.zrs");
+    for (const std::string &path : {missing, folder.native("Scenes").string()}) {
         SCOPED_TRACE(path);
         const auto load = standin::loadSceneFile(path);
         EXPECT_FALSE(load.scene.has_value());

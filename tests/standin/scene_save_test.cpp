@@ -4,11 +4,12 @@
 
 #include "platform/platform.h"
 #include "standin/host.h"
-#include "temp_folder.h"
+#include "tests/support/scoped_fault.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using namespace standin_test;
+using namespace testsupport;
 
 class SceneSave : public ::testing::Test {
 protected:
@@ -20,7 +21,6 @@ protected:
         scene.addImage("Images/clouds.tga (sequence)");
         host.setScene(scene);
     }
-    ~SceneSave() override { platform::clearFaults(); }
 
     TempFolder folder;
     standin::Scene scene;
@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(SceneSave, WritesTheLinesAsLoadedEachEndingCrLf) {
-    const auto copy = folder / "copy.zrs";
+    const std::string copy = folder.native("copy.zrs");
     EXPECT_NE(host.hostLocal()->writeSceneCopy(platform::toHostPath(copy).c_str()), 0);
     EXPECT_EQ(readFile(copy), "Version 1\r\nLoadObject Objects/box.zob\r\n\r\n"
                               "BGImage Images/clouds.tga (sequence)\r\n");
@@ -40,27 +40,31 @@ TEST_F(SceneSave, FailsWhenMadeToOrWhenTheFileCannotBeWritten) {
         const char *label;
         std::function<void(standin::Host &)> arrange;
         std::string path;
+        std::optional<platform::Operation> failing = std::nullopt;
+        int call = 0;
     };
     const Case cases[] = {
         {"made to fail", [](standin::Host &h) { h.setSceneSaveFails(true); },
-         folder / "refused.zrs"},
-        {"folder missing", [](standin::Host &) {}, folder / "none/copy.zrs"},
-        {"open fails",
-         [](standin::Host &) { platform::failNthCall(platform::Operation::OpenWrite, 1); },
-         folder / "open.zrs"},
-        {"write fails half-way",
-         [](standin::Host &) { platform::failNthCall(platform::Operation::Write, 2); },
-         folder / "short.zrs"},
-        {"no scene", [](standin::Host &h) { h.clearScene(); }, folder / "noscene.zrs"},
+         folder.native("refused.zrs")},
+        {"folder missing", [](standin::Host &) {}, folder.native("none/copy.zrs")},
+        {"open fails", [](standin::Host &) {}, folder.native("open.zrs"),
+         platform::Operation::OpenWrite, 1},
+        {"write fails half-way", [](standin::Host &) {}, folder.native("short.zrs"),
+         platform::Operation::Write, 2},
+        {"no scene", [](standin::Host &h) { h.clearScene(); }, folder.native("noscene.zrs")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         host.setScene(scene);
         host.setSceneSaveFails(false);
         c.arrange(host);
+        std::optional<testsupport::ScopedFault> fault;
+        if (c.failing) {
+            fault.emplace(*c.failing, c.call);
+        }
         EXPECT_EQ(host.hostLocal()->writeSceneCopy(platform::toHostPath(c.path).c_str()), 0);
         EXPECT_FALSE(std::filesystem::exists(c.path));
-        platform::clearFaults();
+        EXPECT_TRUE(!fault || fault->fired());
     }
 }
 

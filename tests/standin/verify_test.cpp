@@ -5,11 +5,11 @@
 #include "platform/platform.h"
 #include "standin/cli/zrhost.h"
 #include "standin/verify.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using namespace standin_test;
+using namespace testsupport;
 
 class Verify : public ::testing::Test {
 protected:
@@ -20,7 +20,7 @@ protected:
               "content/images/intro.avi", "outside.tga", "elsewhere.zob"}) {
             folder.write(file, "x");
         }
-        content = folder / "content";
+        content = folder.native("content");
     }
 
     TempFolder folder;
@@ -34,7 +34,7 @@ TEST_F(Verify, ListsEveryReferenceThatDoesNotResolveInsideTheContentFolder) {
     scene.addObject("objects/gone.zob");
     scene.addNullObject("Pivot");
     scene.addObject(platform::toHostPath(content + "/objects/box.zob"));
-    scene.addObject(platform::toHostPath(folder / "elsewhere.zob"));
+    scene.addObject(folder.host("elsewhere.zob"));
     scene.addObject("objects/../../elsewhere.zob");
     scene.addObject("objects/../objects/box.zob");
     scene.addImage("images/sky.tga");
@@ -46,7 +46,7 @@ TEST_F(Verify, ListsEveryReferenceThatDoesNotResolveInsideTheContentFolder) {
         R"(surface reference "images\gone.tga" of object "objects/box.zob": not found)",
         R"(surface reference "..\outside.tga" of object "objects/box.zob": outside the content folder)",
         R"(object "objects/gone.zob": not found)",
-        "object \"" + platform::toHostPath(folder / "elsewhere.zob") +
+        "object \"" + folder.host("elsewhere.zob") +
             "\": outside the content folder",
         R"(object "objects/../../elsewhere.zob": outside the content folder)",
         R"x(image "images/clouds003.tga (sequence)" at frame 3: not found)x",

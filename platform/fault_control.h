@@ -1,0 +1,27 @@
+// Fault injection, for tests: makes a platform operation fail on a chosen call, as it would on
+// a real failure, so that every failure path of the modules can be taken on purpose.
+#pragma once
+
+namespace platform {
+
+enum class Operation {
+    OpenRead,      // TextReader::open, BinaryFile::open(Read), canOpenForReading
+    OpenWrite,     // TextWriter::open, BinaryFile::open(Write)
+    Read,          // TextReader::readLine, BinaryFile::read
+    Write,         // TextWriter::write, BinaryFile::write
+    Seek,          // BinaryFile::seek, BinaryFile::tell
+    Close,         // TextWriter::close, BinaryFile::close
+    MakeDirectory, // makeDirectory, each level of makeDirectories
+    RemoveFile,
+    ReserveFile,
+};
+
+// Makes the nth call of op, counted from 1 from this call on, fail as the operation would
+// on a real failure. One pending fault per operation; n of 0 disarms it.
+void failNthCall(Operation op, int n);
+void clearFaults();
+
+// True while a fault armed for op has not been reached yet.
+bool faultPending(Operation op);
+
+} // namespace platform

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exporter/core/builtin_settings.h"
+#include "exporter/core/export_job.h"
+#include "exporter/core/module_state.h"
+#include "exporter/core/profile.h"
+#include "platform/platform.h"
+#include "tests/support/scoped_fault.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using exporter::ExportJob;
+
+constexpr const char *TEMP_DIR = "Z:\\tmp";
+
+// A job as the preparation leaves it before the profile is read.
+ExportJob preparedJob() {
+    ExportJob job;
+    job.localExportDir = TEMP_DIR;
+    job.exportDirEdit = TEMP_DIR;
+    job.projectNameEdit = "change_me";
+    return job;
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override { exporter::moduleState() = exporter::ModuleState{}; }
+
+    ExportJob loaded(const std::string &bytes) {
+        folder_.write("exporter.cfg", bytes);
+        return loadedFromFile();
+    }
+    ExportJob loadedFromFile() {
+        ExportJob job = preparedJob();
+        EXPECT_EQ(exporter::loadProfile(path(), job), 1);
+        return job;
+    }
+    std::string path() const { return folder_.host("exporter.cfg"); }
+
+    testsupport::TempFolder folder_;
+};
+
+TEST_F(ProfileTest, NoFileGivesTheDefaults) {
+    const ExportJob job = loadedFromFile();
+    EXPECT_EQ(job.exportDirEdit, TEMP_DIR);
+    EXPECT_EQ(job.projectNameEdit, "change_me");
+    EXPECT_FALSE(job.projectName);
+    EXPECT_EQ(job.loginEdit, "no_login");
+    EXPECT_EQ(job.passwordEdit, "blank_creds");
+    EXPECT_EQ(job.siteHostEdit, exporter::DEFAULT_SITE_HOST);
+    EXPECT_EQ(job.portEdit, 21);
+    EXPECT_EQ(job.profileVersion, 1);
+    EXPECT_EQ(exporter::moduleState().chosenBefore, 0);
+}
+
+TEST_F(ProfileTest, LinesSetFieldsAsTheFileFormatSays) {
+    const std::string longName(503, 'p');
+    struct Case {
+        const char *label;
+        std::string file;
+        exporter::Text ExportJob::*field;
+        exporter::Text expected;
+    };
+    const std::vector<Case> cases = {
+        {"login after an empty field", "login,,x\r\n", &ExportJob::loginEdit, "x"},
+        {"value cut at the next comma", "local_export,C:\\a,b,noop\n", &ExportJob::exportDirEdit,
+         "C:\\a"},
+        {"line end before the value ends it", "login,\r\n", &ExportJob::loginEdit, ""},
+        {"last line without a value", "login,", &ExportJob::loginEdit, "no_login"},
+        {"key only", "login\n", &ExportJob::loginEdit, "no_login"},
+        {"leading commas skipped", ",,,url,site.example.org,noop\n", &ExportJob::siteHostEdit,
+         "site.example.org"},
+        {"keys are case-sensitive", "LOGIN,me,noop\n", &ExportJob::loginEdit, "no_login"},
+        {"later line wins", "project,one,noop\nproject,two,noop\n", &ExportJob::projectNameEdit,
+         "two"},
+        {"blanks kept", "project,My Shot,noop\r\n", &ExportJob::projectNameEdit, "My Shot"},
+        {"password read", "password,secret,noop\n", &ExportJob::passwordEdit, "secret"},
+        {"long line: the first piece is a line", "project," + longName + "login,joe,noop\n",
+         &ExportJob::projectNameEdit, longName},
+        {"long line: the second piece is a line", "project," + longName + "login,joe,noop\n",
+         &ExportJob::loginEdit, "joe"},
+        {"long line: the line end alone in the second piece",
+         "login," + std::string(505, 'q') + "\nproject,after,noop\n", &ExportJob::loginEdit,
+         std::string(505, 'q')},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        const ExportJob job = loaded(row.file);
+        EXPECT_EQ(job.*row.field, row.expected);
+    }
+}
+
+TEST_F(ProfileTest, NumbersReadFromTheStartOfTheValue) {
+    struct Case {
+        const char *label;
+        std::string file;
+        std::int32_t port;
+        std::int32_t version;
+    };
+    const std::vector<Case> cases = {
+        {"zero port is the default", "port,0,noop\n", 21, 1},
+        {"no digits reads zero", "port,abc,noop\n", 21, 1},
+        {"blanks and sign allowed", "port,  -7x,noop\n", -7, 1},
+        {"plain", "port,2121,noop\nversion,3,noop\n", 2121, 3},
+        {"Version is not version", "version,4,noop\nVersion,9,noop\n", 21, 4},
+        {"key-only line changes nothing", "version,4,noop\nversion\n", 21, 4},
+        {"key and comma change nothing", "version,4,noop\nversion,\r\nport,80\nport,\n", 80, 4},
+        {"huge number held to the range", "port,99999999999\n", 2147483647, 1},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        const ExportJob job = loaded(row.file);
+        EXPECT_EQ(job.portEdit, row.port);
+        EXPECT_EQ(job.port, row.port);
+        EXPECT_EQ(job.profileVersion, row.version);
+    }
+}
+
+TEST_F(ProfileTest, AnExportDirectoryMarksTheDirectoryAsChosen) {
+    loaded("project,p,noop\n");
+    EXPECT_EQ(exporter::moduleState().chosenBefore, 0);
+    loaded("local_export,D:\\out,noop\n");
+    EXPECT_EQ(exporter::moduleState().chosenBefore, 1);
+}
+
+TEST_F(ProfileTest, SaveWritesExactlyTheFourLines) {
+    ExportJob job = loaded("version,7,noop\nlogin,me,noop\npassword,secret,noop\nport,99\n");
+    job.exportDirEdit = "D:\\out";
+    job.projectNameEdit = "My Shot";
+    ASSERT_EQ(exporter::saveProfile(path(), job), 1);
+    EXPECT_EQ(folder_.read("exporter.cfg"), "version,2,noop\r\n"
+                                            "version,1,noop\r\n"
+                                            "local_export,D:\\out,noop\r\n"
+                                            "project,My Shot,noop\r\n");
+    EXPECT_EQ(job.profileVersion, 1);
+
+    const ExportJob reread = loadedFromFile();
+    EXPECT_EQ(reread.profileVersion, 1);
+    EXPECT_EQ(reread.exportDirEdit, "D:\\out");
+    EXPECT_EQ(reread.passwordEdit, "blank_creds");
+}
+
+TEST_F(ProfileTest, EmptyWorkingValuesKeepTheStoredOnes) {
+    ExportJob job = loaded("local_export,D:\\kept,noop\nproject,kept,noop\n");
+    job.exportDirEdit = "";
+    job.projectNameEdit.reset();
+    ASSERT_EQ(exporter::saveProfile(path(), job), 1);
+    EXPECT_EQ(folder_.read("exporter.cfg"),
+              "version,2,noop\r\nversion,1,noop\r\nlocal_export,D:\\kept,noop\r\n"
+              "project,kept,noop\r\n");
+
+    ExportJob fresh = preparedJob();
+    fresh.projectNameEdit.reset();
+    ASSERT_EQ(exporter::saveProfile(path(), fresh), 1);
+    EXPECT_EQ(folder_.read("exporter.cfg"),
+              "version,2,noop\r\nversion,1,noop\r\nlocal_export,Z:\\tmp,noop\r\n");
+}
+
+TEST_F(ProfileTest, UnwritableProfileReportsFailure) {
+    ExportJob job = preparedJob();
+    EXPECT_EQ(exporter::saveProfile(folder_.host("missing\\exporter.cfg"), job), 0);
+
+    struct Case {
+        const char *label;
+        platform::Operation operation;
+    };
+    for (const Case &row : {Case{"a line cannot be written", platform::Operation::Write},
+                            Case{"the file cannot be closed", platform::Operation::Close}}) {
+        SCOPED_TRACE(row.label);
+        const testsupport::ScopedFault fault(row.operation, 1);
+        EXPECT_EQ(exporter::saveProfile(path(), job), 0);
+        EXPECT_TRUE(fault.fired());
+    }
+}
+
+} // namespace

@@ -1,0 +1,323 @@
+#include "exporter/scan/file_lists.h"
+
+#include <climits>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "exporter/core/export_job.h"
+#include "exporter/core/module_state.h"
+#include "host/zr_services.h"
+#include "tests/exporter/scan/scan_fixtures.h"
+
+namespace exporter {
+namespace {
+
+// A scene served through the host's C tables, recording every call the walk makes.
+struct FakeScene {
+    struct Object {
+        std::optional<std::string> file;
+        std::int32_t points = 4;
+        std::int32_t polygons = 1;
+    };
+    using ImageAtFrame = std::function<std::optional<std::string>(std::int32_t frame)>;
+
+    std::vector<Object> objects;
+    std::vector<ImageAtFrame> images;
+    std::vector<std::string> calls;
+    std::vector<std::int32_t> framesAsked;
+    std::string handedOut; // the last text given to the walk, alive until the next query
+};
+
+FakeScene *served = nullptr;
+int monitorToken = 0;
+
+const char *handOut(const std::optional<std::string> &text) {
+    if (!text) {
+        return nullptr;
+    }
+    served->handedOut = *text;
+    return served->handedOut.c_str();
+}
+
+std::string itemText(const char *operation, ZrItemId id) {
+    return std::string(operation) + " " + std::to_string(id);
+}
+
+const ItemServices fakeItems = {
+    [](std::int32_t type, ZrItemId parent) -> ZrItemId {
+        served->calls.push_back("firstItem " + std::to_string(type) + " " + std::to_string(parent));
+        return served->objects.empty() ? 0 : 1;
+    },
+    [](ZrItemId item) -> ZrItemId {
+        return item < static_cast<ZrItemId>(served->objects.size()) ? item + 1 : 0;
+    },
+};
+
+const ObjectServices fakeObjects = {
+    [](ZrItemId item) {
+        served->calls.push_back(itemText("objectFilename", item));
+        return handOut(served->objects[item - 1].file);
+    },
+    [](ZrItemId item) {
+        served->calls.push_back(itemText("pointCount", item));
+        return served->objects[item - 1].points;
+    },
+    [](ZrItemId item) {
+        served->calls.push_back(itemText("polygonCount", item));
+        return served->objects[item - 1].polygons;
+    },
+};
+
+const ImageListServices fakeImages = {
+    []() -> ZrImageId {
+        served->calls.push_back("firstImage");
+        return served->images.empty() ? 0 : 1;
+    },
+    [](ZrImageId image) -> ZrImageId {
+        return image < static_cast<ZrImageId>(served->images.size()) ? image + 1 : 0;
+    },
+    [](ZrImageId image, std::int32_t frame) {
+        served->framesAsked.push_back(frame);
+        return handOut(served->images[image - 1](frame));
+    },
+};
+
+const MonitorServices fakeMonitor = {
+    nullptr,
+    [](MonitorHandle monitor, std::int32_t increment, const char *caption1,
+       const char *caption2) -> std::int32_t {
+        served->calls.push_back(std::string(monitor == &monitorToken ? "step " : "step? ") +
+                                std::to_string(increment) + " " + caption1 + " / " + caption2);
+        return 1;
+    },
+    nullptr,
+    nullptr,
+};
+
+FakeScene::ImageAtFrame still(std::string path) {
+    return [path](std::int32_t) { return path; };
+}
+
+class SceneWalkTest : public ScanTest {
+protected:
+    void SetUp() override {
+        ScanTest::SetUp();
+        served = &scene;
+        HostServices &services = moduleState().services;
+        services.items = &fakeItems;
+        services.objects = &fakeObjects;
+        services.images = &fakeImages;
+        prepare(job);
+    }
+
+    void TearDown() override {
+        moduleState().services = HostServices{};
+        served = nullptr;
+        ScanTest::TearDown();
+    }
+
+    static void prepare(ExportJob &walkJob) {
+        walkJob.monitorServices = &fakeMonitor;
+        walkJob.monitor = &monitorToken;
+        walkJob.firstFrame = 1;
+        walkJob.lastFrame = 1;
+        walkJob.frameStep = 1;
+    }
+
+    std::vector<std::string> fileNames(const FileSet &set) const {
+        std::vector<std::string> names;
+        forEachInOrder(set.get(), [&](const FileNode &node) { names.push_back(node.fileName); });
+        return names;
+    }
+
+    FakeScene scene;
+};
+
+TEST_F(SceneWalkTest, FourMonitorStepsAroundTheTwoWalks) {
+    EXPECT_EQ(buildFileLists(job), 1);
+    EXPECT_EQ(scene.calls, (std::vector<std::string>{
+                               "step 1 Obtaining Object File List / Processing",
+                               "firstItem 0 0",
+                               "step 1 Obtaining Object File List / Complete",
+                               "step 1 Obtaining Image File List / Processing",
+                               "firstImage",
+                               "step 1 Obtaining Image File List / Complete",
+                           }));
+}
+
+TEST_F(SceneWalkTest, NullObjectRule) {
+    struct Case {
+        const char *label;
+        std::int32_t points;
+        std::int32_t polygons;
+        const char *status;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"1 point, 0 polygons",
+         1,
+         0,
+         "Determined to be null object",
+         {"firstItem 0 0", "objectFilename 1", "pointCount 1", "polygonCount 1"}},
+        {"1 point, 1 polygon",
+         1,
+         1,
+         ">> FILE NOT FOUND <<",
+         {"firstItem 0 0", "objectFilename 1", "pointCount 1", "polygonCount 1"}},
+        {"2 points, 0 polygons",
+         2,
+         0,
+         ">> FILE NOT FOUND <<",
+         {"firstItem 0 0", "objectFilename 1", "pointCount 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        job = makeJob();
+        scene = FakeScene{};
+        scene.objects = {{"Objects/a.zrob", c.points, c.polygons}};
+        collectFiles(FileKind::Object, job);
+        EXPECT_EQ(scene.calls, c.calls);
+        ASSERT_NE(job.objectSet, nullptr);
+        EXPECT_EQ(job.objectSet->status, c.status);
+        EXPECT_EQ(job.objectCount, 1);
+    }
+}
+
+TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
+    scene.objects = {{"Objects/a.zrob"}, {"Objects/a.zrob"}, {std::nullopt},
+                     {"Objects/a.zrob"}, {"Objects/b.zrob"}, {"objects/A.zrob"}};
+    collectFiles(FileKind::Object, job);
+    // A repeat in a row is not looked at again, and an item without a file name neither
+    // enters the list nor becomes the previous path; a repeat later on reaches the set,
+    // which keeps one entry.
+    EXPECT_EQ(scene.calls,
+              (std::vector<std::string>{"firstItem 0 0", "objectFilename 1", "pointCount 1",
+                                        "objectFilename 2", "objectFilename 3", "objectFilename 4",
+                                        "objectFilename 5", "pointCount 5", "objectFilename 6",
+                                        "pointCount 6"}));
+    EXPECT_EQ(fileNames(job.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
+    EXPECT_EQ(job.objectCount, 2);
+    EXPECT_EQ(job.errorCount(), 2);
+}
+
+TEST_F(SceneWalkTest, TwoSourcesOfOneNameAreBothListed) {
+    scene.objects = {{"C:/a/wood.zrob"}, {"C:/b/Wood.zrob"}, {"C:/a/wood.zrob"}};
+    collectFiles(FileKind::Object, job);
+    EXPECT_EQ(keysInOrder(job.objectSet), (std::vector<std::string>{"1_wood.zrob", "wood.zrob"}));
+    EXPECT_EQ(job.objectSet->left->relativePath, "objects\\proj\\1_Wood.zrob");
+    EXPECT_EQ(job.objectSet->left->sourcePath, "C:\\b\\Wood.zrob");
+}
+
+TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
+    auto numbered = [](std::int32_t frame) -> std::optional<std::string> {
+        return "Images/img00" + std::to_string(frame) + ".tga";
+    };
+    struct Case {
+        const char *label;
+        std::int32_t first;
+        std::int32_t last;
+        std::int32_t step;
+        FakeScene::ImageAtFrame image;
+        std::vector<std::int32_t> frames;
+        std::vector<std::string> names;
+    };
+    std::vector<std::int32_t> oneToThirty;
+    for (std::int32_t f = 1; f <= 30; ++f) {
+        oneToThirty.push_back(f);
+    }
+    const Case cases[] = {
+        {"first frame after last", 5, 4, 1, still("Images/sky.tga"), {}, {}},
+        {"one path for 30 frames", 1, 30, 1, still("Images/sky.tga"), oneToThirty, {"sky.tga"}},
+        {"a numbered sequence",
+         1,
+         3,
+         1,
+         numbered,
+         {1, 2, 3},
+         {"img001.tga", "img002.tga", "img003.tga"}},
+        {"step 2", 1, 5, 2, numbered, {1, 3, 5}, {"img001.tga", "img003.tga", "img005.tga"}},
+        {"step 0 taken as 1",
+         1,
+         3,
+         0,
+         numbered,
+         {1, 2, 3},
+         {"img001.tga", "img002.tga", "img003.tga"}},
+        {"negative step taken as 1", 1, 2, -4, numbered, {1, 2}, {"img001.tga", "img002.tga"}},
+        {"range ends at the largest frame number",
+         INT_MAX - 1,
+         INT_MAX,
+         1,
+         still("Images/sky.tga"),
+         {INT_MAX - 1, INT_MAX},
+         {"sky.tga"}},
+        {"no text at a frame skips that frame",
+         1,
+         3,
+         1,
+         [](std::int32_t frame) -> std::optional<std::string> {
+             if (frame == 2) {
+                 return std::nullopt;
+             }
+             return "Images/f" + std::to_string(frame) + ".tga";
+         },
+         {1, 2, 3},
+         {"f1.tga", "f3.tga"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        job = makeJob();
+        prepare(job);
+        job.firstFrame = c.first;
+        job.lastFrame = c.last;
+        job.frameStep = c.step;
+        scene = FakeScene{};
+        scene.images = {c.image};
+        collectFiles(FileKind::Image, job);
+        EXPECT_EQ(scene.framesAsked, c.frames);
+        EXPECT_EQ(fileNames(job.imageSet), c.names);
+        EXPECT_EQ(job.imageCount, static_cast<std::int32_t>(c.names.size()));
+        // Every file is missing: one error entry tells of one existence test per entry.
+        EXPECT_EQ(job.errorCount(), static_cast<std::int32_t>(c.names.size()));
+    }
+}
+
+TEST_F(SceneWalkTest, FirstFrameAfterLastStillListsObjects) {
+    job.firstFrame = 2;
+    job.lastFrame = 1;
+    scene.objects = {{"Objects/a.zrob"}};
+    scene.images = {still("Images/sky.tga")};
+    buildFileLists(job);
+    EXPECT_EQ(job.objectCount, 1);
+    EXPECT_EQ(job.imageSet, nullptr);
+}
+
+TEST_F(SceneWalkTest, SuffixesAreCutAndOnlyClipsFlagged) {
+    createFile("Clips/intro.avi");
+    createFile("Images/clouds001.tga");
+    scene.images = {still("Images/clouds001.tga (sequence)"), still("Clips/intro.avi (clip)"),
+                    still("Clips/gone.avi (clip)"), still("Images/")};
+    collectFiles(FileKind::Image, job);
+    std::vector<std::string> seen;
+    forEachInOrder(job.imageSet.get(), [&](const FileNode &node) {
+        seen.push_back("[" + node.fileName + "] " + node.sourcePath + " clip " +
+                       std::to_string(node.isClip) + " " + node.status);
+    });
+    const std::string content = *job.contentDir;
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        // A path that ends in a separator names the empty file name.
+                        "[] " + content + "\\Images\\ clip 0 >> FILE NOT FOUND <<",
+                        "[clouds001.tga] " + content +
+                            "\\Images\\clouds001.tga clip 0 Determined to be an image",
+                        "[gone.avi] " + content + "\\Clips\\gone.avi clip 1 >> FILE NOT FOUND <<",
+                        "[intro.avi] " + content +
+                            "\\Clips\\intro.avi clip 1 Determined to be a Volari clip",
+                    }));
+}
+
+} // namespace
+} // namespace exporter

@@ -1,0 +1,283 @@
+#include "exporter/scan/file_set.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "exporter/core/export_job.h"
+#include "exporter/scan/path_rules.h"
+#include "platform/platform.h"
+#include "tests/exporter/scan/scan_fixtures.h"
+#include "tests/support/scoped_fault.h"
+
+namespace exporter {
+namespace {
+
+constexpr std::int32_t UNTOUCHED = 7;
+
+using FileSetTest = ScanTest;
+
+TEST_F(FileSetTest, ClassificationOfNewEntries) {
+    createFile("Objects/here.zrob");
+    createFile("Images/here.tga");
+    struct Case {
+        const char *label;
+        FileKind kind;
+        const char *file; // relative to the content folder, backslashes
+        std::int32_t flag;
+        const char *status;
+        std::int32_t isNullObject;
+        std::int32_t isClip;
+    };
+    const Case cases[] = {
+        {"null object, file missing", FileKind::Object, "Objects\\gone.zrob", 1,
+         "Determined to be null object", 1, 0},
+        {"object found", FileKind::Object, "Objects\\here.zrob", 0, ">> File Located <<", 0, 0},
+        {"object missing", FileKind::Object, "Objects\\gone.zrob", 0, ">> FILE NOT FOUND <<", 0, 0},
+        {"image found", FileKind::Image, "Images\\here.tga", 0, "Determined to be an image", 0, 0},
+        {"clip found", FileKind::Image, "Images\\here.tga", 1, "Determined to be a Volari clip", 0,
+         1},
+        {"clip missing", FileKind::Image, "Images\\gone.avi", 1, ">> FILE NOT FOUND <<", 0, 1},
+        {"image missing", FileKind::Image, "Images\\gone.tga", 0, ">> FILE NOT FOUND <<", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        job = makeJob();
+
+        FileSet set;
+        const std::string source = sourceOf(c.file);
+        const std::string name = destinationName(c.file, 0);
+        std::int32_t clash = UNTOUCHED;
+        insertFile(set, source, name, name, clash, c.kind, c.flag, job);
+
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(clash, UNTOUCHED);
+        EXPECT_EQ(set->status, c.status);
+        EXPECT_EQ(set->isNullObject, c.isNullObject);
+        EXPECT_EQ(set->isClip, c.isClip);
+        EXPECT_EQ(job.objectCount, c.kind == FileKind::Object ? 1 : 0);
+        EXPECT_EQ(job.imageCount, c.kind == FileKind::Image ? 1 : 0);
+        const bool missing = std::string(c.status) == ">> FILE NOT FOUND <<";
+        ASSERT_EQ(job.errorCount(), missing ? 1 : 0);
+        if (missing) {
+            const ErrorEntry &entry = job.errors.front();
+            EXPECT_EQ(entry.severity, 3);
+            EXPECT_EQ(entry.category, 1);
+            EXPECT_EQ(entry.heading, "file not found: ");
+            EXPECT_EQ(entry.detail, source);
+            EXPECT_EQ(entry.advice, set->destPath);
+        }
+    }
+}
+
+TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
+    createFile("Objects/here.zrob");
+    createFile("Objects/Here2.zrob");
+    // The next existence test fails. A null object must leave it pending, so it is the
+    // ordinary object after it that is not found.
+    const testsupport::ScopedFault fault(platform::Operation::OpenRead, 1);
+    FileSet set;
+    std::int32_t clash = 0;
+    insertFile(set, sourceOf("Objects\\here.zrob"), "here.zrob", "here.zrob", clash,
+               FileKind::Object, 1, job);
+    insertFile(set, sourceOf("Objects\\Here2.zrob"), "Here2.zrob", "Here2.zrob", clash,
+               FileKind::Object, 0, job);
+    EXPECT_EQ(set->status, "Determined to be null object");
+    EXPECT_EQ(set->right->status, ">> FILE NOT FOUND <<");
+    EXPECT_TRUE(fault.fired());
+}
+
+TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
+    FileSet set;
+    std::int32_t clash = UNTOUCHED;
+    insertFile(set, sourceOf("Images\\Sky.TGA"), "Sky.TGA", "Sky.TGA", clash, FileKind::Image, 0,
+               job);
+    EXPECT_EQ(clash, UNTOUCHED);
+    clash = UNTOUCHED;
+    insertFile(set, sourceOf("images\\sky.tga"), "sky.tga", "sky.tga", clash, FileKind::Image, 0,
+               job);
+    EXPECT_EQ(clash, 0);
+
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->left, nullptr);
+    EXPECT_EQ(set->right, nullptr);
+    EXPECT_EQ(job.imageCount, 1);
+    EXPECT_EQ(job.errorCount(), 1);
+    EXPECT_EQ(set->sourcePath, sourceOf("Images\\Sky.TGA"));
+    EXPECT_EQ(set->fileName, "Sky.TGA");
+    EXPECT_EQ(set->key, "sky.tga");
+    EXPECT_EQ(set->sourceKey, toLowerAscii(sourceOf("Images\\Sky.TGA")));
+    EXPECT_EQ(set->relativePath, "images\\proj\\Sky.TGA");
+    EXPECT_EQ(set->destPath, "Z:\\export\\images\\proj\\Sky.TGA");
+}
+
+// The walk's protocol: plain name, then numbered forms until the clash indicator stays 0.
+void enter(FileSet &set, const std::string &source, const std::string &name, ExportJob &job) {
+    for (std::int32_t counter = 0;; ++counter) {
+        std::int32_t clash = 0;
+        insertFile(set, source, name, destinationName(name, counter), clash, FileKind::Image, 0,
+                   job);
+        if (clash == 0) {
+            return;
+        }
+    }
+}
+
+TEST_F(FileSetTest, SecondSourceOfOneNameGetsANumberedKeyAndDestination) {
+    FileSet set;
+    enter(set, "C:\\a\\wood.tga", "wood.tga", job);
+    std::int32_t clash = UNTOUCHED;
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "Wood.tga", clash, FileKind::Image, 0, job);
+    EXPECT_EQ(clash, 1);
+    clash = UNTOUCHED;
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "1_Wood.tga", clash, FileKind::Image, 0, job);
+    EXPECT_EQ(clash, UNTOUCHED);
+    enter(set, "C:\\b\\Wood.tga", "Wood.tga", job);
+    enter(set, "c:\\A\\WOOD.TGA", "WOOD.TGA", job);
+    enter(set, "C:\\c\\apple.tga", "apple.tga", job);
+
+    EXPECT_EQ(keysInOrder(set), (std::vector<std::string>{"1_wood.tga", "apple.tga", "wood.tga"}));
+    EXPECT_EQ(job.imageCount, 3);
+    std::vector<std::pair<std::string, std::string>> destinations;
+    forEachInOrder(set.get(), [&](const FileNode &node) {
+        destinations.emplace_back(node.fileName, node.relativePath);
+    });
+    EXPECT_EQ(destinations.front(),
+              (std::pair<std::string, std::string>{"Wood.tga", "images\\proj\\1_Wood.tga"}));
+}
+
+TEST_F(FileSetTest, LookupFindsEachSourcesOwnEntry) {
+    FileSet set;
+    EXPECT_EQ(findRelativePath(set, "wood.tga", "C:\\a\\wood.tga"), "");
+
+    enter(set, "C:\\a\\wood.tga", "wood.tga", job);
+    // A file whose own name is 1_wood.tga holds that key, so the third wood.tga is 2_.
+    enter(set, "C:\\d\\1_wood.tga", "1_wood.tga", job);
+    enter(set, "C:\\b\\Wood.tga", "Wood.tga", job);
+    for (int i = 0; i < 20; ++i) {
+        enter(set, "C:\\filler\\f" + std::to_string(i) + ".tga", "f" + std::to_string(i) + ".tga",
+              job);
+    }
+    struct Case {
+        const char *label;
+        std::string fileName;
+        std::string source;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain entry", "wood.tga", "C:\\a\\wood.tga", "images\\proj\\wood.tga"},
+        {"plain entry, other case", "WOOD.TGA", "c:\\A\\Wood.Tga", "images\\proj\\wood.tga"},
+        {"past a numbered key of another file", "wood.tga", "C:\\b\\wood.tga",
+         "images\\proj\\2_Wood.tga"},
+        {"file named like a numbered form", "1_wood.tga", "C:\\d\\1_wood.tga",
+         "images\\proj\\1_wood.tga"},
+        {"source not listed", "wood.tga", "C:\\e\\wood.tga", ""},
+        {"name not listed", "pine.tga", "C:\\a\\pine.tga", ""},
+        {"listed source under another name", "apple.tga", "C:\\a\\wood.tga", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(findRelativePath(set, c.fileName, c.source), c.expected);
+    }
+}
+
+TEST(PluginSet, CaseSensitiveNamesAndFirstDescriptionKept) {
+    PluginSet set;
+    insertPlugin(set, "Blur", "first");
+    insertPlugin(set, "blur", "lower");
+    insertPlugin(set, "Blur", "second");
+    insertPlugin(set, "Aura", "aura");
+    std::vector<std::string> seen;
+    forEachInOrder(set.get(), [&](const PluginNode &node) {
+        seen.push_back(node.name + "=" + node.description + "|" + node.location);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Aura=aura|", "Blur=first|", "blur=lower|"}));
+    EXPECT_EQ(freePluginSet(set), 1);
+    EXPECT_EQ(set, nullptr);
+}
+
+TEST(SetRelease, EmptyAndFilledSetsFreeWithSuccess) {
+    FileSet files;
+    PluginSet plugins;
+    EXPECT_EQ(freeFileSet(files), 1);
+    EXPECT_EQ(freePluginSet(plugins), 1);
+    ExportJob job;
+    std::int32_t clash = 0;
+    insertFile(files, "C:\\n", "n", "n", clash, FileKind::Object, 1, job);
+    EXPECT_EQ(freeFileSet(files), 1);
+    EXPECT_EQ(files, nullptr);
+}
+
+// Height measured level by level, so a degenerate tree cannot exhaust the test's own stack.
+std::int32_t measuredHeight(const FileNode *root) {
+    std::vector<const FileNode *> level;
+    if (root != nullptr) {
+        level.push_back(root);
+    }
+    std::int32_t height = 0;
+    while (!level.empty()) {
+        ++height;
+        std::vector<const FileNode *> next;
+        for (const FileNode *node : level) {
+            if (node->left) {
+                next.push_back(node->left.get());
+            }
+            if (node->right) {
+                next.push_back(node->right.get());
+            }
+        }
+        level = std::move(next);
+    }
+    return height;
+}
+
+TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
+    constexpr int COUNT = 100000;
+    auto nameOf = [](int i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%06d.tga", i);
+        return std::string(name);
+    };
+    ExportJob job;
+    job.objectsRelDir = "objects";
+    FileSet set;
+    for (int i = 0; i < COUNT; ++i) {
+        const std::string name = nameOf(i);
+        std::int32_t clash = 0;
+        // Null objects are not tested for existence, which keeps the file system out of it.
+        insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1, job);
+    }
+    EXPECT_EQ(job.objectCount, COUNT);
+
+    // No balanced binary tree of n nodes is higher than 1.44 log2(n + 2).
+    const auto bound = static_cast<std::int32_t>(1.4405 * std::log2(COUNT + 2.0));
+    const std::int32_t height = measuredHeight(set.get());
+    EXPECT_LE(height, bound);
+    EXPECT_EQ(set->height, height);
+
+    std::int32_t found = 0;
+    for (int i = 0; i < COUNT; ++i) {
+        const std::string name = nameOf(i);
+        found += findRelativePath(set, name, "C:\\SEQ\\" + name) == "objects\\" + name ? 1 : 0;
+    }
+    EXPECT_EQ(found, COUNT);
+    std::int32_t walked = 0;
+    std::string last;
+    bool ascending = true;
+    forEachInOrder(set.get(), [&](const FileNode &node) {
+        ascending = ascending && (walked == 0 || last < node.key);
+        last = node.key;
+        ++walked;
+    });
+    EXPECT_EQ(walked, COUNT);
+    EXPECT_TRUE(ascending);
+    EXPECT_EQ(freeFileSet(set), 1);
+    EXPECT_EQ(set, nullptr);
+}
+
+} // namespace
+} // namespace exporter

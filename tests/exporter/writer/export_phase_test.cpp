@@ -1,0 +1,360 @@
+#include "exporter/writer/export_phase.h"
+
+#include <set>
+
+#include "exporter/writer/file_copy.h"
+#include "tests/exporter/writer/writer_fixtures.h"
+#include "tests/support/scoped_fault.h"
+
+namespace writer_test {
+namespace {
+
+using exporter::FileKind;
+
+// The host's scene save: writes these lines to the path asked for, or refuses.
+struct SceneSave {
+    static std::vector<std::string> &paths() {
+        static std::vector<std::string> asked;
+        return asked;
+    }
+    static std::string &content() {
+        static std::string lines;
+        return lines;
+    }
+    static std::int32_t write(const char *path) {
+        paths().emplace_back(path);
+        std::ofstream(platform::toNativePath(path), std::ios::binary) << content();
+        return 1;
+    }
+    static std::int32_t refuse(const char *path) {
+        paths().emplace_back(path);
+        return 0;
+    }
+};
+
+const HostLocal savingHost{SceneSave::write};
+const HostLocal refusingHost{SceneSave::refuse};
+
+// An object file with one chunk and no surfaces: its export is byte for byte the same.
+const std::string plainObject("FORM\0\0\0\x10ZROBPNTS\0\0\0\x04\x01\x02\x03\x04", 24);
+
+// Every regular file under a folder, relative to it.
+std::set<std::string> filesUnder(const std::filesystem::path &folder) {
+    std::set<std::string> files;
+    if (std::filesystem::exists(folder)) {
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                files.insert(std::filesystem::relative(entry.path(), folder).string());
+            }
+        }
+    }
+    return files;
+}
+
+class ExportPhaseTest : public WriterTest {
+protected:
+    void SetUp() override {
+        WriterTest::SetUp();
+        SceneSave::paths().clear();
+        SceneSave::content() = "LoadObject Objects/car.dat\nBGImage Images/sky.tga\n";
+    }
+    void exportWith(const HostLocal &hostLocal) { exporter::exportFiles(&hostLocal, job); }
+};
+
+TEST_F(ExportPhaseTest, BuildsTheContentTreeWithAndWithoutProject) {
+    const struct {
+        const char *label;
+        std::string project;
+        std::filesystem::path exportDir;
+        std::set<std::string> files;
+    } cases[] = {
+        {"no project",
+         "",
+         "export",
+         {"scenes/demo.zrs", "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}},
+        {"project, missing parents",
+         "proj",
+         "deep/er/export",
+         {"scenes/proj/demo.zrs", "logs/proj/mod_hist.log", "logs/proj/plugins.log",
+          "logs/proj/err_info.log"}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        aimAt(root_ / row.exportDir, row.project);
+        exportWith(savingHost);
+        const std::filesystem::path sub = row.project;
+        for (const char *top : {"scenes", "objects", "images", "logs"}) {
+            EXPECT_TRUE(std::filesystem::is_directory(root_ / row.exportDir / top / sub)) << top;
+        }
+        EXPECT_EQ(filesUnder(root_ / row.exportDir), row.files);
+    }
+}
+
+TEST_F(ExportPhaseTest, ExportsFilesWithMonitorStepsAndRemovesTheWorkingCopy) {
+    writeFile(content() / "Objects" / "car.dat", plainObject);
+    writeFile(content() / "Images" / "sky.tga", "sky pixels");
+    listFile(FileKind::Object, "Objects/car.dat");
+    listFile(FileKind::Object, "Null", 1);
+    listFile(FileKind::Image, "Images/sky.tga");
+    listFile(FileKind::Image, "Images/gone.tga");
+    ASSERT_EQ(errorHeadings(), std::vector<std::string>{"file not found: " + *job.contentDir +
+                                                        "\\Images\\gone.tga"});
+
+    exportWith(savingHost);
+
+    EXPECT_EQ(hostCalls(), (std::vector<std::string>{
+                               "step 1 \"Exporting Image Files\" \"Processing\"",
+                               "step 0 none \"gone.tga\"",
+                               "step 1 none none",
+                               "step 0 none \"sky.tga\"",
+                               "step 1 none none",
+                               "step 1 \"Exporting Object Files\" \"Processing\"",
+                               "step 0 none \"car.dat\"",
+                               "step 1 none none",
+                               "step 0 none \"Null\"",
+                               "step 1 none none",
+                               "step 1 \"Exporting Scene File\" \"Processing\"",
+                               "step 0 none \"Processing Line 0\"",
+                               "step 0 none \"Processing Line 1\"",
+                               "step 1 \"Writing Log Files\" \"Processing\"",
+                           }));
+    EXPECT_EQ(job.errorCount(), 1) << "a missing source is reported by the scan alone";
+    EXPECT_EQ(readFile(exportDir() / "images" / "sky.tga"), "sky pixels");
+    EXPECT_EQ(readFile(exportDir() / "objects" / "car.dat"), plainObject);
+    EXPECT_EQ(readFile(exportDir() / "scenes" / "demo.zrs"),
+              "LoadObject objects\\car.dat\r\nBGImage images\\sky.tga\r\n");
+    EXPECT_EQ(
+        filesUnder(exportDir()),
+        (std::set<std::string>{"images/sky.tga", "objects/car.dat", "scenes/demo.zrs",
+                               "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}));
+    ASSERT_EQ(SceneSave::paths().size(), 1u);
+    const std::string &workingCopy = SceneSave::paths()[0];
+    const std::string scenesFolder = host(exportDir()) + "\\scenes\\";
+    EXPECT_EQ(workingCopy.substr(0, scenesFolder.size()), scenesFolder);
+    EXPECT_TRUE(workingCopy.ends_with("zr_"));
+    EXPECT_EQ(workingCopy.find('/'), std::string::npos);
+}
+
+TEST_F(ExportPhaseTest, EmptySetsStillGiveThePhaseStepsTheSceneAndTheLogs) {
+    SceneSave::content() = "FrameRange 1 1 1\n";
+    exportWith(savingHost);
+    EXPECT_EQ(hostCalls(), (std::vector<std::string>{
+                               "step 1 \"Exporting Image Files\" \"Processing\"",
+                               "step 1 \"Exporting Object Files\" \"Processing\"",
+                               "step 1 \"Exporting Scene File\" \"Processing\"",
+                               "step 0 none \"Processing Line 0\"",
+                               "step 1 \"Writing Log Files\" \"Processing\"",
+                           }));
+    EXPECT_EQ(filesUnder(exportDir()),
+              (std::set<std::string>{"scenes/demo.zrs", "logs/mod_hist.log", "logs/plugins.log",
+                                     "logs/err_info.log"}));
+    EXPECT_EQ(job.errorCount(), 0);
+}
+
+TEST_F(ExportPhaseTest, RefusedSceneSaveIsShownAndTheLogsAreStillWritten) {
+    exportWith(refusingHost);
+    EXPECT_EQ(std::count(hostCalls().begin(), hostCalls().end(),
+                         "error \"Unable to create temporary copy of scene\" none"),
+              1);
+    EXPECT_EQ(filesUnder(exportDir()),
+              (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}))
+        << "neither a scene file nor the reserved working copy is left";
+    ASSERT_EQ(job.errorCount(), 1);
+    EXPECT_EQ(job.errors[0].heading, "error writing file: ");
+    EXPECT_EQ(job.errors[0].detail, exporter::textOr(job.modifiedScenePath));
+}
+
+TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReservedIsARefusedSave) {
+    const testsupport::ScopedFault fault(platform::Operation::ReserveFile, 1);
+    exportWith(savingHost);
+    EXPECT_TRUE(fault.fired());
+    EXPECT_TRUE(SceneSave::paths().empty());
+    EXPECT_EQ(std::count(hostCalls().begin(), hostCalls().end(),
+                         "error \"Unable to create temporary copy of scene\" none"),
+              1);
+}
+
+TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReadBackLeavesNoSceneAndSaysSo) {
+    // With both sets empty, the first file opened for reading is the working copy.
+    const testsupport::ScopedFault fault(platform::Operation::OpenRead, 1);
+    exportWith(savingHost);
+    EXPECT_TRUE(fault.fired());
+    EXPECT_EQ(SceneSave::paths().size(), 1u);
+    EXPECT_EQ(std::count(hostCalls().begin(), hostCalls().end(),
+                         "error \"Cannot open working copy of scene\" none"),
+              1);
+    EXPECT_EQ(
+        filesUnder(exportDir()),
+        (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}));
+    EXPECT_EQ(errorHeadings(),
+              std::vector<std::string>{"error writing file: " + *job.modifiedScenePath});
+}
+
+TEST_F(ExportPhaseTest, SecondRunOverwritesTheFirst) {
+    listFile(FileKind::Image, "Images/sky.tga");
+    for (const std::string pixels : {"first run, longer pixels", "second"}) {
+        writeFile(content() / "Images" / "sky.tga", pixels);
+        SceneSave::content() = "Comment " + pixels + "\n";
+        exportWith(savingHost);
+    }
+    EXPECT_EQ(readFile(exportDir() / "images" / "sky.tga"), "second");
+    EXPECT_EQ(readFile(exportDir() / "scenes" / "demo.zrs"), "Comment second\r\n");
+}
+
+TEST_F(ExportPhaseTest, FilesThatAreTheirOwnDestinationAreKept) {
+    const struct {
+        const char *label;
+        std::filesystem::path exportDir;
+    } cases[] = {
+        {"export into the content folder", "content"},
+        {"the same folder by another spelling", "content/../content/."},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        writeFile(content() / "images" / "sky.tga", "sky pixels");
+        writeFile(content() / "objects" / "car.dat", plainObject);
+        exporter::freeFileSet(job.imageSet);
+        exporter::freeFileSet(job.objectSet);
+        job.errors.clear();
+        aimAt(root_ / row.exportDir, "");
+        listFile(FileKind::Image, "images/sky.tga");
+        listFile(FileKind::Object, "objects/car.dat");
+        exportWith(savingHost);
+        EXPECT_EQ(readFile(content() / "images" / "sky.tga"), "sky pixels");
+        EXPECT_EQ(readFile(content() / "objects" / "car.dat"), plainObject);
+        EXPECT_EQ(job.errorCount(), 0);
+    }
+}
+
+TEST_F(ExportPhaseTest, NoExportDirectoryWritesNothingAndSaysSo) {
+    listFile(FileKind::Image, "Images/sky.tga");
+    job.errors.clear();
+    job.hasExportDir = 0;
+    exportWith(savingHost);
+    EXPECT_EQ(errorHeadings(),
+              std::vector<std::string>{"no export content directory: Nothing was exported"});
+    EXPECT_TRUE(SceneSave::paths().empty());
+    EXPECT_TRUE(hostCalls().empty());
+    EXPECT_FALSE(std::filesystem::exists(exportDir()));
+}
+
+TEST_F(ExportPhaseTest, DestinationsThatCannotBeWrittenAreReported) {
+    writeFile(content() / "Images" / "sky.tga", std::string(10000, 'p'));
+    writeFile(content() / "Objects" / "car.dat", plainObject);
+    listFile(FileKind::Image, "Images/sky.tga");
+    listFile(FileKind::Object, "Objects/car.dat");
+    const std::filesystem::path image = exportDir() / "images" / "sky.tga";
+    const std::filesystem::path object = exportDir() / "objects" / "car.dat";
+    const std::filesystem::path scene = exportDir() / "scenes" / "demo.zrs";
+    const std::string e = host(exportDir());
+    const struct {
+        const char *label;
+        std::filesystem::path blocked; // a folder where the file should go
+        int failingWrite;              // nth write to fail, 0 for none
+        std::string destination;
+    } cases[] = {
+        {"image cannot be created", image, 0, e + "\\images\\sky.tga"},
+        {"image written short", {}, 2, e + "\\images\\sky.tga"},
+        {"object cannot be created", object, 0, e + "\\objects\\car.dat"},
+        {"scene cannot be created", scene, 0, e + "/scenes/demo.zrs"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(exportDir());
+        job.errors.clear();
+        hostCalls().clear();
+        if (!row.blocked.empty()) {
+            std::filesystem::create_directories(row.blocked);
+        }
+        std::optional<testsupport::ScopedFault> fault;
+        if (row.failingWrite > 0) {
+            fault.emplace(platform::Operation::Write, row.failingWrite);
+        }
+        exportWith(savingHost);
+        EXPECT_TRUE(!fault || fault->fired());
+        ASSERT_EQ(job.errorCount(), 1);
+        EXPECT_EQ(job.errors[0].heading, "error writing file: ");
+        EXPECT_EQ(job.errors[0].detail, row.destination);
+        EXPECT_EQ(job.errors[0].advice, "Check free disk space and write permissions");
+        EXPECT_NE(readFile(exportDir() / "logs" / "err_info.log").find("error writing file: "),
+                  std::string::npos);
+    }
+}
+
+TEST_F(ExportPhaseTest, OddNamesNeverWriteOutsideTheirFolder) {
+    const struct {
+        const char *label;
+        const char *imageReference;
+        const char *sceneName;
+        std::vector<std::string> headings;
+    } cases[] = {
+        {"empty image name", "Images/", "demo.zrs", {"file not found: "}},
+        {"image named dot", "Images/.", "demo.zrs", {"file not found: "}},
+        {"image named dot dot", "Images/..", "demo.zrs", {"file not found: "}},
+        {"scene named dot dot", nullptr, "..", {"error writing file: "}},
+    };
+    std::filesystem::create_directories(content() / "Images");
+    SceneSave::content() = "FrameRange 1 1 1\n";
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(exportDir());
+        exporter::freeFileSet(job.imageSet);
+        job.errors.clear();
+        job.modifiedSceneName = row.sceneName;
+        aimAt(exportDir(), "");
+        if (row.imageReference != nullptr) {
+            listFile(FileKind::Image, row.imageReference);
+        }
+        exportWith(savingHost);
+        std::set<std::string> files{"export/logs/mod_hist.log", "export/logs/plugins.log",
+                                    "export/logs/err_info.log"};
+        if (row.imageReference != nullptr) {
+            files.insert("export/scenes/demo.zrs");
+        }
+        EXPECT_EQ(filesUnder(root_), files);
+        std::vector<std::string> headings;
+        for (const exporter::ErrorEntry &entry : job.errors) {
+            headings.push_back(entry.heading);
+        }
+        EXPECT_EQ(headings, row.headings);
+    }
+}
+
+TEST(CopyFileTest, CopiesInBlocksAndTellsMissingSourceFromFailedDestination) {
+    const testsupport::TempFolder folder;
+    const std::filesystem::path dir = folder.native();
+    const std::string bytes(3 * 4096 + 5, 'b');
+    writeFile(dir / "source", bytes);
+    const std::string source = platform::toHostPath((dir / "source").string());
+    const std::string copy = platform::toHostPath((dir / "copy").string());
+    const struct {
+        const char *label;
+        std::string source;
+        std::string destination;
+        exporter::CopyResult result;
+        std::uint64_t bytes;
+        int failingRead; // 0: every read succeeds
+    } cases[] = {
+        {"source read fails half-way", source, copy, exporter::CopyResult::WriteFailed, 4096, 2},
+        {"whole copy", source, copy, exporter::CopyResult::Copied, bytes.size(), 0},
+        {"missing source", source + "x", copy + "2", exporter::CopyResult::SourceMissing, 0, 0},
+        {"destination folder missing", source, copy + "/no/where",
+         exporter::CopyResult::WriteFailed, 0, 0},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::optional<testsupport::ScopedFault> fault;
+        if (row.failingRead > 0) {
+            fault.emplace(platform::Operation::Read, row.failingRead);
+        }
+        const exporter::FileCopy result = exporter::copyFile(row.source, row.destination);
+        EXPECT_EQ(result.result, row.result);
+        EXPECT_EQ(result.bytesCopied, row.bytes);
+        EXPECT_TRUE(!fault || fault->fired());
+    }
+    EXPECT_EQ(readFile(dir / "copy"), bytes);
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy2"));
+}
+
+} // namespace
+} // namespace writer_test

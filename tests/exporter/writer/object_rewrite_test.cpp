@@ -1,0 +1,352 @@
+#include "exporter/writer/object_rewrite.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "exporter/core/export_job.h"
+#include "platform/platform.h"
+#include "tests/exporter/writer/object_builder.h"
+#include "tests/exporter/writer/object_layout.h"
+#include "tests/support/scoped_fault.h"
+
+namespace {
+
+using namespace std::string_literals;
+using object_builder::chunk;
+using object_builder::objectFile;
+using object_builder::subChunk;
+using object_builder::surface;
+using object_builder::terminated;
+
+const std::string POINTS = chunk("PNTS", "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b"s);
+const std::string ODD_CHUNK = chunk("TAGS", "abc");
+const std::string BIG_CHUNK = chunk("BULK", std::string(70000, '\x5a') + "end");
+const std::string COLOUR = subChunk("COLR", "\x01\x02\x03\x04\x05\x06"s);
+
+struct RewriteCase {
+    const char *label;
+    std::string source;
+    std::string expected;
+    std::vector<std::string> unrelocated; // details of the entries the rewrite adds
+};
+
+class ObjectRewriteTest : public ObjectFolder {
+protected:
+    void SetUp() override {
+        ObjectFolder::SetUp();
+        job.contentDir = "C:\\content";
+        job.imagesRelDir = "images/proj";
+        job.imagesDestDir = "C:\\export/images/proj";
+        imageSet = object_builder::imageSetOf({
+            {"C:\\maps\\sky.tga", "sky.tga", "sky.tga", "images\\proj\\sky.tga"},
+            {"C:\\other\\Sky.tga", "Sky.tga", "1_sky.tga", "images\\proj\\1_sky.tga"},
+            {"C:\\content\\Images\\wood.tga", "wood.tga", "wood.tga", "images\\proj\\wood.tga"},
+        });
+    }
+
+    exporter::RewriteResult rewrite(const std::string &source) {
+        writeFile("in.zob", source);
+        return exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("out.zob"), imageSet, job);
+    }
+
+    // Every entry is a "reference not relocated: " entry for in.zob; their details in order.
+    std::vector<std::string> unrelocatedReferences() const {
+        std::vector<std::string> details;
+        for (const exporter::ErrorEntry &entry : job.errors) {
+            EXPECT_EQ(entry.severity, 3);
+            EXPECT_EQ(entry.category, 6);
+            EXPECT_EQ(entry.heading, "reference not relocated: ");
+            EXPECT_EQ(entry.advice, hostPath("in.zob"));
+            details.push_back(entry.detail);
+        }
+        return details;
+    }
+
+    void expectRewrites(const std::vector<RewriteCase> &cases) {
+        for (const RewriteCase &c : cases) {
+            SCOPED_TRACE(c.label);
+            job.errors.clear();
+            ASSERT_EQ(rewrite(c.source), exporter::RewriteResult::Written);
+            const std::string written = readFile("out.zob");
+            EXPECT_EQ(written, c.expected);
+            EXPECT_EQ(object_layout::problem(written), "");
+            EXPECT_EQ(unrelocatedReferences(), c.unrelocated);
+        }
+    }
+
+    exporter::ExportJob job;
+    exporter::FileSet imageSet;
+};
+
+std::vector<RewriteCase> wellFormedCases() {
+    const std::string withSky = surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga"))});
+    const std::string skyRelocated =
+        surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))});
+    return {
+        {"no SURF chunks: copied as they are",
+         objectFile({POINTS, ODD_CHUNK}),
+         objectFile({POINTS, ODD_CHUNK}),
+         {}},
+        {"wrong header: processed from offset 12",
+         objectFile({POINTS, withSky}, 999, "ABCD"),
+         objectFile({POINTS, skyRelocated}),
+         {}},
+        {"chunks beyond the FORM length are copied",
+         objectFile({POINTS, withSky, ODD_CHUNK}, 4),
+         objectFile({POINTS, skyRelocated, ODD_CHUNK}),
+         {}},
+        {"chunk larger than the copy buffer",
+         objectFile({BIG_CHUNK, withSky}),
+         objectFile({BIG_CHUNK, skyRelocated}),
+         {}},
+        {"12-byte file: header alone", objectFile({}), objectFile({}), {}},
+        {"shorter than the header: header alone", "FOR", objectFile({}), {}},
+        {"fewer than 8 bytes left at the end are dropped",
+         objectFile({POINTS, "TAIL\0\0\0"s}),
+         objectFile({POINTS}),
+         {}},
+        {"TIMG beside another sub-chunk: only TIMG changes",
+         objectFile({surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})}),
+         objectFile(
+             {surface("Skin", {COLOUR, subChunk("TIMG", terminated("images\\proj\\sky.tga"))})}),
+         {}},
+        {"sequence, then a plain reference looked up in the image set",
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence)")),
+                                      subChunk("RIMG", terminated("Images/wood.tga"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga (sequence)")),
+                               subChunk("RIMG", terminated("images\\proj\\wood.tga"))})}),
+         {}},
+        {"both suffixes: a sequence",
+         objectFile({surface("Skin",
+                             {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence) (clip)"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga (sequence)"))})}),
+         {}},
+        {"text after a suffix goes with it",
+         objectFile(
+             {surface("Skin", {subChunk("TALP", terminated("D:/clips/intro.avi (clip) take 2"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TALP", terminated("images\\proj\\intro.avi (clip)"))})}),
+         {}},
+        {"second clip of one file name: its numbered entry",
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/other/Sky.tga (clip)"))})}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\1_sky.tga (clip)"))})}),
+         {}},
+        {"second source of one file name: its numbered entry",
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/Other/SKY.tga"))})}),
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\1_sky.tga"))})}),
+         {}},
+        {"image IDs are case-sensitive: timg is copied",
+         objectFile({surface("Skin", {subChunk("timg", terminated("C:/maps/sky.tga"))})}),
+         objectFile({surface("Skin", {subChunk("timg", terminated("C:/maps/sky.tga"))})}),
+         {}},
+        {"name-only surfaces, even and odd name lengths",
+         objectFile({surface("Skin", {}), surface("Sky", {})}),
+         objectFile({surface("Skin", {}), surface("Sky", {})}),
+         {}},
+        {"plain reference without an entry keeps its sub-chunk",
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/lost.tga")),
+                                      subChunk("RIMG", terminated("C:/maps/sky.tga"))})}),
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/lost.tga")),
+                                      subChunk("RIMG", terminated("images\\proj\\sky.tga"))})}),
+         {"C:/maps/lost.tga"}},
+        {"empty reference stays as it is, unreported",
+         objectFile({surface("Skin", {subChunk("TIMG", "\0\0"s)})}),
+         objectFile({surface("Skin", {subChunk("TIMG", "\0\0"s)})}),
+         {}},
+        {"sub-chunk of size 0 ends the rewrite",
+         objectFile({surface("Skin", {subChunk("COLR", ""), COLOUR}), POINTS}),
+         objectFile({surface("Skin", {})}),
+         {}},
+    };
+}
+
+std::vector<RewriteCase> malformedCases() {
+    const std::string longName(255, 'n');
+    const std::string name254(254, 'm');
+    return {
+        {"chunk size beyond the end: the bytes there are",
+         objectFile({POINTS, chunk("DATA", "0123456789", 100)}),
+         objectFile({POINTS, chunk("DATA", "0123456789")}),
+         {}},
+        {"surface size beyond the end",
+         objectFile({chunk(
+             "SURF", terminated("Skin") + subChunk("TIMG", terminated("C:/maps/sky.tga")), 1000)}),
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))})}),
+         {}},
+        {"sub-chunk beyond its surface: limited to it, the next chunk intact",
+         objectFile({chunk("SURF", terminated("Skin") + subChunk("COLR", "wxyz", 50)), POINTS}),
+         objectFile({surface("Skin", {subChunk("COLR", "wxyz")}), POINTS}),
+         {}},
+        {"image sub-chunk beyond its surface: limited to it",
+         objectFile({chunk("SURF", terminated("Skin") +
+                                       subChunk("TIMG", terminated("C:/maps/sky.tga"), 200)),
+                     POINTS}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))}), POINTS}),
+         {}},
+        {"tail too short for a sub-chunk header stays",
+         objectFile({chunk("SURF", terminated("Skin") + COLOUR + "xyz"), POINTS}),
+         objectFile({chunk("SURF", terminated("Skin") + COLOUR + "xyz"), POINTS}),
+         {}},
+        {"name without a terminator fills the surface",
+         objectFile({chunk("SURF", "Skin"), POINTS}),
+         objectFile({surface("Skin", {}), POINTS}),
+         {}},
+        {"odd surface size: the pad byte is supplied",
+         objectFile({chunk("SURF", "Skin\0"s), POINTS}),
+         objectFile({surface("Skin", {}), POINTS}),
+         {}},
+        {"255-byte name fills the first read and is kept whole",
+         objectFile({surface(longName, {COLOUR}), POINTS}),
+         objectFile({surface(longName, {COLOUR}), POINTS}),
+         {}},
+        {"254-byte name: its pad byte lies beyond the first read",
+         objectFile({surface(name254, {COLOUR}), POINTS}),
+         objectFile({surface(name254, {COLOUR}), POINTS}),
+         {}},
+        {"255 name bytes and no terminator anywhere",
+         objectFile({chunk("SURF", longName)}),
+         objectFile({surface(longName, {})}),
+         {}},
+        {"odd chunk size before a surface",
+         objectFile({ODD_CHUNK, surface("Skin", {COLOUR})}),
+         objectFile({ODD_CHUNK, surface("Skin", {COLOUR})}),
+         {}},
+        {"reference without a terminator",
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/sky.tga")})}),
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))})}),
+         {}},
+        {"reference without a terminator and without an entry: kept",
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/lost.tga")})}),
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/lost.tga")})}),
+         {"C:/maps/lost.tga"}},
+    };
+}
+
+TEST_F(ObjectRewriteTest, RewritesWellFormedObjects) { expectRewrites(wellFormedCases()); }
+
+TEST_F(ObjectRewriteTest, MalformedObjectsGiveConsistentLengths) {
+    expectRewrites(malformedCases());
+}
+
+TEST_F(ObjectRewriteTest, RelocatedReferencesGetTheirPaddedSizes) {
+    ASSERT_EQ(rewrite(objectFile(
+                  {surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence)")),
+                                    subChunk("TIMG", terminated("C:/maps/sky.tga"))})})),
+              exporter::RewriteResult::Written);
+    const std::string written = readFile("out.zob");
+    // Header, "SURF" header, "Skin" with its zero and pad byte, then the first sub-chunk.
+    const std::size_t first = 12 + 8 + 6;
+    ASSERT_GE(written.size(), first + 6 + 32 + 6);
+    EXPECT_EQ(written.substr(first, 6), "TIMG\0\x20"s);
+    EXPECT_EQ(written.substr(first + 6 + 32, 6), "TIMG\0\x14"s);
+}
+
+TEST_F(ObjectRewriteTest, ReferenceTooLongForASubChunkIsKept) {
+    const std::string reference = "C:/maps/sky.tga (sequence)";
+    struct Case {
+        const char *label;
+        std::size_t projectLength;
+        bool relocated;
+    };
+    // The relocated text is the project name plus 26 characters; with its zero and pad byte
+    // it has to fit a 16-bit size.
+    for (const Case c : {Case{"65533 characters fit", 65507, true},
+                         Case{"65534 characters do not", 65508, false}}) {
+        SCOPED_TRACE(c.label);
+        job.errors.clear();
+        const std::string project(c.projectLength, 'p');
+        job.imagesRelDir = "images/" + project;
+        const std::string relocated = "images\\" + project + "\\sky.tga (sequence)";
+        ASSERT_EQ(rewrite(objectFile({surface("Skin", {subChunk("TIMG", terminated(reference))})})),
+                  exporter::RewriteResult::Written);
+        const std::string expectedReference = c.relocated ? relocated : reference;
+        // Compared whole, but not printed: the texts run to 64 KiB.
+        const std::string written = readFile("out.zob");
+        EXPECT_TRUE(written == objectFile({surface(
+                                   "Skin", {subChunk("TIMG", terminated(expectedReference))})}))
+            << "written " << written.size() << " bytes";
+        EXPECT_EQ(unrelocatedReferences(),
+                  c.relocated ? std::vector<std::string>{} : std::vector<std::string>{reference});
+    }
+}
+
+TEST_F(ObjectRewriteTest, MissingSourceWritesNoDestination) {
+    EXPECT_EQ(
+        exporter::rewriteObjectFile(hostPath("absent.zob"), hostPath("out.zob"), imageSet, job),
+        exporter::RewriteResult::SourceMissing);
+    EXPECT_FALSE(exists("out.zob"));
+    EXPECT_TRUE(job.errors.empty());
+}
+
+TEST_F(ObjectRewriteTest, DestinationThatCannotBeCreatedFails) {
+    writeFile("in.zob", objectFile({POINTS}));
+    EXPECT_EQ(exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("no-folder\\out.zob"),
+                                          imageSet, job),
+              exporter::RewriteResult::WriteFailed);
+}
+
+TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
+    const std::string source = objectFile(
+        {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})});
+    struct Case {
+        const char *label;
+        platform::Operation operation;
+        int call;
+        exporter::RewriteResult result;
+        bool fires = true; // false where the armed call is never made
+    };
+    // Writes: the header, the points' header and data, the surface's header and name, the
+    // colour's header and data, the image's header and data, the surface's length, its length
+    // again at the close, the FORM length. Seeks: the reader's two, then the writer's.
+    const Case cases[] = {
+        {"FORM header", platform::Operation::Write, 1, exporter::RewriteResult::WriteFailed},
+        {"surface name", platform::Operation::Write, 5, exporter::RewriteResult::WriteFailed},
+        {"relocated reference", platform::Operation::Write, 9,
+         exporter::RewriteResult::WriteFailed},
+        {"surface length", platform::Operation::Write, 10, exporter::RewriteResult::WriteFailed},
+        {"FORM length", platform::Operation::Write, 12, exporter::RewriteResult::WriteFailed},
+        {"seek to the surface length", platform::Operation::Seek, 3,
+         exporter::RewriteResult::WriteFailed},
+        {"close of the destination", platform::Operation::Close, 2,
+         exporter::RewriteResult::WriteFailed},
+        {"close of the source", platform::Operation::Close, 1, exporter::RewriteResult::Written},
+        {"one write more than there are", platform::Operation::Write, 13,
+         exporter::RewriteResult::Written, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile("in.zob", source);
+        const testsupport::ScopedFault fault(c.operation, c.call);
+        EXPECT_EQ(
+            exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("out.zob"), imageSet, job),
+            c.result);
+        EXPECT_EQ(fault.fired(), c.fires);
+    }
+}
+
+TEST_F(ObjectRewriteTest, FailedReadEndsTheRewriteShortWithConsistentLengths) {
+    const std::string source = objectFile(
+        {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))}),
+         ODD_CHUNK});
+    ASSERT_EQ(rewrite(source), exporter::RewriteResult::Written);
+    const std::size_t completeSize = readFile("out.zob").size();
+    // Reads: the points' header and data, the surface's header and name, the colour's header
+    // and data, the image's header and data, the last chunk's header and data.
+    for (int call = 1; call <= 10; ++call) {
+        SCOPED_TRACE("read " + std::to_string(call));
+        const testsupport::ScopedFault fault(platform::Operation::Read, call);
+        EXPECT_EQ(rewrite(source), exporter::RewriteResult::WriteFailed);
+        EXPECT_TRUE(fault.fired());
+        const std::string written = readFile("out.zob");
+        EXPECT_EQ(object_layout::problem(written), "");
+        EXPECT_LT(written.size(), completeSize);
+    }
+}
+
+} // namespace

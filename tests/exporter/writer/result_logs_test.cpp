@@ -1,0 +1,149 @@
+#include "exporter/scan/result_logs.h"
+
+#include "exporter/core/error_list.h"
+#include "tests/exporter/writer/writer_fixtures.h"
+#include "tests/support/scoped_fault.h"
+
+namespace writer_test {
+namespace {
+
+using exporter::FileNode;
+using exporter::FileSet;
+
+FileNode fileNode(std::string sourcePath, std::string fileName, std::string destPath,
+                  std::string status, std::int32_t isNullObject = 0) {
+    FileNode node;
+    node.sourcePath = std::move(sourcePath);
+    node.fileName = std::move(fileName);
+    node.key = exporter::toLowerAscii(node.fileName);
+    node.destPath = std::move(destPath);
+    node.status = std::move(status);
+    node.isNullObject = isNullObject;
+    return node;
+}
+
+// Enters the node after every node of the set, so that walks meet nodes in the order added.
+void append(FileSet &set, FileNode node) {
+    FileSet *link = &set;
+    while (*link) {
+        link = &(*link)->right;
+    }
+    *link = std::make_unique<FileNode>(std::move(node));
+}
+
+constexpr std::string_view HEADER_TAIL = "\n"
+                                         "Source Scene File: demo.zrs\n"
+                                         "Modified Scene File: demo.zrs\n"
+                                         "\n";
+
+std::string header(std::string_view banner) {
+    return "\nZerith Scene Export - v1.2\n" + std::string(banner) + "\n" + std::string(HEADER_TAIL);
+}
+
+class ResultLogsTest : public WriterTest {
+protected:
+    std::string log(std::string_view name) const { return readFile(exportDir() / "logs" / name); }
+    void writeLogs() {
+        std::filesystem::create_directories(exportDir() / "logs");
+        exporter::writeResultLogs(job);
+    }
+};
+
+TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
+    append(job.objectSet, fileNode("Z:\\c\\Objects\\car.dat", "car.dat", "Z:\\e\\objects\\car.dat",
+                                   ">> File Located <<"));
+    append(job.objectSet, fileNode("", "Null", "", "Determined to be null object", 1));
+    append(job.objectSet, fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat",
+                                   "Z:\\e\\objects\\tree.dat", ">> FILE NOT FOUND <<"));
+    append(job.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga", "Z:\\e\\images\\sky.tga",
+                                  "Determined to be an image"));
+    exporter::insertPlugin(job.pluginSet, "Blur", "ImageFilter");
+    exporter::insertPlugin(job.pluginSet, "Alpha", "Shader");
+    exporter::addError(3, 1, "file not found: ", "Z:\\c\\Objects\\tree.dat",
+                       "Z:\\e\\objects\\tree.dat", job);
+    writeLogs();
+
+    EXPECT_EQ(log("mod_hist.log"), crlf(header("* * * * Scene export processing results * * * *") +
+                                        "Object Files:\n\n"
+                                        "Original File: Z:\\c\\Objects\\car.dat\n"
+                                        " Relocated to: Z:\\e\\objects\\car.dat\n"
+                                        " >> File Located <<\n"
+                                        "Original File: Null\n"
+                                        " Determined to be null object\n"
+                                        "\n"
+                                        "Original File: Z:\\c\\Objects\\tree.dat\n"
+                                        " Relocated to: Z:\\e\\objects\\tree.dat\n"
+                                        " >> FILE NOT FOUND <<\n"
+                                        "\nImage Files:\n\n"
+                                        "Original File: Z:\\c\\Images\\sky.tga\n"
+                                        " Relocated to: Z:\\e\\images\\sky.tga\n"
+                                        " Determined to be an image\n"));
+    EXPECT_EQ(log("plugins.log"),
+              crlf(header("* * * * Plugin processing results * * * *") +
+                   "NOTE (IN BIG BIG LETTERS):\n"
+                   "If the following plugins require support files\n"
+                   "  (i.e., xxx.PSM file(s)) You will need to manually gather\n"
+                   "  these files and place them in the 'Export Content\n"
+                   "  Directory' location.\n"
+                   "\n\n"
+                   "        Plug-in: Alpha\n"
+                   "    Description: Shader\n"
+                   "\n"
+                   "        Plug-in: Blur\n"
+                   "    Description: ImageFilter\n"
+                   "\n"));
+    EXPECT_EQ(log("err_info.log"), crlf(header("* * * * Processing errors * * * *") +
+                                        "   0 >> file not found: \n"
+                                        "   0 >>\tZ:\\c\\Objects\\tree.dat\n"
+                                        "   0 >>\tZ:\\e\\objects\\tree.dat\n"
+                                        "\n"));
+    const std::string logs = host(exportDir()) + "/logs/";
+    EXPECT_EQ(job.modHistLogPath, logs + "mod_hist.log");
+    EXPECT_EQ(job.pluginsLogPath, logs + "plugins.log");
+    EXPECT_EQ(job.errInfoLogPath, logs + "err_info.log");
+}
+
+TEST_F(ResultLogsTest, EmptySetsAndNoErrorsSaySoAndTwoLogsEndWithoutNewline) {
+    writeLogs();
+    EXPECT_EQ(log("mod_hist.log"),
+              crlf(header("* * * * Scene export processing results * * * *") +
+                   "Object Files:\n\n"
+                   "Zerith Scene Export - v1.2\nDid not locate any objects in scene\n"
+                   "\nImage Files:\n\n"
+                   "Zerith Scene Export - v1.2\nDid not locate any images in scene\n"));
+    EXPECT_EQ(log("plugins.log"),
+              crlf(header("* * * * Plugin processing results * * * *") +
+                   "Zerith Scene Export - v1.2\nScene Plug-in detection identified no plug-ins"));
+    EXPECT_EQ(log("err_info.log"),
+              crlf(header("* * * * Processing errors * * * *") +
+                   "Zerith Scene Export - v1.2\nProcessing generated no error messages"));
+}
+
+TEST_F(ResultLogsTest, SecondRunReplacesTheLogs) {
+    exporter::insertPlugin(job.pluginSet, "Blur", "ImageFilter");
+    exporter::addError(3, 1, "file not found: ", "a", "b", job);
+    writeLogs();
+    exporter::ExportJob second;
+    second.sceneName = "demo.zrs";
+    second.modifiedSceneName = "demo.zrs";
+    second.logsDestDir = job.logsDestDir;
+    exporter::writeResultLogs(second);
+    EXPECT_EQ(log("err_info.log"),
+              crlf(header("* * * * Processing errors * * * *") +
+                   "Zerith Scene Export - v1.2\nProcessing generated no error messages"));
+    EXPECT_EQ(log("plugins.log"),
+              crlf(header("* * * * Plugin processing results * * * *") +
+                   "Zerith Scene Export - v1.2\nScene Plug-in detection identified no plug-ins"));
+}
+
+TEST_F(ResultLogsTest, LogThatCannotBeOpenedIsSkippedAndTheOthersWritten) {
+    const testsupport::ScopedFault fault(platform::Operation::OpenWrite, 1);
+    writeLogs();
+    EXPECT_TRUE(fault.fired());
+    EXPECT_FALSE(std::filesystem::exists(exportDir() / "logs" / "mod_hist.log"));
+    EXPECT_TRUE(std::filesystem::exists(exportDir() / "logs" / "plugins.log"));
+    EXPECT_TRUE(std::filesystem::exists(exportDir() / "logs" / "err_info.log"));
+}
+
+} // namespace
+} // namespace writer_test
