@@ -13,21 +13,11 @@ namespace fs = std::filesystem;
 constexpr std::string_view SEQUENCE_SUFFIX = " (sequence)";
 constexpr std::string_view CLIP_SUFFIX = " (clip)";
 
-// The file behind a reference: both suffixes cut, as the exporter cuts them.
-std::string withoutSuffix(std::string reference) {
-    if (const auto at = reference.find(SEQUENCE_SUFFIX); at != std::string::npos) {
-        reference.erase(at);
-    }
-    if (const auto at = reference.find(CLIP_SUFFIX); at != std::string::npos) {
-        reference.erase(at);
-    }
-    return reference;
-}
-
 // Why the reference does not resolve, or none when it does.
 std::optional<std::string> problemWith(const std::string &reference, const fs::path &content) {
-    const fs::path file = fs::absolute(resolveReference(withoutSuffix(reference), content.string()))
-                              .lexically_normal();
+    const fs::path file =
+        fs::absolute(resolveReference(referencedFile(reference), content.string()))
+            .lexically_normal();
     const fs::path inside = file.lexically_relative(content);
     if (inside.empty() || *inside.begin() == ".." || inside == ".") {
         return "outside the content folder";
@@ -81,6 +71,16 @@ private:
 };
 
 } // namespace
+
+std::string referencedFile(std::string reference) {
+    if (const auto at = reference.find(SEQUENCE_SUFFIX); at != std::string::npos) {
+        reference.erase(at);
+    }
+    if (const auto at = reference.find(CLIP_SUFFIX); at != std::string::npos) {
+        reference.erase(at);
+    }
+    return reference;
+}
 
 std::vector<std::string> findUnresolvedReferences(const Scene &scene,
                                                   const std::string &nativeContentFolder) {

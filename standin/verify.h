@@ -1,6 +1,9 @@
-// Checking a loaded scene against a content folder: does every file it names exist there?
+// Checking a loaded scene against a content folder: does every file it names exist there? And
+// checking an exported scene against the original it was exported from: does it load the
+// same bytes?
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,5 +24,45 @@ namespace standin {
 // that did not come with an object.
 std::vector<std::string> findUnresolvedReferences(const Scene &scene,
                                                   const std::string &nativeContentFolder);
+
+// The file part of an image reference: " (sequence)" and " (clip)" cut off, with anything
+// after them, as the exporter cuts them.
+std::string referencedFile(std::string reference);
+
+struct OriginalComparison {
+    // One line per difference, per file loaded from outside the export and per reference
+    // missing in both scenes, in the order the pairs were compared.
+    std::vector<std::string> lines;
+    std::size_t pairs = 0;
+    std::uint64_t bytes = 0; // bytes found equal
+    std::size_t differences = 0;
+    std::size_t outside = 0; // distinct files the export loads from outside its folder
+    std::size_t missingInBoth = 0;
+
+    bool passed() const { return differences == 0 && outside == 0; }
+};
+
+// Pairs what the exported scene loads (from nativeExportFolder) with what the original loads
+// (from nativeOriginalContent), in order, and compares their bytes:
+// - every image of the image list (one per file), a sequence at every frame of the original's
+//   range, a still or a clip once;
+// - every object that is not a null object: its chunks must be equal except the relocated
+//   surface image references,
+// - and the images those references name, in pairs, a sequence at every frame.
+// Files are read in blocks, never whole. A pair whose files both are missing is missing in
+// both, not a difference; one missing on one side is. Things one scene loads and the other
+// does not are differences, and so is a different frame range. Every file the export names
+// is checked on its real path (links resolved): one outside the export folder is reported.
+// Lines look like
+//   image "images\demo\sky.tga" (original "Images/sky.tga"): differs at byte 19
+//   object "objects\a.zob" (original "Objects/a.zob"): chunk 2 ("PNTS") differs at byte 4
+//   image "images\gone.tga" (original "Images/gone.tga"): missing in both
+OriginalComparison compareWithOriginal(const Scene &exported, const std::string &nativeExportFolder,
+                                       const Scene &original,
+                                       const std::string &nativeOriginalContent);
+
+// "Compared 12 pairs, 34567 bytes: 0 differences, 0 files loaded from outside the export,
+// 1 missing in both".
+std::string summaryOf(const OriginalComparison &comparison);
 
 } // namespace standin

@@ -1,0 +1,226 @@
+#include "standin/object_compare.h"
+
+#include <array>
+#include <string_view>
+
+namespace standin {
+
+namespace {
+
+constexpr std::uint64_t FORM_HEADER_SIZE = 12;
+constexpr std::size_t CHUNK_SIZE_WIDTH = 4;
+constexpr std::size_t SUB_CHUNK_SIZE_WIDTH = 2;
+constexpr std::size_t ID_SIZE = 4;
+// A surface name is shown with at most this many bytes.
+constexpr std::size_t SHOWN_NAME_LIMIT = 255;
+
+struct Range {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    std::uint64_t end() const { return offset + size; }
+};
+
+struct Header {
+    std::string id;
+    Range data;
+};
+
+bool isImageSubChunk(std::string_view id) { return id == "TIMG" || id == "RIMG" || id == "TALP"; }
+
+// Bytes that are not printable ASCII are shown as '?', so a damaged file cannot garble the
+// report.
+std::string printable(std::string text) {
+    for (char &c : text) {
+        if (c < 0x20 || c > 0x7E) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+// The header at offset with a size field of sizeWidth bytes, when the header and the data it
+// announces lie whole before end.
+std::optional<Header> readHeader(const RegularFile &file, std::uint64_t offset, std::uint64_t end,
+                                 std::size_t sizeWidth) {
+    const std::uint64_t headerSize = ID_SIZE + sizeWidth;
+    if (offset > end || headerSize > end - offset) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, ID_SIZE + CHUNK_SIZE_WIDTH> bytes{};
+    if (!file.read(offset, std::span<std::uint8_t>(bytes.data(), headerSize))) {
+        return std::nullopt;
+    }
+    std::uint64_t size = 0;
+    for (std::size_t i = ID_SIZE; i < headerSize; ++i) {
+        size = (size << 8) | bytes[i];
+    }
+    const std::uint64_t dataOffset = offset + headerSize;
+    if (size > end - dataOffset) {
+        return std::nullopt;
+    }
+    return Header{std::string(reinterpret_cast<const char *>(bytes.data()), ID_SIZE),
+                  {dataOffset, size}};
+}
+
+// The text of range up to its first zero byte; range is at most a sub-chunk (65535 bytes) or a
+// shown name, so it is read whole.
+std::optional<std::string> textOf(const RegularFile &file, Range range) {
+    std::string bytes(static_cast<std::size_t>(range.size), '\0');
+    if (!file.read(range.offset,
+                   std::span<std::uint8_t>(reinterpret_cast<std::uint8_t *>(bytes.data()),
+                                           bytes.size()))) {
+        return std::nullopt;
+    }
+    bytes.erase(std::min(bytes.find('\0'), bytes.size()));
+    return bytes;
+}
+
+// A "SURF" chunk's name: up to its zero byte, padded to an even length. A name without a zero,
+// or whose padding would pass the end, fills the chunk and leaves no sub-chunks.
+Range surfaceName(const RegularFile &file, Range data) {
+    const auto zero = findZeroByte(file, data.offset, data.end());
+    if (!zero) {
+        return data;
+    }
+    std::uint64_t length = *zero - data.offset + 1;
+    length += length % 2;
+    return {data.offset, std::min(length, data.size)};
+}
+
+class Comparer {
+public:
+    Comparer(const RegularFile &exported, const RegularFile &original)
+        : exported_(exported), original_(original) {}
+
+    ObjectComparison run() && {
+        compareChunks();
+        return std::move(result_);
+    }
+
+private:
+    void compareChunks() {
+        std::uint64_t atExported = FORM_HEADER_SIZE;
+        std::uint64_t atOriginal = FORM_HEADER_SIZE;
+        for (int number = 1;; ++number) {
+            const auto exported =
+                readHeader(exported_, atExported, exported_.size(), CHUNK_SIZE_WIDTH);
+            const auto original =
+                readHeader(original_, atOriginal, original_.size(), CHUNK_SIZE_WIDTH);
+            const std::string label = "chunk " + std::to_string(number);
+            if (!pairHeaders(label, exported, original)) {
+                return;
+            }
+            if (!exported) {
+                return;
+            }
+            const std::string named = label + " (\"" + printable(exported->id) + "\")";
+            const bool same = exported->id == "SURF"
+                                  ? compareSurface(named, exported->data, original->data)
+                                  : compareData(named, exported->data, original->data);
+            if (!same) {
+                return;
+            }
+            atExported = exported->data.end();
+            atOriginal = original->data.end();
+        }
+    }
+
+    // False (with the difference recorded) when only one side has a header or the IDs differ;
+    // true when both have the same ID or neither has one.
+    bool pairHeaders(const std::string &label, const std::optional<Header> &exported,
+                     const std::optional<Header> &original) {
+        if (exported && original && exported->id != original->id) {
+            return fail(label + " is \"" + printable(exported->id) + "\", the original's \"" +
+                        printable(original->id) + "\"");
+        }
+        if (exported && !original) {
+            return fail(label + " (\"" + printable(exported->id) + "\") is not in the original");
+        }
+        if (!exported && original) {
+            return fail(label + " (\"" + printable(original->id) +
+                        "\") of the original is missing");
+        }
+        return true;
+    }
+
+    bool compareSurface(const std::string &chunkLabel, Range exported, Range original) {
+        const Range exportedName = surfaceName(exported_, exported);
+        const Range originalName = surfaceName(original_, original);
+        const auto shown =
+            textOf(original_, {originalName.offset,
+                               std::min<std::uint64_t>(originalName.size, SHOWN_NAME_LIMIT)});
+        const std::string label =
+            chunkLabel + ", surface \"" + printable(shown.value_or(std::string())) + "\"";
+        if (!compareData(label + " name", exportedName, originalName)) {
+            return false;
+        }
+        std::uint64_t atExported = exportedName.end();
+        std::uint64_t atOriginal = originalName.end();
+        for (int number = 1;; ++number) {
+            const auto exportedSub =
+                readHeader(exported_, atExported, exported.end(), SUB_CHUNK_SIZE_WIDTH);
+            const auto originalSub =
+                readHeader(original_, atOriginal, original.end(), SUB_CHUNK_SIZE_WIDTH);
+            const std::string subLabel = label + ", sub-chunk " + std::to_string(number);
+            if (!pairHeaders(subLabel, exportedSub, originalSub)) {
+                return false;
+            }
+            if (!exportedSub) {
+                return true;
+            }
+            const std::string named = subLabel + " (\"" + printable(exportedSub->id) + "\")";
+            const bool same = isImageSubChunk(exportedSub->id)
+                                  ? pairReferences(named, exportedSub->data, originalSub->data)
+                                  : compareData(named, exportedSub->data, originalSub->data);
+            if (!same) {
+                return false;
+            }
+            atExported = exportedSub->data.end();
+            atOriginal = originalSub->data.end();
+        }
+    }
+
+    bool pairReferences(const std::string &label, Range exported, Range original) {
+        auto exportedText = textOf(exported_, exported);
+        auto originalText = textOf(original_, original);
+        if (!exportedText || !originalText) {
+            return fail(label + " cannot be read");
+        }
+        result_.references.push_back({std::move(*exportedText), std::move(*originalText)});
+        return true;
+    }
+
+    bool compareData(const std::string &label, Range exported, Range original) {
+        if (exported.size != original.size) {
+            return fail(label + " holds " + std::to_string(exported.size) +
+                        " bytes, the original " + std::to_string(original.size));
+        }
+        const auto compared =
+            compareRanges(exported_, exported.offset, original_, original.offset, exported.size);
+        result_.bytesCompared += compared.bytesCompared;
+        if (compared.readFailed) {
+            return fail(label + " cannot be read");
+        }
+        if (compared.difference) {
+            return fail(label + " differs at byte " + std::to_string(*compared.difference));
+        }
+        return true;
+    }
+
+    bool fail(std::string difference) {
+        result_.difference = std::move(difference);
+        return false;
+    }
+
+    const RegularFile &exported_;
+    const RegularFile &original_;
+    ObjectComparison result_;
+};
+
+} // namespace
+
+ObjectComparison compareObjectFiles(const RegularFile &exported, const RegularFile &original) {
+    return Comparer(exported, original).run();
+}
+
+} // namespace standin

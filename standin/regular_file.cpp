@@ -1,0 +1,116 @@
+#include "standin/regular_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace standin {
+
+std::optional<RegularFile> RegularFile::open(const std::string &nativePath) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int descriptor = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return RegularFile(descriptor, static_cast<std::uint64_t>(status.st_size));
+}
+
+RegularFile::RegularFile(RegularFile &&other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), size_(other.size_) {}
+
+RegularFile &RegularFile::operator=(RegularFile &&other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+bool RegularFile::read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+    if (offset > size_ || bytes.size() > size_ - offset) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(descriptor_, bytes.data() + done, bytes.size() - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false; // an error, or the file shrank since it was opened
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+RangeComparison compareRanges(const RegularFile &a, std::uint64_t offsetA, const RegularFile &b,
+                              std::uint64_t offsetB, std::uint64_t length) {
+    RangeComparison result;
+    std::vector<std::uint8_t> blockA(
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, FILE_BLOCK_SIZE)));
+    std::vector<std::uint8_t> blockB(blockA.size());
+    while (result.bytesCompared < length) {
+        const auto count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(length - result.bytesCompared, blockA.size()));
+        const std::span<std::uint8_t> partA(blockA.data(), count);
+        const std::span<std::uint8_t> partB(blockB.data(), count);
+        if (!a.read(offsetA + result.bytesCompared, partA) ||
+            !b.read(offsetB + result.bytesCompared, partB)) {
+            result.readFailed = true;
+            return result;
+        }
+        const auto [atA, atB] = std::mismatch(partA.begin(), partA.end(), partB.begin());
+        const auto equalBytes = static_cast<std::uint64_t>(atA - partA.begin());
+        result.bytesCompared += equalBytes;
+        if (atA != partA.end()) {
+            result.difference = result.bytesCompared;
+            return result;
+        }
+    }
+    return result;
+}
+
+std::optional<std::uint64_t> findZeroByte(const RegularFile &file, std::uint64_t offset,
+                                          std::uint64_t end) {
+    if (offset > end) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> block(
+        static_cast<std::size_t>(std::min<std::uint64_t>(end - offset, FILE_BLOCK_SIZE)));
+    for (std::uint64_t at = offset; at < end;) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - at, block.size()));
+        if (!file.read(at, std::span<std::uint8_t>(block.data(), count))) {
+            return std::nullopt;
+        }
+        const auto *zero = static_cast<const std::uint8_t *>(std::memchr(block.data(), 0, count));
+        if (zero != nullptr) {
+            return at + static_cast<std::uint64_t>(zero - block.data());
+        }
+        at += count;
+    }
+    return std::nullopt;
+}
+
+} // namespace standin
