@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "object_bytes.h"
+#include "standin/cli/zrhost.h"
+#include "standin/object_compare.h"
+#include "standin/regular_file.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace standin_test;
+namespace fs = std::filesystem;
+
+struct CommandResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+
+    bool hasLine(const std::string &line) const {
+        std::istringstream lines(out);
+        for (std::string each; std::getline(lines, each);) {
+            if (each == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+CommandResult runZrhost(const std::vector<std::string> &arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = zrhost::run(arguments, {out, err});
+    return {status, out.str(), err.str()};
+}
+
+void overwrite(const fs::path &file, const std::string &bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Replaces the first occurrence of from (which must be there) with to in file.
+void replaceIn(const fs::path &file, const std::string &from, const std::string &to) {
+    std::string bytes = readFile(file.string());
+    const auto at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+    overwrite(file, bytes);
+}
+
+// Flips one bit of the byte at offset.
+void flipByte(const fs::path &file, std::size_t offset) {
+    std::string bytes = readFile(file.string());
+    ASSERT_LT(offset, bytes.size());
+    bytes[offset] = static_cast<char>(bytes[offset] ^ 1);
+    overwrite(file, bytes);
+}
+
+// The offset of the first occurrence of text in file.
+std::size_t offsetOf(const fs::path &file, const std::string &text) {
+    return readFile(file.string()).find(text);
+}
+
+// The sample scene exported through zrhost into out/ with the project "demo".
+class VerifyOriginalSample : public ::testing::Test {
+protected:
+    void SetUp() override { exportSample(); }
+
+    // Exports afresh, so each case of a table starts from an untouched export.
+    void exportSample() {
+        fs::remove_all(out);
+        fs::create_directories(folder.path() / "install");
+        const CommandResult exported =
+            runZrhost({"export", ZR_SAMPLE_SCENE, "--to", out.string(), "--project", "demo",
+                       "--install", folder / "install", "--temp", folder.path().string()});
+        ASSERT_EQ(exported.status, zrhost::EXIT_FAILED) << "the sample's missing image";
+    }
+
+    CommandResult verify() const {
+        return runZrhost({"verify", (out / "scenes/demo/sample.zrs").string(), "--content",
+                          out.string(), "--original", ZR_SAMPLE_SCENE});
+    }
+
+    TempFolder folder;
+    const fs::path out = folder.path() / "out";
+    const fs::path images = out / "images/demo";
+    const fs::path crate = out / "objects/demo/crate.zrob";
+};
+
+TEST_F(VerifyOriginalSample, TheExportLoadsTheOriginalsBytesAndItsMissingImageIsMissingInBoth) {
+    const CommandResult run = verify();
+    EXPECT_EQ(run.status, zrhost::EXIT_SUCCEEDED) << run.out;
+    // 11 images (five frames of the sequence), 2 objects and their 9 surface images.
+    EXPECT_EQ(run.out, "image \"images\\demo\\missing.tga\" (original \"Images/missing.tga\"): "
+                       "missing in both\n"
+                       "Compared 22 pairs, 666 bytes: 0 differences, 0 files loaded from outside "
+                       "the export, 1 missing in both\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(VerifyOriginalSample, NamesEachPairWhoseBytesDiffer) {
+    struct Case {
+        const char *label;
+        std::function<void()> damage;
+        std::string expectedLine;
+    };
+    const Case cases[] = {
+        {"one exported image differs by one byte", [&] { flipByte(images / "sky.tga", 20); },
+         R"(image "images\demo\sky.tga" (original "Images/sky.tga"): differs at byte 20)"},
+        {"one frame of the sequence differs", [&] { flipByte(images / "clouds003.tga", 29); },
+         R"x(image "images\demo\clouds003.tga (sequence)" at frame 3 (original "Images/clouds003.tga (sequence)"): differs at byte 29)x"},
+        {"an exported image is longer",
+         [&] { overwrite(images / "metal.tga", readFile((images / "metal.tga").string()) + "!"); },
+         R"(image "images\demo\metal.tga" (original "Images/metal.tga"): 31 bytes, the original 30)"},
+        {"an exported image is missing", [&] { fs::remove(images / "intro.avi"); },
+         R"x(image "images\demo\intro.avi (clip)" (original "Clips/intro.avi (clip)"): missing in the export)x"},
+        {"an object's point chunk differs", [&] { flipByte(crate, 12 + 8 + 5); },
+         R"(object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): chunk 1 ("PNTS") differs at byte 5)"},
+        {"a surface's colour sub-chunk differs",
+         [&] { flipByte(crate, offsetOf(crate, "COLR") + 6); },
+         R"(object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): chunk 2 ("SURF"), surface "Planks", sub-chunk 1 ("COLR") differs at byte 0)"},
+        {"a surface name differs", [&] { replaceIn(crate, "Bands", "Bandz"); },
+         R"(object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): chunk 3 ("SURF"), surface "Bands" name differs at byte 4)"},
+        {"a relocated reference names a file with other bytes",
+         [&] {
+             fs::copy_file(images / "metal.tga", images / "wooX.tga");
+             replaceIn(crate, "demo\\wood.tga", "demo\\wooX.tga");
+         },
+         R"(surface image "images\demo\wooX.tga" of object "objects\demo\crate.zrob" (original "Images/wood.tga"): differs at byte 18)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        exportSample();
+        c.damage();
+        const CommandResult run = verify();
+        EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
+        EXPECT_TRUE(run.hasLine(c.expectedLine)) << run.out;
+        EXPECT_EQ(run.out.find(" 0 differences"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(VerifyOriginalSample, ARelocatedReferenceMayNameAnyFileWithTheOriginalsBytes) {
+    fs::copy_file(images / "wood.tga", images / "wooY.tga");
+    replaceIn(crate, "demo\\wood.tga", "demo\\wooY.tga");
+    const CommandResult run = verify();
+    EXPECT_EQ(run.status, zrhost::EXIT_SUCCEEDED) << run.out;
+}
+
+TEST_F(VerifyOriginalSample, ReportsFilesReachedThroughALinkThatLeadsOutOfTheExport) {
+    struct Case {
+        const char *label;
+        std::function<fs::path()> link; // makes the link, returns the real file it reaches
+    };
+    const fs::path elsewhere = folder.path() / "elsewhere";
+    const Case cases[] = {
+        {"a file link",
+         [&] {
+             fs::create_directories(elsewhere);
+             fs::rename(images / "metal.tga", elsewhere / "metal.tga");
+             fs::create_symlink(elsewhere / "metal.tga", images / "metal.tga");
+             return elsewhere / "metal.tga";
+         }},
+        {"a folder link",
+         [&] {
+             fs::rename(images, elsewhere);
+             fs::create_directory_symlink(elsewhere, images);
+             return elsewhere / "metal.tga";
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(elsewhere);
+        exportSample();
+        const fs::path real = fs::canonical(c.link());
+        const CommandResult run = verify();
+        EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
+        EXPECT_TRUE(run.hasLine(
+            R"(image "images\demo\metal.tga" (original "Images/metal.tga"): loaded from outside the export, )" +
+            real.string()))
+            << run.out;
+        EXPECT_NE(run.out.find(": 0 differences, "), std::string::npos) << "same bytes";
+    }
+}
+
+// Two sequences of one file name from two folders, and exports of them built by hand.
+class VerifyOriginalSequences : public ::testing::Test {
+protected:
+    VerifyOriginalSequences() {
+        for (const char *frame : {"001", "002", "003"}) {
+            folder.write(std::string("original/A/clouds") + frame + ".tga",
+                         std::string("A") + frame);
+            folder.write(std::string("original/B/clouds") + frame + ".tga",
+                         std::string("B") + frame);
+            folder.write(std::string("out/images/clouds") + frame + ".tga",
+                         std::string("A") + frame);
+            folder.write(std::string("out/images/1_clouds") + frame + ".tga",
+                         std::string("B") + frame);
+        }
+        folder.write("original/scenes/clouds.zrs", "FrameRange 1 3\r\n"
+                                                   "BGImage A/clouds.tga (sequence)\r\n"
+                                                   "TextureImage B/clouds.tga (sequence)\r\n");
+    }
+
+    CommandResult verifyExport(const std::string &secondReference) const {
+        const std::string scene =
+            folder.write("out/scenes/clouds.zrs", "FrameRange 1 3\r\n"
+                                                  "BGImage images\\clouds.tga (sequence)\r\n"
+                                                  "TextureImage " +
+                                                      secondReference + "\r\n");
+        return runZrhost({"verify", scene, "--content", folder / "out", "--original",
+                          folder / "original/scenes/clouds.zrs"});
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(VerifyOriginalSequences, TwoSequencesMixedIntoOneFrameSetFailNamingTheOneLeftOut) {
+    struct Case {
+        const char *label;
+        const char *secondReference;
+    };
+    const Case cases[] = {
+        {"the same text twice", "images\\clouds.tga (sequence)"},
+        {"another spelling of the same frames", "images/./clouds.tga (sequence)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const CommandResult run = verifyExport(c.secondReference);
+        EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
+        EXPECT_TRUE(run.hasLine(
+            R"x(image "B/clouds.tga (sequence)" of the original: the export loads nothing in its place)x"))
+            << run.out;
+    }
+}
+
+TEST_F(VerifyOriginalSequences, SequencesKeptApartPassAndSwappedOnesFailAtEveryFrame) {
+    const CommandResult apart = verifyExport("images\\1_clouds.tga (sequence)");
+    EXPECT_EQ(apart.status, zrhost::EXIT_SUCCEEDED) << apart.out;
+    EXPECT_EQ(apart.out, "Compared 6 pairs, 24 bytes: 0 differences, 0 files loaded from outside "
+                         "the export, 0 missing in both\n");
+
+    folder.write("out/images/1_clouds002.tga", "A002");
+    const CommandResult mixed = verifyExport("images\\1_clouds.tga (sequence)");
+    EXPECT_EQ(mixed.status, zrhost::EXIT_FAILED);
+    EXPECT_TRUE(mixed.hasLine(
+        R"x(image "images\1_clouds002.tga (sequence)" at frame 2 (original "B/clouds002.tga (sequence)"): differs at byte 0)x"))
+        << mixed.out;
+}
+
+TEST(VerifyOriginal, MissingOnOneSideIsADifferenceAndOnBothIsNot) {
+    TempFolder folder;
+    folder.write("original/images/here.tga", "here");
+    folder.write("out/images/here.tga", "here");
+    folder.write("original/images/only_original.tga", "o");
+    folder.write("out/images/only_export.tga", "e");
+    const auto original =
+        folder.write("original/scenes/s.zrs", "BGImage images/here.tga\r\n"
+                                              "BGImage images/gone.tga\r\n"
+                                              "BGImage images/only_original.tga\r\n"
+                                              "BGImage images/only_export.tga\r\n");
+    const auto exported = folder.write("out/scenes/s.zrs", "BGImage images/here.tga\r\n"
+                                                           "BGImage images/gone.tga\r\n"
+                                                           "BGImage images/only_original.tga\r\n"
+                                                           "BGImage images/only_export.tga\r\n");
+    const CommandResult run = runZrhost({"verify", exported, "--original", original});
+    EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
+    EXPECT_EQ(run.out,
+              "image \"images/gone.tga\" (original \"images/gone.tga\"): missing in both\n"
+              "image \"images/only_original.tga\" (original \"images/only_original.tga\"): "
+              "missing in the export\n"
+              "image \"images/only_export.tga\" (original \"images/only_export.tga\"): "
+              "missing in the original\n"
+              "Compared 4 pairs, 4 bytes: 2 differences, 0 files loaded from outside the "
+              "export, 1 missing in both\n");
+}
+
+TEST(VerifyOriginal, OriginalContentWithoutOriginalIsAUsageError) {
+    const CommandResult run = runZrhost({"verify", "a.zrs", "--original-content", "/tmp"});
+    EXPECT_EQ(run.status, zrhost::EXIT_USAGE);
+    EXPECT_EQ(run.err, "zrhost verify: --original-content needs --original\n");
+}
+
+// Object files compared directly, malformed ones among them: nothing is read outside a file,
+// and what the host would not read (a chunk or sub-chunk that does not fit) is not compared.
+TEST(CompareObjectFiles, ComparesChunksAsTheHostReadsThem) {
+    const std::string points = chunk("PNTS", std::string(12, '\1'));
+    const std::string colour = subChunk("COLR", std::string("\x80\x40\x20\0", 4));
+    struct Case {
+        const char *label;
+        std::string exported;
+        std::string original;
+        std::optional<std::string> difference;
+        std::vector<std::string> references; // exported, original, exported, original, ...
+    };
+    const Case cases[] = {
+        {"equal chunks", objectFile(points), objectFile(points), std::nullopt, {}},
+        {"relocated references pair up",
+         objectFile(points + surface("S", colour + imageSubChunk("TIMG", "images\\a.tga") +
+                                              imageSubChunk("TALP", ""))),
+         objectFile(points + surface("S", colour + imageSubChunk("TIMG", "C:/maps/a.tga") +
+                                              imageSubChunk("TALP", ""))),
+         std::nullopt,
+         {"images\\a.tga", "C:/maps/a.tga", "", ""}},
+        {"the header is not compared",
+         std::string("FORM\0\0\0\0XXXX", 12) + points,
+         objectFile(points),
+         std::nullopt,
+         {}},
+        {"an extra chunk",
+         objectFile(points + points),
+         objectFile(points),
+         R"(chunk 2 ("PNTS") is not in the original)",
+         {}},
+        {"a missing chunk",
+         objectFile(points),
+         objectFile(points + chunk("BBOX", "12")),
+         R"(chunk 2 ("BBOX") of the original is missing)",
+         {}},
+        {"another chunk ID",
+         objectFile(chunk("PNTX", "12")),
+         objectFile(chunk("PNTS", "12")),
+         R"(chunk 1 is "PNTX", the original's "PNTS")",
+         {}},
+        {"another size",
+         objectFile(chunk("PNTS", "123")),
+         objectFile(chunk("PNTS", "12")),
+         R"(chunk 1 ("PNTS") holds 3 bytes, the original 2)",
+         {}},
+        {"an image sub-chunk where the original has another",
+         objectFile(surface("S", imageSubChunk("TIMG", "a.tga"))),
+         objectFile(surface("S", imageSubChunk("RIMG", "a.tga"))),
+         R"(chunk 1 ("SURF"), surface "S", sub-chunk 1 is "TIMG", the original's "RIMG")",
+         {}},
+        {"a chunk larger than the file is not read on either side",
+         objectFile(points) + "PNTS" + bigEndian(0xFFFFFFFF, 4) + "xy",
+         objectFile(points) + "PNTS" + bigEndian(0xFFFFFFF0, 4),
+         std::nullopt,
+         {}},
+        {"a sub-chunk larger than its surface is not read",
+         objectFile(surface("S", colour + "TIMG" + bigEndian(0xFFFF, 2))),
+         objectFile(surface("S", colour + "TIMG" + bigEndian(0x7FFF, 2) + "ab")),
+         std::nullopt,
+         {}},
+        {"a surface name without a zero fills the chunk",
+         objectFile(chunk("SURF", "NameA")),
+         objectFile(chunk("SURF", "NameB")),
+         R"(chunk 1 ("SURF"), surface "NameB" name differs at byte 4)",
+         {}},
+        {"fewer bytes than a header", std::string("FORM"), std::string(), std::nullopt, {}},
+    };
+    TempFolder folder;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto exported = standin::RegularFile::open(folder.write("exported.zob", c.exported));
+        const auto original = standin::RegularFile::open(folder.write("original.zob", c.original));
+        ASSERT_TRUE(exported && original);
+        const auto compared = standin::compareObjectFiles(*exported, *original);
+        EXPECT_EQ(compared.difference, c.difference);
+        std::vector<std::string> references;
+        for (const auto &[exportedReference, originalReference] : compared.references) {
+            references.push_back(exportedReference);
+            references.push_back(originalReference);
+        }
+        EXPECT_EQ(references, c.references);
+    }
+}
+
+TEST(RegularFile, OpensOnlyRegularFilesWithoutBlocking) {
+    TempFolder folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder.path() / "folder");
+    struct Case {
+        const char *label;
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a regular file", folder.write("file", "bytes"), true},
+        {"a FIFO", fifo, false},
+        {"a folder", folder / "folder", false},
+        {"a device", "/dev/zero", false},
+        {"nothing", folder / "none", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto opening = std::async(std::launch::async,
+                                  [&] { return standin::RegularFile::open(c.path).has_value(); });
+        ASSERT_EQ(opening.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(opening.get(), c.opens);
+    }
+}
+
+} // namespace
