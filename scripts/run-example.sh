@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Exports the bundled sample scene through the stand-in host, shows where the exported scene
-# and the logs are, and checks the export with `zrhost verify`.
+# and the logs are, checks the export with `zrhost verify` and compares what it loads with what
+# the original scene loads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -42,4 +43,21 @@ elif [ "$verify_status" -eq 1 ]; then
   echo "the scan reported it in err_info.log and verify lists it above."
 else
   exit "$verify_status"
+fi
+
+echo
+echo "== Comparing what the exported scene loads with what $scene loads"
+compare_status=0
+build/bin/zrhost verify "$export_dir/scenes/$project/sample.zrs" --content "$export_dir" \
+  --original "$scene" || compare_status=$?
+if [ "$compare_status" -eq 0 ]; then
+  echo "Every image at every frame, every object and every image of every object surface"
+  echo "loads the same bytes from the export as from the original, and nothing is loaded"
+  echo "from outside the export. The missing image is missing in the original as well,"
+  echo "so it is listed as missing in both and is not a difference."
+elif [ "$compare_status" -eq 1 ]; then
+  echo "The lines above name each pair that differs or each file loaded from outside the export."
+  exit 1
+else
+  exit "$compare_status"
 fi
