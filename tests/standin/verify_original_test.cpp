@@ -83,14 +83,15 @@ protected:
     }
 
     CommandResult verify() const {
-        return runZrhost({"verify", (out / "scenes/demo/sample.zrs").string(), "--content",
-                          out.string(), "--original", ZR_SAMPLE_SCENE});
+        return runZrhost(
+            {"verify", scene.string(), "--content", out.string(), "--original", ZR_SAMPLE_SCENE});
     }
 
     TempFolder folder;
     const fs::path out = folder.path() / "out";
     const fs::path images = out / "images/demo";
     const fs::path crate = out / "objects/demo/crate.zrob";
+    const fs::path scene = out / "scenes/demo/sample.zrs";
 };
 
 TEST_F(VerifyOriginalSample, TheExportLoadsTheOriginalsBytesAndItsMissingImageIsMissingInBoth) {
@@ -133,6 +134,15 @@ TEST_F(VerifyOriginalSample, NamesEachPairWhoseBytesDiffer) {
              replaceIn(crate, "demo\\wood.tga", "demo\\wooX.tga");
          },
          R"(surface image "images\demo\wooX.tga" of object "objects\demo\crate.zrob" (original "Images/wood.tga"): differs at byte 18)"},
+        {"the export's frame range differs",
+         [&] { replaceIn(scene, "FrameRange 1 5 1", "FrameRange 1 4 1"); },
+         "frame range 1 4 1 (original 1 5 1)"},
+        {"the export loads an object more",
+         [&] {
+             overwrite(scene,
+                       readFile(scene.string()) + "LoadObject objects\\demo\\crate.zrob\r\n");
+         },
+         R"(object "objects\demo\crate.zrob": the original loads nothing in its place)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
