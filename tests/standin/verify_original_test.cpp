@@ -11,11 +11,12 @@
 #include "standin/cli/zrhost.h"
 #include "standin/object_compare.h"
 #include "standin/regular_file.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace standin_test;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 struct CommandResult {
@@ -75,10 +76,10 @@ protected:
     // Exports afresh, so each case of a table starts from an untouched export.
     void exportSample() {
         fs::remove_all(out);
-        fs::create_directories(folder.path() / "install");
+        fs::create_directories(folder.native() / "install");
         const CommandResult exported =
             runZrhost({"export", ZR_SAMPLE_SCENE, "--to", out.string(), "--project", "demo",
-                       "--install", folder / "install", "--temp", folder.path().string()});
+                       "--install", folder.native("install").string(), "--temp", folder.native().string()});
         ASSERT_EQ(exported.status, zrhost::EXIT_FAILED) << "the sample's missing image";
     }
 
@@ -88,7 +89,7 @@ protected:
     }
 
     TempFolder folder;
-    const fs::path out = folder.path() / "out";
+    const fs::path out = folder.native() / "out";
     const fs::path images = out / "images/demo";
     const fs::path crate = out / "objects/demo/crate.zrob";
     const fs::path scene = out / "scenes/demo/sample.zrs";
@@ -167,7 +168,7 @@ TEST_F(VerifyOriginalSample, ReportsFilesReachedThroughALinkThatLeadsOutOfTheExp
         const char *label;
         std::function<fs::path()> link; // makes the link, returns the real file it reaches
     };
-    const fs::path elsewhere = folder.path() / "elsewhere";
+    const fs::path elsewhere = folder.native() / "elsewhere";
     const Case cases[] = {
         {"a file link",
          [&] {
@@ -223,8 +224,8 @@ protected:
                                                   "BGImage images\\clouds.tga (sequence)\r\n"
                                                   "TextureImage " +
                                                       secondReference + "\r\n");
-        return runZrhost({"verify", scene, "--content", folder / "out", "--original",
-                          folder / "original/scenes/clouds.zrs"});
+        return runZrhost({"verify", scene, "--content", folder.native("out").string(), "--original",
+                          folder.native("original/scenes/clouds.zrs").string()});
     }
 
     TempFolder folder;
@@ -383,9 +384,9 @@ TEST(CompareObjectFiles, ComparesChunksAsTheHostReadsThem) {
 
 TEST(RegularFile, OpensOnlyRegularFilesWithoutBlocking) {
     TempFolder folder;
-    const std::string fifo = folder / "fifo";
+    const std::string fifo = folder.native("fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    fs::create_directory(folder.path() / "folder");
+    fs::create_directory(folder.native() / "folder");
     struct Case {
         const char *label;
         std::string path;
@@ -394,9 +395,9 @@ TEST(RegularFile, OpensOnlyRegularFilesWithoutBlocking) {
     const Case cases[] = {
         {"a regular file", folder.write("file", "bytes"), true},
         {"a FIFO", fifo, false},
-        {"a folder", folder / "folder", false},
+        {"a folder", folder.native("folder").string(), false},
         {"a device", "/dev/zero", false},
-        {"nothing", folder / "none", false},
+        {"nothing", folder.native("none").string(), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
