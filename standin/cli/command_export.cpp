@@ -1,11 +1,13 @@
 // zrhost export SCENE --to DIR ...: runs the exporter on the scene and plays the user on its
-// panel: choose the export content folder, type the project name, confirm (or cancel).
+// panel: choose the export content folder, type the project name, confirm (or cancel); with
+// --snapshot, writes the panel as the user last saw it to a PNG file.
 #include <algorithm>
 
 #include "standin/cli/arguments.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
+#include "standin/toolkit/font.h"
 #include "standin/toolkit/toolkit.h"
 
 namespace zrhost {
@@ -17,8 +19,8 @@ constexpr const char *CHANGE_BUTTON_LABEL = "Change Export Content Path";
 constexpr const char *kProjectField = "Project Name (leave blank for none)";
 
 const std::vector<OptionSpec> kOptions = {
-    {"--to", true},      {"--project", true}, {"--content", true},
-    {"--install", true}, {"--temp", true},    {"--cancel", false},
+    {"--to", true},   {"--project", true}, {"--content", true},  {"--install", true},
+    {"--temp", true}, {"--cancel", false}, {"--snapshot", true},
 };
 
 int usageError(Console console, const std::string &problem) {
@@ -70,6 +72,11 @@ int runExport(const std::vector<std::string> &words, Console console) {
                                        std::to_string(ZR_REQUEST_BUFFER_LENGTH - 1) +
                                        " characters as a host path)");
     }
+    const auto snapshot = arguments.value("--snapshot");
+    if (const std::string problem = standin::text::panelFontProblem();
+        snapshot && !problem.empty()) {
+        return usageError(console, "cannot draw the panel for --snapshot: " + problem);
+    }
     const std::string &scenePath = arguments.positional.front();
     const std::string content =
         arguments.value("--content").value_or(standin::defaultContentFolder(scenePath));
@@ -105,7 +112,15 @@ int runExport(const std::vector<std::string> &words, Console console) {
     if (!host.activate("ScenistGeneric", "ZR_Exporter", host.hostLocal())) {
         return usageError(console, "exporter.p has no server \"ScenistGeneric\" \"ZR_Exporter\"");
     }
-    const int status = outcome(host, toolkit);
+    int status = outcome(host, toolkit);
+    // The panel as it stood when the user confirmed or cancelled it.
+    if (snapshot) {
+        const standin::PanelState *panel = toolkit.findPanel(EXPORT_PANEL_TITLE);
+        if (panel == nullptr || !toolkit.writeShownPng(panel->id, *snapshot)) {
+            console.err << "zrhost export: no snapshot written to " << *snapshot << '\n';
+            status = status == EXIT_SUCCEEDED ? EXIT_FAILED : status;
+        }
+    }
     if (status == EXIT_SUCCEEDED) {
         console.out << "Exported to " << *destination << '\n';
     } else if (status == EXIT_CANCELLED) {

@@ -4,6 +4,7 @@
 #include "standin/cli/arguments.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
+#include "standin/toolkit/font.h"
 #include "standin/toolkit/toolkit.h"
 
 namespace zrhost {
@@ -76,6 +77,11 @@ int runGallery(const std::vector<std::string> &words, Console console) {
     const std::int64_t samples = std::int64_t{choice.tabs} * choice.rows * choice.columns;
     if (choice.pick >= samples) {
         return usageError(console, "--pick must be below " + std::to_string(samples));
+    }
+
+    if (const std::string fontProblem = standin::text::panelFontProblem();
+        arguments.has("--snapshot") && !fontProblem.empty()) {
+        return usageError(console, "cannot draw the panel for --snapshot: " + fontProblem);
     }
 
     standin::Toolkit toolkit;

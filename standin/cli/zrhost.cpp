@@ -6,7 +6,7 @@ namespace {
 
 constexpr const char *USAGE =
     "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
-    "                     [--temp DIR] [--cancel]\n"
+    "                     [--temp DIR] [--cancel] [--snapshot FILE.png]\n"
     "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
     "                      [--snapshot FILE.png]\n"
     "       zrhost verify SCENE [--content DIR]\n"

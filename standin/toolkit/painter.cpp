@@ -78,6 +78,40 @@ void frame(ZrSurface *surface, const Box &box, std::uint32_t colour) {
     line(surface, right, box.top, right, bottom, colour);
 }
 
+namespace {
+
+// Only the part on the surface is walked, so a frame of any size costs at most its visible
+// pixels.
+void dashedFrame(ZrSurface *surface, const Box &box) {
+    if (surface == nullptr || box.width <= 0 || box.height <= 0) {
+        return;
+    }
+    const std::int64_t right = std::int64_t{box.left} + box.width - 1;
+    const std::int64_t bottom = std::int64_t{box.top} + box.height - 1;
+    const auto dash = [&](std::int64_t x, std::int64_t y) {
+        plot(surface, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+             palette::highlightAt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
+    };
+    const std::int64_t firstX = std::max<std::int64_t>(box.left, 0);
+    const std::int64_t lastX = std::min<std::int64_t>(right, surface->width - 1);
+    for (std::int64_t x = firstX; x <= lastX; ++x) {
+        dash(x, box.top);
+        if (bottom <= INT32_MAX) {
+            dash(x, bottom);
+        }
+    }
+    const std::int64_t firstY = std::max<std::int64_t>(std::int64_t{box.top} + 1, 0);
+    const std::int64_t lastY = std::min<std::int64_t>(bottom - 1, surface->height - 1);
+    for (std::int64_t y = firstY; y <= lastY; ++y) {
+        dash(box.left, y);
+        if (right <= INT32_MAX) {
+            dash(right, y);
+        }
+    }
+}
+
+} // namespace
+
 void border(ZrSurface *surface, std::int32_t style, const Box &box) {
     switch (style) {
     case BORDER_SEPARATOR:
@@ -88,7 +122,7 @@ void border(ZrSurface *surface, std::int32_t style, const Box &box) {
         }
         break;
     case BORDER_GROUP: frame(surface, box, palette::GROUP_FRAME); break;
-    case BORDER_HIGHLIGHT: frame(surface, box, palette::HIGHLIGHT); break;
+    case BORDER_HIGHLIGHT: dashedFrame(surface, box); break;
     default: break;
     }
 }

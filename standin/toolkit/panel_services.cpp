@@ -362,6 +362,16 @@ void moveBy(Box &outer, Box &field, std::int32_t dx, std::int32_t dy) {
     field.top += dy;
 }
 
+// A value set while its panel is open shows at once, as on the host's screen; a panel not yet
+// open shows it when it opens.
+void showNewValue(Toolkit::Impl &impl, ControlEntry &control) {
+    if (!impl.panelOf(control).state.open || control.state.hidden()) {
+        return;
+    }
+    impl.fitSurface(impl.panelOf(control));
+    impl.paintControl(control);
+}
+
 void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
     try {
         Toolkit::Impl *impl = currentToolkit();
@@ -399,6 +409,7 @@ void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
             } else {
                 state.value = call.value;
             }
+            showNewValue(*impl, *entry);
             break;
         case CA_DRAW_HANDLER: state.drawHandler = call.value; break;
         case CA_EVENT_HANDLER: state.eventHandler = call.value; break;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "standin/toolkit/painter.h"
+#include "standin/toolkit/control_look.h"
 #include "standin/toolkit/toolkit_impl.h"
+#include "standin/toolkit/window_frame.h"
 
 namespace standin {
 
@@ -103,47 +104,7 @@ void Toolkit::Impl::fitSurface(PanelEntry &panel) {
 }
 
 void Toolkit::Impl::paintControl(ControlEntry &control) {
-    PanelEntry &panel = panelOf(control);
-    ZrSurface *surface = panel.surface.get();
-    const ControlState &state = control.state;
-    if (surface == nullptr) {
-        return;
-    }
-    if (state.hidden()) {
-        painter::fill(surface, state.outer, palette::BACKGROUND);
-        return;
-    }
-    const std::string &type = state.typeName;
-    const std::uint32_t face = state.disabled() ? palette::DISABLED : palette::FIELD;
-    if (type == "ButtonControl") {
-        painter::fill(surface, state.field, state.disabled() ? palette::DISABLED : palette::BUTTON);
-        painter::frame(surface, state.field, palette::CONTROL_FRAME);
-    } else if (type == "TabChoiceControl") {
-        Box tab = state.field;
-        for (std::size_t i = 0; i < state.items.size(); ++i) {
-            tab.width =
-                static_cast<std::int32_t>(state.items[i].size()) * placement::LABEL_CHAR_WIDTH +
-                2 * placement::BUTTON_PADDING;
-            const bool current = static_cast<std::intptr_t>(i) == state.value;
-            painter::fill(surface, tab, current ? face : palette::BUTTON);
-            painter::frame(surface, tab, palette::CONTROL_FRAME);
-            tab.left += tab.width;
-        }
-    } else if (type == "BoolControl") {
-        painter::fill(surface, state.field, face);
-        painter::frame(surface, state.field, palette::FIELD_FRAME);
-        if (state.value != 0) {
-            painter::fill(surface,
-                          Box{state.field.left + 4, state.field.top + 4, state.field.width - 8,
-                              state.field.height - 8},
-                          palette::CONTROL_FRAME);
-        }
-    } else if (type == "AreaControl") {
-        painter::fill(surface, state.field, palette::BACKGROUND);
-    } else if (type != "TextControl") {
-        painter::fill(surface, state.field, face);
-        painter::frame(surface, state.field, palette::FIELD_FRAME);
-    }
+    paintControlLook(panelOf(control).surface.get(), control.state);
 }
 
 void Toolkit::Impl::fetchListRows(ControlEntry &control) {
@@ -178,6 +139,10 @@ namespace {
 
 void renderControl(Toolkit::Impl &impl, ControlEntry &control, std::int32_t mode) {
     impl.fitSurface(impl.panelOf(control));
+    // A list box shows the rows it asks for now.
+    if (!control.state.hidden() && control.state.typeName == "ListBoxControl") {
+        impl.fetchListRows(control);
+    }
     impl.paintControl(control);
     if (control.state.hidden()) {
         return;
@@ -187,8 +152,6 @@ void renderControl(Toolkit::Impl &impl, ControlEntry &control, std::int32_t mode
         impl.record(callOf("areaDrawHandler", NO_ID, control.state.id, mode));
         const auto handler = reinterpret_cast<AreaDrawHandler>(control.state.drawHandler);
         handler(&control.handle->ops, reinterpret_cast<void *>(control.state.userData), mode);
-    } else if (control.state.typeName == "ListBoxControl") {
-        impl.fetchListRows(control);
     }
 }
 
@@ -402,8 +365,13 @@ Picture Toolkit::surfacePicture(std::size_t panelId) const {
     return picture;
 }
 
+Picture Toolkit::shownWindow(std::size_t panelId) const {
+    const PanelState &state = panel(panelId);
+    return window::framed(state.shown, state.lastFlags);
+}
+
 bool Toolkit::writeShownPng(std::size_t panelId, const std::string &path) const {
-    return writePng(panel(panelId).shown, path);
+    return writePng(shownWindow(panelId), path);
 }
 
 } // namespace standin

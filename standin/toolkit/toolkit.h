@@ -28,12 +28,17 @@
 // plus LEFT_MARGIN; the height is the one set through PA_HEIGHT, else the lowest control edge
 // plus TOP_MARGIN. The surface always covers the panel's current size.
 //
+// Texts: labels stand right-aligned against their field, field contents, button captions, tab
+// titles and list rows inside their field, all in DejaVu Sans (text::FONT_PATH) and clipped to
+// their part of the control; without the font, panels work but show no text.
+//
 // Drawing: drawControl(DM_NORMAL / DM_DISABLED / DM_REFRESH) paints the control's look, then
 // for an area calls its draw handler (control, user data, mode) and for a list box asks the
 // count and item callbacks again (with its user data); DM_HIDE clears the control's box to
 // the background. A hidden control is not drawn by DM_REFRESH. openPanel draws the whole
 // panel: clears the surface, draws every control that is not hidden in add order with
-// DM_NORMAL (DM_DISABLED for a disabled one), then calls the panel draw handler.
+// DM_NORMAL (DM_DISABLED for a disabled one), then calls the panel draw handler. Setting
+// CA_VALUE on a shown control of an open panel paints it again with its new value.
 #pragma once
 
 #include <cstddef>
@@ -75,7 +80,22 @@ inline constexpr std::uint32_t FIELD_FRAME = 0x808080;   // COLOR_FIELD_FRAME
 inline constexpr std::uint32_t TAB_RULE = 0x202020;      // COLOR_TAB_RULE, other codes too
 inline constexpr std::uint32_t SEPARATOR = 0x808080;     // drawBorder style 0
 inline constexpr std::uint32_t GROUP_FRAME = 0x606060;   // drawBorder style 1
-inline constexpr std::uint32_t HIGHLIGHT = 0xFFD700;     // drawBorder style 3
+inline constexpr std::uint32_t TEXT = 0x000000;
+inline constexpr std::uint32_t DISABLED_TEXT = 0x808080;
+inline constexpr std::uint32_t SELECTED_ROW = 0x0A246A; // a list box's selected row
+// drawBorder style 3 draws dashes of these two, three pixels each, running diagonally, so the
+// frame shows on any picture beneath. Neither is grey and neither is a blend of text with a
+// panel colour, nor a colour whose two channels add up to 255, so a frame can be told from
+// text, panel parts and a thumbnail's pure hues and their mixes.
+inline constexpr std::uint32_t HIGHLIGHT_DARK = 0x000020;
+inline constexpr std::uint32_t HIGHLIGHT_LIGHT = 0xFFFFF0;
+inline constexpr std::int32_t HIGHLIGHT_DASH = 3;
+
+// The highlight's colour at a pixel of its frame.
+constexpr std::uint32_t highlightAt(std::int32_t x, std::int32_t y) {
+    const std::int64_t step = (std::int64_t{x} + y) / HIGHLIGHT_DASH;
+    return step % 2 == 0 ? HIGHLIGHT_DARK : HIGHLIGHT_LIGHT;
+}
 } // namespace palette
 
 class Toolkit {
@@ -139,8 +159,11 @@ public:
 
     // The panel's surface as it is now (empty for a panel without surface or destroyed).
     Picture surfacePicture(std::size_t panelId) const;
-    // Writes PanelState::shown of the panel as a PNG file; false when there is nothing to
-    // write (never opened, no surface) or the file could not be written.
+    // The window as the user last saw it: PanelState::shown with the host's button row that
+    // the last openPanel's flags asked for (window::framed).
+    Picture shownWindow(std::size_t panelId) const;
+    // Writes shownWindow as a PNG file; false when there is nothing to write (never opened,
+    // no surface) or the file could not be written.
     bool writeShownPng(std::size_t panelId, const std::string &path) const;
 
     struct Impl;

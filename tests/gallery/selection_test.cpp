@@ -21,6 +21,11 @@ protected:
         const standin::Box field = areaOf(sample).field;
         return galleryPanel().shown.at(field.left + 1, field.top + 1);
     }
+    // The highlight's colour at that pixel.
+    std::uint32_t highlightedCornerOf(std::int32_t sample) const {
+        const standin::Box field = areaOf(sample).field;
+        return standin::palette::highlightAt(field.left + 1, field.top + 1);
+    }
     static std::uint32_t thumbnailCorner(std::int32_t sample) {
         return RecordingClient::colourAt(sample, 1, 1);
     }
@@ -72,7 +77,7 @@ TEST_F(GallerySelectionTest, ClicksMoveTheHighlightAndAskForTheCaption) {
         EXPECT_EQ(panelCalls("drawBorder"), borders);
         EXPECT_EQ(client.logOf("caption"), c.captions);
         EXPECT_EQ(onlyControl("InfoControl").text, "Sample " + std::to_string(c.result));
-        EXPECT_EQ(cornerOf(c.highlighted), standin::palette::HIGHLIGHT);
+        EXPECT_EQ(cornerOf(c.highlighted), highlightedCornerOf(c.highlighted));
         for (std::int32_t sample : c.plain) {
             EXPECT_EQ(cornerOf(sample), thumbnailCorner(sample)) << "sample " << sample;
         }
@@ -111,7 +116,7 @@ TEST_F(GallerySelectionTest, PageChangesCarryTheSelectionAlong) {
         play(c.actions);
         EXPECT_EQ(show(threeTabs, 3, 2), c.result);
         EXPECT_EQ(onlyControl("InfoControl").text, c.caption);
-        EXPECT_EQ(cornerOf(c.result), standin::palette::HIGHLIGHT);
+        EXPECT_EQ(cornerOf(c.result), highlightedCornerOf(c.result));
         for (std::int32_t sample : c.plain) {
             EXPECT_EQ(cornerOf(sample), thumbnailCorner(sample)) << "sample " << sample;
         }

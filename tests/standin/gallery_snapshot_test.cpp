@@ -77,11 +77,17 @@ TEST(GallerySnapshot, ShowsThePicksPageWithThePickHighlighted) {
     const Image image = readPng(png);
     ASSERT_GT(image.width, 0);
 
-    // The highlight is one frame of 62 by 62 pixels, one pixel inside the picked thumbnail.
+    // The highlight is one frame of 62 by 62 pixels, one pixel inside the picked thumbnail, in
+    // dashes of its two colours.
+    namespace palette = standin::palette;
     std::int32_t left = image.width, top = image.height, right = -1, bottom = -1, count = 0;
+    std::int32_t dark = 0;
     for (std::int32_t y = 0; y < image.height; ++y) {
         for (std::int32_t x = 0; x < image.width; ++x) {
-            if (image.at(x, y) == standin::palette::HIGHLIGHT) {
+            const std::uint32_t colour = image.at(x, y);
+            if (colour == palette::HIGHLIGHT_DARK || colour == palette::HIGHLIGHT_LIGHT) {
+                ASSERT_EQ(colour, palette::highlightAt(x, y)) << x << "," << y;
+                dark += colour == palette::HIGHLIGHT_DARK ? 1 : 0;
                 left = std::min(left, x);
                 top = std::min(top, y);
                 right = std::max(right, x);
@@ -93,6 +99,8 @@ TEST(GallerySnapshot, ShowsThePicksPageWithThePickHighlighted) {
     ASSERT_EQ(right - left + 1, 62);
     ASSERT_EQ(bottom - top + 1, 62);
     EXPECT_EQ(count, 4 * 62 - 4);
+    EXPECT_GT(dark, count / 3);
+    EXPECT_LT(dark, count * 2 / 3);
 
     // Sample 20 is the first of the second row; 21 sits right beside it; 16, the third
     // page's first, sits above it in the same column.

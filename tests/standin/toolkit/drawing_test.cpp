@@ -165,8 +165,11 @@ TEST_F(ToolkitDrawing, DrawingServicesPaintClippedPixelsInTheirColours) {
         {"separator", 59, 2, palette::SEPARATOR},
         {"group corner", 69, 17, palette::GROUP_FRAME},
         {"group inside", 65, 14, palette::BACKGROUND},
-        {"highlight corner", 80, 10, palette::HIGHLIGHT},
-        {"highlight far corner", 89, 17, palette::HIGHLIGHT},
+        {"highlight corner", 80, 10, palette::HIGHLIGHT_DARK},
+        {"highlight dash end", 82, 10, palette::HIGHLIGHT_DARK},
+        {"highlight next dash", 83, 10, palette::HIGHLIGHT_LIGHT},
+        {"highlight far corner", 89, 17, palette::HIGHLIGHT_LIGHT},
+        {"highlight inside", 84, 13, palette::BACKGROUND},
         {"outside the highlight", 90, 18, palette::BACKGROUND},
     };
     for (const Probe &probe : probes) {

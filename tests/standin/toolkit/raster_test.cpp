@@ -9,6 +9,7 @@
 
 #include "host/zrtools2.h"
 #include "standin/toolkit/toolkit.h"
+#include "standin/toolkit/window_frame.h"
 #include "standin/zrtools2/zr_surface.h"
 #include "standin/zrtools2/zrtools2_test_hooks.h"
 #include "tests/standin/toolkit/panel_calls.h"
@@ -160,11 +161,20 @@ TEST_F(RasterLibrary, ShownPanelIsWrittenAsAPngThatReadsBackPixelForPixel) {
     std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
     std::remove(path.c_str());
-    ASSERT_EQ(static_cast<std::int32_t>(image.width), shown.width);
-    ASSERT_EQ(static_cast<std::int32_t>(image.height), shown.height);
-    for (std::size_t i = 0; i < shown.pixels.size(); ++i) {
+    // The file holds the window: the panel's surface with the host's button row under it.
+    const Picture window = toolkit.shownWindow(0);
+    ASSERT_EQ(static_cast<std::int32_t>(image.width), window.width);
+    ASSERT_EQ(static_cast<std::int32_t>(image.height), window.height);
+    for (std::size_t i = 0; i < window.pixels.size(); ++i) {
         const std::uint32_t read = ZR_PACK_RGB(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-        ASSERT_EQ(read, shown.pixels[i]) << "pixel " << i;
+        ASSERT_EQ(read, window.pixels[i]) << "pixel " << i;
+    }
+    ASSERT_GE(window.width, shown.width);
+    ASSERT_EQ(window.height, shown.height + standin::window::BUTTON_ROW_HEIGHT);
+    for (std::int32_t y = 0; y < shown.height; ++y) {
+        for (std::int32_t x = 0; x < shown.width; ++x) {
+            ASSERT_EQ(window.at(x, y), shown.at(x, y)) << x << "," << y;
+        }
     }
     services->destroyPanel(panel);
 }

@@ -175,7 +175,7 @@ TEST_F(ScriptedUser, ThePictureShownIsTheSurfaceWhenThePanelClosed) {
            }));
     toolkit.script("Main", {UserAction::clickArea(0), UserAction::confirm()});
     EXPECT_EQ(open(), 1);
-    EXPECT_EQ(toolkit.panel(std::size_t{0}).shown.at(9, 9), standin::palette::HIGHLIGHT);
+    EXPECT_EQ(toolkit.panel(std::size_t{0}).shown.at(9, 9), standin::palette::highlightAt(9, 9));
     EXPECT_EQ(toolkit.panel(std::size_t{0}).shown.pixels, toolkit.surfacePicture(0).pixels);
 }
 
