@@ -1,46 +1,21 @@
 // What `zrhost gallery --snapshot` shows: the page the pick lies on, with the pick highlighted.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <sstream>
 
 #include "examples/gallery_client/swatch.h"
 #include "host/zrtools2.h"
+#include "tests/standin/png_image.h"
 #include "standin/cli/zrhost.h"
 #include "standin/toolkit/toolkit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using standin_test::Image;
+using standin_test::readPng;
 using testsupport::TempFolder;
-
-struct Image {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::vector<png_byte> rgb;
-
-    std::uint32_t at(std::int32_t x, std::int32_t y) const {
-        const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
-        return ZR_PACK_RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
-    }
-};
-
-Image readPng(const std::string &path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Image read;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return read;
-    }
-    image.format = PNG_FORMAT_RGB;
-    read.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, read.rgb.data(), 0, nullptr) != 0) {
-        read.width = static_cast<std::int32_t>(image.width);
-        read.height = static_cast<std::int32_t>(image.height);
-    }
-    return read;
-}
 
 // Whether the 64 by 64 thumbnail at (left, top) shows the demo client's swatch of that index,
 // leaving out the outermost two pixels where a highlight border may lie.
