@@ -363,9 +363,11 @@ void moveBy(Box &outer, Box &field, std::int32_t dx, std::int32_t dy) {
 }
 
 // A value set while its panel is open shows at once, as on the host's screen; a panel not yet
-// open shows it when it opens.
+// open shows it when it opens. An area's picture is its draw handler's, which a value leaves
+// alone.
 void showNewValue(Toolkit::Impl &impl, ControlEntry &control) {
-    if (!impl.panelOf(control).state.open || control.state.hidden()) {
+    if (!impl.panelOf(control).state.open || control.state.hidden() ||
+        control.state.typeName == "AreaControl") {
         return;
     }
     impl.fitSurface(impl.panelOf(control));

@@ -140,6 +140,23 @@ TEST(PanelPictures, TheExportPanelShowsItsLabelsValuesAndOkButton) {
     }
 }
 
+TEST(PanelPictures, AnExportWhosePictureCannotBeWrittenFails) {
+    TempFolder folder;
+    folder.write("content/images/sky.tga", "sky");
+    const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
+    std::filesystem::create_directories(folder / "install");
+    std::string errors;
+    EXPECT_EQ(
+        runZrhost({"export", scene, "--to", folder / "out", "--install", folder / "install",
+                   "--temp", folder.path().string(), "--snapshot", folder / "missing/panel.png"},
+                  errors),
+        zrhost::EXIT_FAILED);
+    EXPECT_NE(errors.find("no snapshot written to " + folder / "missing/panel.png"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out/images/sky.tga"));
+}
+
 TEST(PanelPictures, TheGalleryShowsItsTabTitlesCaptionAndDescription) {
     TempFolder folder;
     const std::string png = folder / "gallery.png";

@@ -50,9 +50,16 @@ void paintSwatch(ControlRecord *control, void *, std::int32_t) {
     }
 }
 
-// Sets the field's text: the user data is the field.
-std::int32_t fillField(ControlRecord *, void *field) {
-    setText(static_cast<ControlRecord *>(field), std::string(80, 'W'));
+// What the Fill button's handler sets values on while the panel is open.
+struct FillTargets {
+    ControlRecord *field;
+    ControlRecord *area;
+};
+
+std::int32_t fillField(ControlRecord *, void *userData) {
+    const auto *targets = static_cast<FillTargets *>(userData);
+    setText(targets->field, std::string(80, 'W'));
+    setInt(targets->area, CA_VALUE, 1);
     return 0;
 }
 
@@ -98,7 +105,7 @@ TEST_F(PanelText, LabelsValuesAndCaptionsAreDrawnInsideTheirControl) {
               5);
 }
 
-TEST_F(PanelText, AValueSetWhileThePanelIsOpenShowsClippedToItsFieldAndSparesTheArea) {
+TEST_F(PanelText, ValuesSetWhileThePanelIsOpenShowClippedToTheirFieldAndSpareTheArea) {
     ControlRecord *field = add("InfoControl", stringDesc(8), "");
     ControlRecord *area = add("AreaControl", areaDesc(20, 20), "");
     ControlRecord *button = add("ButtonControl", simpleDesc(VAL_INTEGER), "Fill");
@@ -106,7 +113,8 @@ TEST_F(PanelText, AValueSetWhileThePanelIsOpenShowsClippedToItsFieldAndSparesThe
     // The area stands right beside the field, where an overlong text would run on.
     setInt(area, CA_LEFT, state(field).field.right());
     setInt(area, CA_TOP, state(field).field.top);
-    setInt(button, CA_USER_DATA, reinterpret_cast<std::intptr_t>(field));
+    FillTargets targets{field, area};
+    setInt(button, CA_USER_DATA, reinterpret_cast<std::intptr_t>(&targets));
     setInt(button, CA_EVENT_HANDLER, reinterpret_cast<std::intptr_t>(&fillField));
     toolkit.script("Main", {UserAction::press("Fill"), UserAction::confirm()});
     ASSERT_NE(services->openPanel(panel, OPEN_FLAGS_DIALOG), 0);
