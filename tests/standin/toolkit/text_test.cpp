@@ -83,6 +83,10 @@ TEST_F(PanelText, LabelsValuesAndCaptionsAreDrawnInsideTheirControl) {
     ControlRecord *name = add("EditControl", stringDesc(20), "Name of the shot");
     ControlRecord *empty = add("EditControl", stringDesc(20), "Other");
     ControlRecord *button = add("ButtonControl", simpleDesc(VAL_INTEGER), "Go");
+    const char *const lines[] = {"Scene Export Usage:", "", "   the third line", nullptr};
+    ControlDesc textDesc = simpleDesc(VAL_TEXT);
+    textDesc.shape.text.lines = lines;
+    ControlRecord *text = add("TextControl", textDesc, " ");
     setText(name, "Ann");
     toolkit.script("Main", {UserAction::confirm()});
     ASSERT_NE(services->openPanel(panel, OPEN_FLAGS_DIALOG), 0);
@@ -103,6 +107,12 @@ TEST_F(PanelText, LabelsValuesAndCaptionsAreDrawnInsideTheirControl) {
     const Box face = state(button).field;
     EXPECT_GT(darkPixels(picture, {face.left + 1, face.top + 1, face.width - 2, face.height - 2}),
               5);
+    // A text control's lines, one a row; the empty one stays blank.
+    const Box rows = state(text).field;
+    const std::int32_t row = standin::placement::ROW_HEIGHT;
+    EXPECT_GT(darkPixels(picture, {rows.left, rows.top, rows.width, row}), 20);
+    EXPECT_EQ(darkPixels(picture, {rows.left, rows.top + row, rows.width, row}), 0);
+    EXPECT_GT(darkPixels(picture, {rows.left, rows.top + 2 * row, rows.width, row}), 20);
 }
 
 TEST_F(PanelText, ValuesSetWhileThePanelIsOpenShowClippedToTheirFieldAndSpareTheArea) {
