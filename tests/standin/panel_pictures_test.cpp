@@ -7,19 +7,19 @@
 #include <sstream>
 
 #include "host/zr_panels.h"
-#include "png_image.h"
 #include "standin/cli/zrhost.h"
 #include "standin/toolkit/records.h"
 #include "standin/toolkit/toolkit.h"
 #include "standin/toolkit/window_frame.h"
-#include "temp_folder.h"
+#include "tests/standin/png_image.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using standin::Box;
 using standin_test::Image;
 using standin_test::readPng;
-using standin_test::TempFolder;
+using testsupport::TempFolder;
 namespace palette = standin::palette;
 namespace placement = standin::placement;
 
@@ -102,14 +102,14 @@ TEST(PanelPictures, TheExportPanelShowsItsLabelsValuesAndOkButton) {
         folder.write("content/images/sky.tga", "sky");
         const auto scene =
             folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\nFrameRange 1 1\n");
-        std::filesystem::create_directories(folder / "install");
-        const std::string png = folder / "export-panel.png";
+        std::filesystem::create_directories(folder.native("install").string());
+        const std::string png = folder.native("export-panel.png").string();
         std::string errors;
-        ASSERT_EQ(
-            runZrhost({"export", scene, "--to", folder / "out", "--project", c.project, "--install",
-                       folder / "install", "--temp", folder.path().string(), "--snapshot", png},
-                      errors),
-            zrhost::EXIT_SUCCEEDED)
+        ASSERT_EQ(runZrhost({"export", scene, "--to", folder.native("out").string(), "--project",
+                             c.project, "--install", folder.native("install").string(), "--temp",
+                             folder.native().string(), "--snapshot", png},
+                            errors),
+                  zrhost::EXIT_SUCCEEDED)
             << errors;
         const Image image = readPng(png);
         ASSERT_GT(image.width, 0);
@@ -144,22 +144,22 @@ TEST(PanelPictures, AnExportWhosePictureCannotBeWrittenFails) {
     TempFolder folder;
     folder.write("content/images/sky.tga", "sky");
     const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
-    std::filesystem::create_directories(folder / "install");
+    std::filesystem::create_directories(folder.native("install").string());
     std::string errors;
-    EXPECT_EQ(
-        runZrhost({"export", scene, "--to", folder / "out", "--install", folder / "install",
-                   "--temp", folder.path().string(), "--snapshot", folder / "missing/panel.png"},
-                  errors),
-        zrhost::EXIT_FAILED);
-    EXPECT_NE(errors.find("no snapshot written to " + folder / "missing/panel.png"),
+    EXPECT_EQ(runZrhost({"export", scene, "--to", folder.native("out").string(), "--install",
+                         folder.native("install").string(), "--temp", folder.native().string(),
+                         "--snapshot", folder.native("missing/panel.png").string()},
+                        errors),
+              zrhost::EXIT_FAILED);
+    EXPECT_NE(errors.find("no snapshot written to " + folder.native("missing/panel.png").string()),
               std::string::npos)
         << errors;
-    EXPECT_TRUE(std::filesystem::exists(folder / "out/images/sky.tga"));
+    EXPECT_TRUE(std::filesystem::exists(folder.native("out/images/sky.tga").string()));
 }
 
 TEST(PanelPictures, TheGalleryShowsItsTabTitlesCaptionAndDescription) {
     TempFolder folder;
-    const std::string png = folder / "gallery.png";
+    const std::string png = folder.native("gallery.png").string();
     std::string errors;
     ASSERT_EQ(runZrhost({"gallery", "--tabs", "3", "--rows", "2", "--columns", "4", "--pick", "20",
                          "--snapshot", png},

@@ -8,7 +8,7 @@
 #include "standin/toolkit/font.h"
 #include "standin/toolkit/toolkit.h"
 #include "standin/toolkit/window_frame.h"
-#include "tests/standin_toolkit/panel_calls.h"
+#include "tests/standin/toolkit/panel_calls.h"
 
 namespace {
 
