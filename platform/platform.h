@@ -3,6 +3,7 @@
 // happens here, at the moment a file or folder is touched, and nowhere else.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,18 @@ bool canOpenForReading(std::string_view hostPath);
 // checked): its name is a unique stem followed by suffix. Returns the file's host path, or
 // nothing when no file could be created there.
 std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix);
+
+// What makes a file the same file whatever path reaches it: two paths name one file when
+// their identities are equal, through symlinks, hard links and ".." alike.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+    friend auto operator<=>(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The identity of the file the path reaches (symlinks followed), or nothing when none is there.
+std::optional<FileIdentity> fileIdentity(std::string_view hostPath);
 
 // ---- Text files: lines end with CR LF when written; CR LF and LF both read as one newline.
 

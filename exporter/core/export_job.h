@@ -89,6 +89,10 @@ struct ExportJob {
     // its size.
     std::vector<ErrorEntry> errors;
     std::int32_t errorCount() const { return static_cast<std::int32_t>(errors.size()); }
+
+    // The scene file being exported, as the host names it (the filename of its scene
+    // information): a file the export reads, so never one it writes.
+    Text sceneSourcePath;
 };
 
 // A new copy of a host text; none for a null pointer.

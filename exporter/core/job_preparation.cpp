@@ -85,6 +85,7 @@ std::int32_t prepareExportJob(GlobalLookup lookup, ExportJob &job) {
     }
     job.sceneName = sceneName;
     job.modifiedSceneName = sceneName;
+    job.sceneSourcePath = duplicateText(services.sceneInfo->filename);
 
     job.localExportDir = duplicateText(services.directoryPath("Temp"));
     job.exportDirEdit = duplicateText(services.directoryPath("Temp"));

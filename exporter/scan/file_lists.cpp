@@ -1,11 +1,13 @@
 #include "exporter/scan/file_lists.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/module_state.h"
 #include "exporter/scan/path_rules.h"
+#include "exporter/scan/sequence_frames.h"
 
 namespace exporter {
 
@@ -54,10 +56,34 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects, Ex
     }
 }
 
+// The sequences met so far, by the lower-cased source of their own reference, with the order
+// in which they were met.
+using SequenceOrders = std::map<std::string, std::int32_t>;
+
+// Marks the listed frame as one of the sequence whose frame `frame` it is. A file already
+// listed (as a still, say) joins the sequence too: one file has one destination, and the
+// sequence must find it under its pattern. A file that is a frame of two sequences stays
+// with the first.
+void markFrame(const std::string &sourcePath, const std::string &fileName,
+               std::string_view framePath, std::int32_t frame, SequenceOrders &orders,
+               ExportJob &job) {
+    FileNode *node = findFileNode(job.imageSet, fileName, sourcePath);
+    if (node == nullptr || !node->sequenceKey.empty()) {
+        return;
+    }
+    const std::string reference = sequenceReferenceOf(framePath, frame);
+    node->sequenceKey = toLowerAscii(resolveSourcePath(FileKind::Image, reference, job));
+    node->sequenceName = destinationName(reference, 0);
+    node->sequenceOrder =
+        orders.try_emplace(node->sequenceKey, static_cast<std::int32_t>(orders.size()))
+            .first->second;
+}
+
 void collectImages(const ImageListServices &images, ExportJob &job) {
     // A step below 1 would never reach the last frame. The frame counter is wider than a
     // frame number so that a range ending at the largest frame number still ends.
     const std::int64_t frameStep = std::max<std::int32_t>(job.frameStep, 1);
+    SequenceOrders sequenceOrders;
     std::string previous(NO_PREVIOUS_PATH);
     for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
         for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += frameStep) {
@@ -70,16 +96,22 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
                 continue;
             }
             std::string cut = path;
-            if (const auto at = cut.find(SEQUENCE_SUFFIX); at != std::string::npos) {
-                cut.erase(at);
+            const auto sequenceAt = cut.find(SEQUENCE_SUFFIX);
+            if (sequenceAt != std::string::npos) {
+                cut.erase(sequenceAt);
             }
             std::int32_t isClip = 0;
             if (const auto at = cut.find(CLIP_SUFFIX); at != std::string::npos) {
                 cut.erase(at);
                 isClip = 1;
             }
-            enterFile(job.imageSet, resolveSourcePath(FileKind::Image, cut, job),
-                      destinationName(cut, 0), FileKind::Image, isClip, job);
+            const std::string sourcePath = resolveSourcePath(FileKind::Image, cut, job);
+            const std::string fileName = destinationName(cut, 0);
+            enterFile(job.imageSet, sourcePath, fileName, FileKind::Image, isClip, job);
+            if (sequenceAt != std::string::npos && isClip == 0) {
+                markFrame(sourcePath, fileName, cut, static_cast<std::int32_t>(frame),
+                          sequenceOrders, job);
+            }
             previous = std::move(path);
         }
     }

@@ -84,8 +84,8 @@ bool insertBalanced(std::unique_ptr<Node> &link, const Compare &compareWith, con
     return linked;
 }
 
-const FileNode *findKey(const FileSet &set, std::string_view key) {
-    const FileNode *node = set.get();
+FileNode *findKey(const FileSet &set, std::string_view key) {
+    FileNode *node = set.get();
     while (node != nullptr) {
         const int order = key.compare(node->key);
         if (order == 0) {
@@ -94,6 +94,19 @@ const FileNode *findKey(const FileSet &set, std::string_view key) {
         node = order < 0 ? node->left.get() : node->right.get();
     }
     return nullptr;
+}
+
+// The caller's protocol lists a source under the plain name or, when that is held by another
+// source, under the first free numbered form; so every numbered form below a source's own is
+// present and the descent can stop at the first absent key.
+FileNode *findListed(const FileSet &set, std::string_view fileName, std::string_view sourcePath) {
+    const std::string sourceKey = toLowerAscii(std::string(sourcePath));
+    for (std::int32_t counter = 0;; ++counter) {
+        FileNode *node = findKey(set, toLowerAscii(destinationName(fileName, counter)));
+        if (node == nullptr || node->sourceKey == sourceKey) {
+            return node;
+        }
+    }
 }
 
 void classify(FileNode &node, FileKind kind, std::int32_t flag, ExportJob &job) {
@@ -147,21 +160,25 @@ void insertFile(FileSet &set, std::string_view sourcePath, std::string_view file
         });
 }
 
+FileNode *findFileNode(FileSet &set, std::string_view fileName, std::string_view sourcePath) {
+    return findListed(set, fileName, sourcePath);
+}
+
 std::string findRelativePath(const FileSet &set, std::string_view fileName,
                              std::string_view sourcePath) {
-    // The caller's protocol lists a source under the plain name or, when that is held by
-    // another source, under the first free numbered form; so every numbered form below a
-    // source's own is present and the descent can stop at the first absent key.
-    const std::string sourceKey = toLowerAscii(std::string(sourcePath));
-    for (std::int32_t counter = 0;; ++counter) {
-        const FileNode *node = findKey(set, toLowerAscii(destinationName(fileName, counter)));
-        if (node == nullptr) {
-            return {};
+    const FileNode *node = findListed(set, fileName, sourcePath);
+    return node == nullptr ? std::string() : node->relativePath;
+}
+
+std::string findSequenceRelativePath(const FileSet &set, std::string_view sequenceSourcePath) {
+    const std::string sequenceKey = toLowerAscii(std::string(sequenceSourcePath));
+    std::string found;
+    forEachInOrder(set.get(), [&](const FileNode &node) {
+        if (found.empty() && node.sequenceKey == sequenceKey) {
+            found = node.sequenceRelativePath;
         }
-        if (node->sourceKey == sourceKey) {
-            return node->relativePath;
-        }
-    }
+    });
+    return found;
 }
 
 void insertPlugin(PluginSet &set, std::string_view name, std::string_view description) {

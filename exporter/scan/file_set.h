@@ -27,6 +27,17 @@ struct FileNode {
     std::unique_ptr<FileNode> left;
     std::unique_ptr<FileNode> right;
     std::int32_t height = 1; // of the subtree rooted here, for balancing
+
+    // A frame of a numbered sequence (met as a path carrying " (sequence)"): sequenceKey is
+    // the lower-cased source of the sequence's own reference (the frame's path without its
+    // frame number), sequenceName that reference's plain file name, sequenceOrder the order
+    // in which the scan met the sequence. All frames of one sequence get one destination
+    // prefix, and sequenceRelativePath is the relocated reference that names them all. Empty
+    // (order -1) for a file that is no frame.
+    std::string sequenceKey;
+    std::string sequenceName;
+    std::int32_t sequenceOrder = -1;
+    std::string sequenceRelativePath;
 };
 
 struct PluginNode {
@@ -53,6 +64,13 @@ void insertFile(FileSet &set, std::string_view sourcePath, std::string_view file
 std::string findRelativePath(const FileSet &set, std::string_view fileName,
                              std::string_view sourcePath);
 
+// The entry for this source listed under fileName or a numbered form of it, or none.
+FileNode *findFileNode(FileSet &set, std::string_view fileName, std::string_view sourcePath);
+
+// The relocated reference of the sequence whose own reference resolves to sequenceSourcePath
+// (without its suffix); the empty text when no frame of it is listed.
+std::string findSequenceRelativePath(const FileSet &set, std::string_view sequenceSourcePath);
+
 // Equal names leave the set unchanged: the first description stays.
 void insertPlugin(PluginSet &set, std::string_view name, std::string_view description);
 
@@ -60,16 +78,7 @@ std::int32_t freeFileSet(FileSet &set);
 std::int32_t freePluginSet(PluginSet &set);
 
 // In-order walks: lesser subtree, node, greater subtree.
-template <typename Visit> void forEachInOrder(const FileNode *node, Visit &&visit) {
-    if (node == nullptr) {
-        return;
-    }
-    forEachInOrder(node->left.get(), visit);
-    visit(*node);
-    forEachInOrder(node->right.get(), visit);
-}
-
-template <typename Visit> void forEachInOrder(const PluginNode *node, Visit &&visit) {
+template <typename Node, typename Visit> void forEachInOrder(Node *node, Visit &&visit) {
     if (node == nullptr) {
         return;
     }

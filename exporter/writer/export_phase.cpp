@@ -2,6 +2,7 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/scan/result_logs.h"
+#include "exporter/writer/destination_plan.h"
 #include "exporter/writer/export_steps.h"
 #include "exporter/writer/host_feedback.h"
 #include "exporter/writer/write_errors.h"
@@ -15,6 +16,7 @@ std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
         addNoExportDirectory(job);
         return 1;
     }
+    planDestinations(job);
     createContentDirectories(job);
     stepMonitor(job, 1, "Exporting Image Files", "Processing");
     exportImageFiles(job.imageSet, job);

@@ -1,6 +1,5 @@
 #include "exporter/writer/export_steps.h"
 
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -24,14 +23,12 @@ void stepForEntry(const ExportJob &job, const FileNode &node) {
     stepMonitor(job, 1, nullptr, nullptr);
 }
 
-// Exporting into the folder that the scene's files already lie in makes a destination the
-// source itself, and opening it for writing would empty the file before it is read. Such a
-// file is already where the export puts it and is left as it is.
+// Exporting into the folder that the scene's files already lie in, or through a link to it,
+// makes a destination the source itself, whatever the path texts say. Such a file is already
+// where the export puts it and is left as it is.
 bool isItsOwnDestination(const FileNode &node) {
-    const auto normal = [](std::string_view hostPath) {
-        return std::filesystem::path(platform::toNativePath(hostPath)).lexically_normal();
-    };
-    return normal(node.sourcePath) == normal(node.destPath);
+    const auto source = platform::fileIdentity(node.sourcePath);
+    return source && source == platform::fileIdentity(node.destPath);
 }
 
 // The host's scene saved into a reserved file; removed when the export is done with it.

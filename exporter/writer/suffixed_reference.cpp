@@ -16,7 +16,15 @@ std::string relocatedSuffixedReference(std::string_view path, std::string_view s
             return listed + std::string(suffix);
         }
     }
-    // A sequence is listed frame by frame, never under the name its reference carries.
+    // A sequence is listed frame by frame, never under the name its reference carries: its
+    // frames know the reference that names them all in the export.
+    if (suffix == SEQUENCE_SUFFIX) {
+        const std::string listed =
+            findSequenceRelativePath(imageSet, resolveSourcePath(FileKind::Image, path, job));
+        if (!listed.empty()) {
+            return listed + std::string(suffix);
+        }
+    }
     return destinationPath(FileKind::Image, PathForm::Relative, name, job) + std::string(suffix);
 }
 

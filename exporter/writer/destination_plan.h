@@ -1,0 +1,20 @@
+// The last word on where each listed file goes, once the scan has met every source and before
+// anything is written.
+#pragma once
+
+namespace exporter {
+
+struct ExportJob;
+
+// Settles the destinations the export writes, keeping the keys and order of the sets:
+// - no destination is a file the export reads (compared by identity: device and inode), but
+//   for an entry whose destination is its own source, which is left where it is; an entry or
+//   the exported scene whose destination is another source goes to the next free numbered
+//   name instead;
+// - all frames of one sequence carry one numbered prefix, free for every one of them, so the
+//   sequence's relocated reference loads exactly its own frames.
+// Moved entries and the scene change only their destination (relativePath, destPath,
+// modifiedSceneName and modifiedScenePath); every reference and log follows from those.
+void planDestinations(ExportJob &job);
+
+} // namespace exporter
