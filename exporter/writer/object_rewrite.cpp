@@ -43,9 +43,18 @@ std::string relocatedReference(std::string_view reference, const FileSet &imageS
                             resolveSourcePath(FileKind::Image, reference, job));
 }
 
-// Writes the image sub-chunk just read by the source with its reference relocated. A reference
-// that cannot be relocated keeps its original sub-chunk, so the object loses nothing, and the
-// user is told which reference in which object still points outside the export.
+// A sub-chunk holding reference, its terminating zero and, when that leaves an odd count, one
+// more zero.
+bool writeReference(const ChunkId &id, std::string reference, ChunkFile &destination) {
+    reference.append(reference.size() % 2 == 0 ? 2 : 1, '\0');
+    return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(reference.size())) &&
+           destination.writeBytes(reference.data(), reference.size());
+}
+
+// Writes the image sub-chunk just read by the source with its reference relocated. An empty
+// reference names no image and is written as the empty text. A reference that cannot be
+// relocated keeps its original sub-chunk, so the object loses nothing, and the user is told
+// which reference in which object still points outside the export.
 bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destination,
                       const FileSet &imageSet, std::string_view objectPath, ExportJob &job) {
     const std::optional<std::string> data = source.readSubChunkData();
@@ -53,17 +62,14 @@ bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destinati
         return false;
     }
     const std::string_view reference = std::string_view(*data).substr(0, data->find('\0'));
-    if (!reference.empty()) {
-        std::string relocated = relocatedReference(reference, imageSet, job);
-        if (!relocated.empty() && relocated.size() <= MAX_REFERENCE_LENGTH) {
-            // The terminating zero, and one more zero when that leaves an odd count.
-            relocated.append(relocated.size() % 2 == 0 ? 2 : 1, '\0');
-            return destination.writeSubChunkHeader(id,
-                                                   static_cast<std::uint16_t>(relocated.size())) &&
-                   destination.writeBytes(relocated.data(), relocated.size());
-        }
-        addUnrelocatedReference(reference, objectPath, job);
+    if (reference.empty()) {
+        return writeReference(id, {}, destination);
     }
+    std::string relocated = relocatedReference(reference, imageSet, job);
+    if (!relocated.empty() && relocated.size() <= MAX_REFERENCE_LENGTH) {
+        return writeReference(id, std::move(relocated), destination);
+    }
+    addUnrelocatedReference(reference, objectPath, job);
     return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(data->size())) &&
            destination.writeBytes(data->data(), data->size());
 }
