@@ -1,7 +1,10 @@
 #include "exporter/writer/write_errors.h"
 
+#include <string>
+
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
+#include "exporter/scan/path_rules.h"
 
 namespace exporter {
 
@@ -20,7 +23,9 @@ void addWriteError(std::string_view destPath, ExportJob &job) {
 }
 
 void addUnrelocatedReference(std::string_view reference, std::string_view holder, ExportJob &job) {
-    addError(SEVERITY, CATEGORY_REFERENCE, "reference not relocated: ", reference, holder, job);
+    addError(SEVERITY, CATEGORY_REFERENCE,
+             "reference not relocated: ", toBackslashes(std::string(reference)),
+             toBackslashes(std::string(holder)), job);
 }
 
 void addNoExportDirectory(ExportJob &job) {
