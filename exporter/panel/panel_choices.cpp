@@ -19,8 +19,14 @@ void dropTrailingSlash(std::string &text) {
     }
 }
 
-// The sub-folder every destination gets for the project: "/" and the name with its blanks
-// as underscores, or nothing without a name.
+bool isOnlyDots(const std::string &text) {
+    return !text.empty() && text.find_first_not_of('.') == std::string::npos;
+}
+
+// The sub-folder every destination gets for the project: "/" and the name, or nothing without
+// a name. The name is one folder inside the export folder: blanks, separators and drive colons
+// become underscores, and a name of dots alone (which would climb out of it or stay in place)
+// is one underscore.
 std::string projectSubFolder(ExportJob &job) {
     if (!job.projectNameEdit) {
         return {};
@@ -31,9 +37,12 @@ std::string projectSubFolder(ExportJob &job) {
         return {};
     }
     for (char &c : name) {
-        if (c == ' ') {
+        if (c == ' ' || c == '\\' || c == '/' || c == ':') {
             c = '_';
         }
+    }
+    if (isOnlyDots(name)) {
+        name = "_";
     }
     return name == "(null)" ? std::string() : "/" + name;
 }
