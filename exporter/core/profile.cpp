@@ -9,6 +9,7 @@
 #include "exporter/core/builtin_settings.h"
 #include "exporter/core/export_job.h"
 #include "exporter/core/module_state.h"
+#include "exporter/core/profile_values.h"
 #include "platform/platform.h"
 
 namespace exporter {
@@ -21,8 +22,10 @@ struct Setting {
 
 // Fields are separated by runs of commas; leading commas are skipped. A setting needs a key
 // and a non-empty value, judged before the line end is cut off, so "login," followed by the
-// line end still counts as a setting with an empty value.
+// line end still counts as a setting with an empty value. A NUL byte ends the piece, as it
+// ends the text of a C buffer: a value is never carried past one into the paths made of it.
 bool parseSetting(std::string_view piece, Setting &setting) {
+    piece = piece.substr(0, piece.find('\0'));
     std::vector<std::string_view> fields;
     std::size_t position = 0;
     while (fields.size() < 2) {
@@ -41,7 +44,7 @@ bool parseSetting(std::string_view piece, Setting &setting) {
         return std::string(field.substr(0, field.find('\n')));
     };
     setting.key = beforeNewline(fields[0]);
-    setting.value = beforeNewline(fields[1]);
+    setting.value = unescapeProfileValue(beforeNewline(fields[1]));
     return true;
 }
 
@@ -143,7 +146,13 @@ std::string integerLine(std::string_view key, std::int32_t value) {
     return std::string(key) + "," + std::to_string(value) + ",noop\n";
 }
 
+// The value escaped, so that commas and line breaks survive the reload. A line that would
+// not fit one piece of the loader cannot be reloaded whole anyway and is written as it is.
 std::string textLine(std::string_view key, std::string_view value) {
+    const std::string escaped = std::string(key) + "," + escapeProfileValue(value) + ",noop\n";
+    if (escaped.size() <= PROFILE_PIECE_LENGTH) {
+        return escaped;
+    }
     return std::string(key) + "," + std::string(value) + ",noop\n";
 }
 

@@ -85,6 +85,15 @@ TEST_F(ProfileTest, LinesSetFieldsAsTheFileFormatSays) {
         {"long line: the line end alone in the second piece",
          "login," + std::string(505, 'q') + "\nproject,after,noop\n", &ExportJob::loginEdit,
          std::string(505, 'q')},
+        {"escapes decoded", "project,a%2Cb%0Ac%0Dd%25e,noop\n", &ExportJob::projectNameEdit,
+         "a,b\nc\rd%e"},
+        {"escapes in lower case", "project,a%2cb,noop\n", &ExportJob::projectNameEdit, "a,b"},
+        {"other percent signs kept", "project,50%20off%,noop\n", &ExportJob::projectNameEdit,
+         "50%20off%"},
+        {"a NUL ends the value", std::string("local_export,C:\\a\0b,noop\n", 25),
+         &ExportJob::exportDirEdit, "C:\\a"},
+        {"a NUL in the key ends the line", std::string("project\0x,y,noop\n", 17),
+         &ExportJob::projectNameEdit, "change_me"},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
@@ -141,6 +150,49 @@ TEST_F(ProfileTest, SaveWritesExactlyTheFourLines) {
     EXPECT_EQ(reread.profileVersion, 1);
     EXPECT_EQ(reread.exportDirEdit, "D:\\out");
     EXPECT_EQ(reread.passwordEdit, "blank_creds");
+}
+
+TEST_F(ProfileTest, NamesAndFoldersSurviveTheRoundTrip) {
+    struct Case {
+        const char *label;
+        std::string value;
+        std::string saved;
+    };
+    const std::vector<Case> cases = {
+        {"a path is saved as it is", "D:\\out\\My Shot", "D:\\out\\My Shot"},
+        {"a comma", "a,b", "a%2Cb"},
+        {"a line break", "a\nb", "a%0Ab"},
+        {"a CR LF", "a\r\nb", "a%0D%0Ab"},
+        {"a percent sign", "100%", "100%25"},
+        {"an escape's own text", "%2C", "%252C"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        ExportJob job = preparedJob();
+        job.exportDirEdit = row.value;
+        job.projectNameEdit = row.value;
+        ASSERT_EQ(exporter::saveProfile(path(), job), 1);
+        EXPECT_EQ(folder_.read("exporter.cfg"), "version,2,noop\r\nversion,1,noop\r\n"
+                                                "local_export," +
+                                                    row.saved + ",noop\r\nproject," + row.saved +
+                                                    ",noop\r\n");
+        const ExportJob reread = loadedFromFile();
+        EXPECT_EQ(reread.exportDirEdit, row.value);
+        EXPECT_EQ(reread.projectNameEdit, row.value);
+    }
+}
+
+TEST_F(ProfileTest, AValueTooLongForOnePieceIsSavedAsItIs) {
+    // 503 characters after "project," fill the loader's first piece; the rest of the line is
+    // read as a line of its own.
+    const std::string kept(503, 'p');
+    ExportJob job = preparedJob();
+    job.projectNameEdit = kept + ",rest";
+    ASSERT_EQ(exporter::saveProfile(path(), job), 1);
+    EXPECT_EQ(folder_.read("exporter.cfg"),
+              "version,2,noop\r\nversion,1,noop\r\nlocal_export,Z:\\tmp,noop\r\nproject," + kept +
+                  ",rest,noop\r\n");
+    EXPECT_EQ(loadedFromFile().projectNameEdit, kept);
 }
 
 TEST_F(ProfileTest, EmptyWorkingValuesKeepTheStoredOnes) {
