@@ -10,6 +10,7 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/module_state.h"
+#include "exporter/scan/sequence_frames.h"
 #include "host/zr_services.h"
 #include "tests/exporter/scan/scan_fixtures.h"
 
@@ -317,6 +318,60 @@ TEST_F(SceneWalkTest, SuffixesAreCutAndOnlyClipsFlagged) {
                         "[intro.avi] " + content +
                             "\\Clips\\intro.avi clip 1 Determined to be a Volari clip",
                     }));
+}
+
+FakeScene::ImageAtFrame sequence(std::string folder, std::string name) {
+    return [folder, name](std::int32_t frame) {
+        std::string number = std::to_string(frame);
+        number.insert(0, 3 - std::min<std::size_t>(3, number.size()), '0');
+        return folder + "/" + name + number + ".tga (sequence)";
+    };
+}
+
+TEST_F(SceneWalkTest, FramesKnowTheSequenceTheyBelongTo) {
+    job.lastFrame = 2;
+    // D's still is D's first frame as well: one file, listed once, in D's sequence.
+    scene.images = {sequence("A", "clouds"), still("D/leaf001.tga"), sequence("B", "clouds"),
+                    sequence("D", "leaf"), still("C/leaf002.tga")};
+    collectFiles(FileKind::Image, job);
+    std::vector<std::string> seen;
+    forEachInOrder(job.imageSet.get(), [&](const FileNode &node) {
+        const std::string folder = node.sourcePath.substr(job.contentDir->size() + 1, 1);
+        seen.push_back(
+            node.key + " " + folder + " " + std::to_string(node.sequenceOrder) + " " +
+            node.sequenceName + " " +
+            (node.sequenceKey.empty() ? "" : node.sequenceKey.substr(job.contentDir->size())));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "1_clouds001.tga B 1 clouds.tga \\b\\clouds.tga",
+                        "1_clouds002.tga B 1 clouds.tga \\b\\clouds.tga",
+                        "1_leaf002.tga C -1  ",
+                        "clouds001.tga A 0 clouds.tga \\a\\clouds.tga",
+                        "clouds002.tga A 0 clouds.tga \\a\\clouds.tga",
+                        "leaf001.tga D 2 leaf.tga \\d\\leaf.tga",
+                        "leaf002.tga D 2 leaf.tga \\d\\leaf.tga",
+                    }));
+}
+
+TEST(SequenceReferenceTest, TheFrameNumberComesOut) {
+    struct Case {
+        const char *label;
+        const char *framePath;
+        std::int32_t frame;
+        const char *reference;
+    };
+    const Case cases[] = {
+        {"three digits", "A/clouds001.tga", 1, "A/clouds.tga"},
+        {"more digits", "C:\\A\\clouds1234.tga", 1234, "C:\\A\\clouds.tga"},
+        {"a name ending in a digit", "A/shot2001.tga", 1, "A/shot2.tga"},
+        {"a negative frame", "A/c-007.tga", -7, "A/c.tga"},
+        {"no extension", "A/clouds010", 10, "A/clouds"},
+        {"numbered otherwise: the digits go", "A/clouds0042.tga", 7, "A/clouds.tga"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(sequenceReferenceOf(row.framePath, row.frame), row.reference);
+    }
 }
 
 } // namespace

@@ -153,9 +153,9 @@ std::vector<RewriteCase> wellFormedCases() {
                                       subChunk("RIMG", terminated("C:/maps/sky.tga"))})}),
          objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/lost.tga")),
                                       subChunk("RIMG", terminated("images\\proj\\sky.tga"))})}),
-         {"C:/maps/lost.tga"}},
-        {"empty reference stays as it is, unreported",
-         objectFile({surface("Skin", {subChunk("TIMG", "\0\0"s)})}),
+         {"C:\\maps\\lost.tga"}},
+        {"empty reference: the empty text, unreported",
+         objectFile({surface("Skin", {subChunk("TIMG", "\0old\0"s)})}),
          objectFile({surface("Skin", {subChunk("TIMG", "\0\0"s)})}),
          {}},
         {"sub-chunk of size 0 ends the rewrite",
@@ -224,7 +224,7 @@ std::vector<RewriteCase> malformedCases() {
         {"reference without a terminator and without an entry: kept",
          objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/lost.tga")})}),
          objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/lost.tga")})}),
-         {"C:/maps/lost.tga"}},
+         {"C:\\maps\\lost.tga"}},
     };
 }
 
@@ -272,7 +272,8 @@ TEST_F(ObjectRewriteTest, ReferenceTooLongForASubChunkIsKept) {
                                    "Skin", {subChunk("TIMG", terminated(expectedReference))})}))
             << "written " << written.size() << " bytes";
         EXPECT_EQ(unrelocatedReferences(),
-                  c.relocated ? std::vector<std::string>{} : std::vector<std::string>{reference});
+                  c.relocated ? std::vector<std::string>{}
+                              : std::vector<std::string>{"C:\\maps\\sky.tga (sequence)"});
     }
 }
 

@@ -113,17 +113,17 @@ TEST_F(SceneRewriteTest, RewritesEachKindOfLine) {
         {"two blanks: argument begins with a blank",
          "LoadObject  Objects/car.dat",
          "LoadObject  Objects/car.dat",
-         {"reference not relocated:  Objects/car.dat"},
+         {"reference not relocated:  Objects\\car.dat"},
          {}},
         {"image not listed keeps its line",
          "BGImage Images/gone.tga",
          "BGImage Images/gone.tga",
-         {"reference not relocated: Images/gone.tga"},
+         {"reference not relocated: Images\\gone.tga"},
          {}},
         {"object not listed keeps its line",
          "LoadObject Objects/gone.dat",
          "LoadObject Objects/gone.dat",
-         {"reference not relocated: Objects/gone.dat"},
+         {"reference not relocated: Objects\\gone.dat"},
          {}},
         {"plugin",
          "Plugin ImageFilter 1 Blur",
@@ -152,7 +152,7 @@ TEST_F(SceneRewriteTest, RewritesEachKindOfLine) {
 TEST_F(SceneRewriteTest, UnrelocatedReferenceNamesTheSceneFileThatHoldsIt) {
     rewrite("BGImage Images/gone.tga\n");
     ASSERT_EQ(job.errorCount(), 1);
-    EXPECT_EQ(job.errors[0].advice, *job.modifiedScenePath);
+    EXPECT_EQ(job.errors[0].advice, exporter::toBackslashes(*job.modifiedScenePath));
     EXPECT_EQ(job.errors[0].severity, 3);
     EXPECT_EQ(job.errors[0].category, 6);
 }
