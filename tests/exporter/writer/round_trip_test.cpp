@@ -1,9 +1,12 @@
 // Exports scenes through the stand-in host and loads the exported scene back as the host
 // would: everything it names must lie inside the export.
 #include <algorithm>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "standin/cli/zrhost.h"
+#include "standin/scene.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 
 namespace writer_test {
@@ -72,6 +75,190 @@ TEST_F(RoundTripTest, SameNamedImagesFromTwoFoldersStayApart) {
         contents.push_back(readFile(exportedFileOf(line)));
     }
     EXPECT_EQ(contents, (std::vector<std::string>{"oak", "pine"}));
+}
+
+// Exports and loads the export back as the host would, comparing what each reference of the
+// exported scene loads with what the same reference of the original scene loads.
+class ExportIntegrityTest : public RoundTripTest {
+protected:
+    // Every regular file under the folder, relative path to bytes.
+    static std::map<std::string, std::string> snapshot(const std::filesystem::path &folder) {
+        std::map<std::string, std::string> files;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                files[std::filesystem::relative(entry.path(), folder).string()] =
+                    readFile(entry.path());
+            }
+        }
+        return files;
+    }
+
+    static std::vector<std::string> sceneLines(const std::filesystem::path &scene) {
+        std::istringstream text(readFile(scene));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) {
+            line.erase(line.find_last_not_of('\r') + 1);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    static std::string referenceOf(const std::string &line) {
+        return line.substr(line.find(' ') + 1);
+    }
+
+    // The bytes a reference loads at a frame, from a content folder; "(none)" when no file.
+    static std::string loaded(const std::string &reference, std::int32_t frame,
+                              const std::filesystem::path &folder) {
+        std::string path = standin::imageAtFrame(reference, frame);
+        for (const std::string_view suffix : {" (sequence)", " (clip)"}) {
+            if (const auto at = path.find(suffix); at != std::string::npos) {
+                path.erase(at);
+            }
+        }
+        const std::filesystem::path file = standin::resolveReference(path, folder.string());
+        return std::filesystem::is_regular_file(file) ? readFile(file) : "(none)";
+    }
+
+    Result exportTo(const std::filesystem::path &scene, const std::filesystem::path &to) {
+        std::filesystem::create_directories(root_ / "install");
+        return zrhost({"export", scene.string(), "--to", to.string(), "--install",
+                       (root_ / "install").string(), "--temp", root_.string()});
+    }
+
+    // Pairs each line of the exported scene with the same line of the original and expects
+    // every reference to load the same bytes at every frame, from its own tree, and references
+    // that differ in the original to differ in the export.
+    void expectEachReferenceLoadsItsOwnBytes(const std::filesystem::path &original,
+                                             const std::filesystem::path &exported,
+                                             const std::filesystem::path &exportFolder,
+                                             std::int32_t lastFrame) {
+        const std::vector<std::string> before = sceneLines(original);
+        const std::vector<std::string> after = sceneLines(exported);
+        ASSERT_EQ(before.size(), after.size());
+        std::set<std::string> originalReferences;
+        std::set<std::string> exportedReferences;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i].starts_with("FrameRange")) {
+                continue;
+            }
+            SCOPED_TRACE(before[i] + " exported as " + after[i]);
+            originalReferences.insert(referenceOf(before[i]));
+            exportedReferences.insert(referenceOf(after[i]));
+            for (std::int32_t frame = 1; frame <= lastFrame; ++frame) {
+                const std::string expected = loaded(referenceOf(before[i]), frame, content());
+                EXPECT_NE(expected, "(none)");
+                EXPECT_EQ(loaded(referenceOf(after[i]), frame, exportFolder), expected);
+            }
+        }
+        EXPECT_EQ(exportedReferences.size(), originalReferences.size());
+    }
+};
+
+// Objects without surfaces: their export has their very bytes.
+std::string objectHolding(char mark) {
+    return std::string("FORM\0\0\0\x10ZROBPNTS\0\0\0\x04", 20) + std::string(4, mark);
+}
+
+TEST_F(ExportIntegrityTest, ExportIntoTheContentFolderLosesNoSource) {
+    writeFile(content() / "maps" / "0sky.tga", "maps 0sky");
+    writeFile(content() / "images" / "0sky.tga", "images 0sky");
+    writeFile(content() / "maps" / "sky.tga", "maps sky");
+    writeFile(content() / "images" / "sky.tga", "images sky");
+    writeFile(content() / "models" / "car.zob", objectHolding('m'));
+    writeFile(content() / "objects" / "car.zob", objectHolding('o'));
+    const std::filesystem::path scene = content() / "scenes" / "shot.zrs";
+    writeFile(scene, "BGImage maps/0sky.tga\r\nTextureImage images/0sky.tga\r\n"
+                     "BGImage maps/sky.tga\r\nTextureImage images/sky.tga\r\n"
+                     "LoadObject models/car.zob\r\nLoadObject objects/car.zob\r\n");
+    std::filesystem::create_directory_symlink(content(), root_ / "link");
+    const std::map<std::string, std::string> sources = snapshot(content());
+
+    struct Case {
+        const char *label;
+        std::filesystem::path to;
+    };
+    for (const Case &row : {Case{"--to the content folder", content()},
+                            Case{"--to a symlink to the content folder", root_ / "link"}}) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(exportTo(scene, row.to).status, 0);
+        std::map<std::string, std::string> after = snapshot(content());
+        for (const auto &[path, bytes] : sources) {
+            EXPECT_EQ(after[path], bytes) << path;
+        }
+        // The scene file is a source: the exported scene is written beside it.
+        const std::filesystem::path exported = content() / "scenes" / "1_shot.zrs";
+        expectEachReferenceLoadsItsOwnBytes(scene, exported, row.to, 1);
+        EXPECT_EQ(zrhost({"verify", exported.string(), "--content", row.to.string()}).status, 0);
+    }
+}
+
+TEST_F(ExportIntegrityTest, DestinationsHardLinkedToTheirSourcesAreLeftAsTheyAre) {
+    writeFile(content() / "maps" / "sky.tga", "maps sky");
+    writeFile(content() / "models" / "car.zob", objectHolding('m'));
+    const std::filesystem::path scene = content() / "scenes" / "shot.zrs";
+    writeFile(scene, "BGImage maps/sky.tga\r\nLoadObject models/car.zob\r\n");
+    const std::filesystem::path out = root_ / "out";
+    std::filesystem::create_directories(out / "images");
+    std::filesystem::create_directories(out / "objects");
+    std::filesystem::create_hard_link(content() / "maps" / "sky.tga", out / "images" / "sky.tga");
+    std::filesystem::create_hard_link(content() / "models" / "car.zob",
+                                      out / "objects" / "car.zob");
+    const std::map<std::string, std::string> sources = snapshot(content());
+
+    EXPECT_EQ(exportTo(scene, out).status, 0);
+
+    EXPECT_EQ(snapshot(content()), sources);
+    EXPECT_EQ(sceneLines(out / "scenes" / "shot.zrs"),
+              (std::vector<std::string>{"BGImage images\\sky.tga", "LoadObject objects\\car.zob"}));
+    expectEachReferenceLoadsItsOwnBytes(scene, out / "scenes" / "shot.zrs", out, 1);
+}
+
+TEST_F(ExportIntegrityTest, EachSequenceLoadsItsOwnFrames) {
+    for (const char *folder : {"A", "B", "C"}) {
+        for (int frame = 1; frame <= 3; ++frame) {
+            const std::string name = folder == std::string("C") ? "leaf" : "clouds";
+            writeFile(content() / folder / (name + "00" + std::to_string(frame) + ".tga"),
+                      std::string(folder) + " frame " + std::to_string(frame));
+        }
+    }
+    writeFile(content() / "D" / "leaf001.tga", "D still");
+    struct Case {
+        const char *label;
+        std::string scene;
+        std::vector<std::string> references;
+    };
+    const Case cases[] = {
+        {"two sequences of one name",
+         "BGImage A/clouds.tga (sequence)\r\nBGImage B/clouds.tga (sequence)\r\n",
+         {"images\\clouds.tga (sequence)", "images\\1_clouds.tga (sequence)"}},
+        {"a still named like a frame, then the sequence",
+         "BGImage D/leaf001.tga\r\nBGImage C/leaf.tga (sequence)\r\n",
+         {"images\\leaf001.tga", "images\\1_leaf.tga (sequence)"}},
+        {"the sequence, then a still named like its frame",
+         "BGImage C/leaf.tga (sequence)\r\nBGImage D/leaf001.tga\r\n",
+         {"images\\leaf.tga (sequence)", "images\\1_leaf001.tga"}},
+    };
+    int run = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+        writeFile(scene, "FrameRange 1 3 1\r\n" + row.scene);
+        const std::filesystem::path out = root_ / ("out" + std::to_string(++run));
+
+        EXPECT_EQ(exportTo(scene, out).status, 0);
+
+        const std::vector<std::string> lines = sceneLines(out / "scenes" / "s.zrs");
+        std::vector<std::string> references;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            references.push_back(referenceOf(lines[i]));
+        }
+        EXPECT_EQ(references, row.references);
+        expectEachReferenceLoadsItsOwnBytes(scene, out / "scenes" / "s.zrs", out, 3);
+        EXPECT_EQ(zrhost({"verify", (out / "scenes" / "s.zrs").string(), "--content", out.string()})
+                      .status,
+                  0);
+    }
 }
 
 } // namespace
