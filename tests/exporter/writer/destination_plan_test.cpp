@@ -1,0 +1,125 @@
+#include "exporter/writer/destination_plan.h"
+
+#include <map>
+
+#include "tests/exporter/writer/writer_fixtures.h"
+
+namespace writer_test {
+namespace {
+
+using exporter::FileKind;
+
+class DestinationPlanTest : public WriterTest {
+protected:
+    // Every entry's destination relative to the export folder, by its source relative to the
+    // content folder (both with forward slashes).
+    std::map<std::string, std::string> destinations(const exporter::FileSet &set) const {
+        std::map<std::string, std::string> found;
+        const std::string contentPrefix = host(content()) + "\\";
+        exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
+            std::string source = node.sourcePath.substr(contentPrefix.size());
+            std::replace(source.begin(), source.end(), '\\', '/');
+            std::string relative = node.relativePath;
+            std::replace(relative.begin(), relative.end(), '\\', '/');
+            EXPECT_EQ(node.destPath, *job.exportDirEdit + "\\" + node.relativePath);
+            found[source] = relative;
+        });
+        return found;
+    }
+};
+
+TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
+    aimAt(content(), "");
+    for (const char *file : {"maps/sky.tga", "images/sky.tga", "images/2_sky.tga"}) {
+        writeFile(content() / file, file);
+        listFile(FileKind::Image, file);
+    }
+    // Where a previous export left a copy: no source, so free to be written over.
+    writeFile(content() / "images" / "3_sky.tga", "earlier copy");
+
+    exporter::planDestinations(job);
+
+    EXPECT_EQ(destinations(job.imageSet), (std::map<std::string, std::string>{
+                                              {"maps/sky.tga", "images/3_sky.tga"},
+                                              {"images/sky.tga", "images/1_sky.tga"},
+                                              {"images/2_sky.tga", "images/2_sky.tga"},
+                                          }));
+}
+
+TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
+    struct Case {
+        const char *label;
+        std::vector<std::string> sources; // under content/scenes
+        std::string exported;
+    };
+    const Case cases[] = {
+        {"the scene file itself", {"demo.zrs"}, "1_demo.zrs"},
+        {"and an image named like the next name", {"demo.zrs", "1_demo.zrs"}, "2_demo.zrs"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(content());
+        job.imageSet.reset();
+        job.modifiedSceneName = "demo.zrs";
+        aimAt(content(), "");
+        for (const std::string &source : row.sources) {
+            writeFile(content() / "scenes" / source, source);
+        }
+        job.sceneSourcePath = host(content() / "scenes" / "demo.zrs");
+        for (std::size_t i = 1; i < row.sources.size(); ++i) {
+            listFile(FileKind::Image, "scenes/" + row.sources[i]);
+        }
+
+        exporter::planDestinations(job);
+
+        EXPECT_EQ(job.modifiedSceneName, row.exported);
+        EXPECT_EQ(job.modifiedScenePath, *job.scenesDestDir + "/" + row.exported);
+    }
+}
+
+TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
+    writeFile(content() / "A" / "clouds001.tga", "A1");
+    listFile(FileKind::Image, "A/clouds001.tga");
+    writeFile(content() / "C" / "clouds002.tga", "C2");
+    listFile(FileKind::Image, "C/clouds002.tga");
+    // Sequence B clashes with A at its first frame and with C's still at its second, both
+    // missing; its third frame, missing too, was listed under the plain name.
+    writeFile(content() / "B" / "clouds001.tga", "B1");
+    for (const char *frame : {"B/clouds001.tga", "B/clouds002.tga", "B/clouds003.tga"}) {
+        listFile(FileKind::Image, frame);
+    }
+    exporter::forEachInOrder(job.imageSet.get(), [&](exporter::FileNode &node) {
+        if (node.sourcePath.find("\\B\\") != std::string::npos) {
+            node.sequenceKey = "b";
+            node.sequenceName = "clouds.tga";
+            node.sequenceOrder = 0;
+        }
+    });
+
+    exporter::planDestinations(job);
+
+    EXPECT_EQ(destinations(job.imageSet), (std::map<std::string, std::string>{
+                                              {"A/clouds001.tga", "images/clouds001.tga"},
+                                              {"C/clouds002.tga", "images/clouds002.tga"},
+                                              {"B/clouds001.tga", "images/1_clouds001.tga"},
+                                              {"B/clouds002.tga", "images/1_clouds002.tga"},
+                                              {"B/clouds003.tga", "images/1_clouds003.tga"},
+                                          }));
+    exporter::forEachInOrder(job.imageSet.get(), [](const exporter::FileNode &node) {
+        EXPECT_EQ(node.sequenceRelativePath,
+                  node.sequenceKey.empty() ? "" : "images\\1_clouds.tga");
+    });
+    std::vector<std::string> advice;
+    for (const exporter::ErrorEntry &entry : job.errors) {
+        advice.push_back(entry.detail + " -> " + entry.advice);
+    }
+    const std::string source = host(content()) + "\\B\\";
+    const std::string images = host(exportDir()) + "\\images\\";
+    EXPECT_EQ(advice, (std::vector<std::string>{
+                          source + "clouds002.tga -> " + images + "1_clouds002.tga",
+                          source + "clouds003.tga -> " + images + "1_clouds003.tga",
+                      }));
+}
+
+} // namespace
+} // namespace writer_test
