@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "standin/cli/zrhost.h"
+#include "standin/object_file.h"
 #include "standin/scene.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 
@@ -258,6 +259,92 @@ TEST_F(ExportIntegrityTest, EachSequenceLoadsItsOwnFrames) {
         EXPECT_EQ(zrhost({"verify", (out / "scenes" / "s.zrs").string(), "--content", out.string()})
                       .status,
                   0);
+    }
+}
+
+// An object with one surface whose colour image is the reference.
+std::string objectTexturedWith(const std::string &reference) {
+    const auto bigEndian = [](std::uint32_t value, int width) {
+        std::string bytes;
+        for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<char>(value >> shift & 0xFF));
+        }
+        return bytes;
+    };
+    std::string text = reference;
+    text.append(text.size() % 2 == 0 ? 2 : 1, '\0');
+    const std::string surface = std::string("Skin\0\0", 6) + "TIMG" +
+                                bigEndian(static_cast<std::uint32_t>(text.size()), 2) + text;
+    const std::string chunks =
+        "SURF" + bigEndian(static_cast<std::uint32_t>(surface.size()), 4) + surface;
+    return "FORM" + bigEndian(static_cast<std::uint32_t>(chunks.size() + 4), 4) + "ZROB" + chunks;
+}
+
+TEST_F(ExportIntegrityTest, AnObjectsSequenceLoadsItsOwnFrames) {
+    for (const char *folder : {"A", "B"}) {
+        for (int frame = 1; frame <= 2; ++frame) {
+            writeFile(content() / folder / ("clouds00" + std::to_string(frame) + ".tga"),
+                      std::string(folder) + " frame " + std::to_string(frame));
+        }
+    }
+    writeFile(content() / "objects" / "ball.zob", objectTexturedWith("B/clouds.tga (sequence)"));
+    const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+    writeFile(scene, "FrameRange 1 2 1\r\nBGImage A/clouds.tga (sequence)\r\n"
+                     "LoadObject objects/ball.zob\r\n");
+    const std::filesystem::path out = root_ / "out";
+
+    EXPECT_EQ(exportTo(scene, out).status, 0);
+
+    EXPECT_EQ(sceneLines(out / "scenes" / "s.zrs"),
+              (std::vector<std::string>{"FrameRange 1 2 1", "BGImage images\\clouds.tga (sequence)",
+                                        "LoadObject objects\\ball.zob"}));
+    const std::vector<std::string> references =
+        standin::surfaceImageReferencesOfFile((out / "objects" / "ball.zob").string());
+    ASSERT_EQ(references, std::vector<std::string>{"images\\1_clouds.tga (sequence)"});
+    for (std::int32_t frame = 1; frame <= 2; ++frame) {
+        EXPECT_EQ(loaded(references.front(), frame, out), "B frame " + std::to_string(frame));
+        EXPECT_EQ(loaded("images\\clouds.tga (sequence)", frame, out),
+                  "A frame " + std::to_string(frame));
+    }
+}
+
+TEST_F(ExportIntegrityTest, TheProjectIsOneFolderInsideTheExportFolder) {
+    writeFile(content() / "maps" / "sky.tga", "sky");
+    const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+    writeFile(scene, "BGImage maps/sky.tga\r\n");
+    std::filesystem::create_directories(root_ / "install");
+    struct Case {
+        const char *label;
+        std::string project;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"climbing out", "../../x", ".._.._x"},
+        {"the parent folder", "..", "_"},
+        {"separators and a drive colon", "a:b\\c/d", "a_b_c_d"},
+    };
+    int run = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        // Deep enough that climbing out of it would still land inside the test's folder.
+        const std::filesystem::path out = root_ / ("run" + std::to_string(++run)) / "a" / "out";
+        std::filesystem::create_directories(out);
+        EXPECT_EQ(zrhost({"export", scene.string(), "--to", out.string(), "--project", row.project,
+                          "--install", (root_ / "install").string(), "--temp", root_.string()})
+                      .status,
+                  0);
+        std::set<std::string> written;
+        for (const auto &[path, bytes] : snapshot(root_ / ("run" + std::to_string(run)))) {
+            written.insert(path);
+        }
+        const std::string inside = "a/out/";
+        EXPECT_EQ(written, (std::set<std::string>{
+                               inside + "images/" + row.folder + "/sky.tga",
+                               inside + "scenes/" + row.folder + "/s.zrs",
+                               inside + "logs/" + row.folder + "/mod_hist.log",
+                               inside + "logs/" + row.folder + "/plugins.log",
+                               inside + "logs/" + row.folder + "/err_info.log",
+                           }));
     }
 }
 
