@@ -40,7 +40,7 @@ public:
                 move(entry);
             }
         }
-        for (auto &[order, frames] : sequences_) {
+        for (const auto &[order, frames] : sequences_) {
             placeSequence(frames);
         }
         placeScene();
@@ -49,8 +49,9 @@ public:
 private:
     void listEntries(FileKind kind, const FileSet &set) {
         forEachInOrder(set.get(), [&](FileNode &node) {
-            // A null object is never read nor written.
+            // A null object is never read nor written; its name stays its own all the same.
             if (node.isNullObject == 1) {
+                taken_[kind].insert(node.key);
                 return;
             }
             const Entry entry{kind, &node, platform::fileIdentity(node.sourcePath)};
