@@ -13,4 +13,9 @@ std::optional<FileIdentity> fileIdentity(std::string_view hostPath) {
                         static_cast<std::uint64_t>(info.st_ino)};
 }
 
+bool isSymbolicLink(std::string_view hostPath) {
+    struct stat info {};
+    return ::lstat(toNativePath(hostPath).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 } // namespace platform

@@ -63,6 +63,9 @@ struct FileIdentity {
 // The identity of the file the path reaches (symlinks followed), or nothing when none is there.
 std::optional<FileIdentity> fileIdentity(std::string_view hostPath);
 
+// True when the path's last component is a symbolic link (whatever it points to, if anything).
+bool isSymbolicLink(std::string_view hostPath);
+
 // ---- Text files: lines end with CR LF when written; CR LF and LF both read as one newline.
 
 class TextReader {

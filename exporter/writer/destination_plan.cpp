@@ -36,7 +36,7 @@ public:
             sources_.insert(*scene);
         }
         for (const Entry &entry : singles_) {
-            if (!isHarmless(entry, platform::fileIdentity(entry.node->destPath))) {
+            if (!isHarmless(entry, entry.node->destPath)) {
                 move(entry);
             }
         }
@@ -67,17 +67,21 @@ private:
         });
     }
 
-    // Writing the file that is at a destination (if any) loses nothing the export reads; the
-    // entry's own source is left where it is.
-    bool isHarmless(const Entry &entry, const std::optional<FileIdentity> &present) const {
-        return !present || present == entry.source || !sources_.contains(*present);
+    // Writing the file that is at the destination (if any) loses nothing the export reads: it
+    // is no source, or it is the entry's own source itself, which is left where it is. A
+    // symlink to the own source is not the file itself: the entry goes elsewhere.
+    bool isHarmless(const Entry &entry, const std::string &destPath) const {
+        const auto present = platform::fileIdentity(destPath);
+        if (!present || !sources_.contains(*present)) {
+            return true;
+        }
+        return present == entry.source && !platform::isSymbolicLink(destPath);
     }
 
     // A name that no other entry holds and whose file is harmless to the entry.
     bool isFree(const Entry &entry, const std::string &name) const {
         return !takenIn(entry.kind).contains(toLowerAscii(name)) &&
-               isHarmless(entry, platform::fileIdentity(
-                                     destinationPath(entry.kind, PathForm::Absolute, name, job_)));
+               isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, job_));
     }
 
     const std::set<std::string> &takenIn(FileKind kind) const {

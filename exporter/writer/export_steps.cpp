@@ -25,10 +25,11 @@ void stepForEntry(const ExportJob &job, const FileNode &node) {
 
 // Exporting into the folder that the scene's files already lie in, or through a link to it,
 // makes a destination the source itself, whatever the path texts say. Such a file is already
-// where the export puts it and is left as it is.
+// where the export puts it and is left as it is (a symlink at the name is not the file).
 bool isItsOwnDestination(const FileNode &node) {
     const auto source = platform::fileIdentity(node.sourcePath);
-    return source && source == platform::fileIdentity(node.destPath);
+    return source && source == platform::fileIdentity(node.destPath) &&
+           !platform::isSymbolicLink(node.destPath);
 }
 
 // The host's scene saved into a reserved file; removed when the export is done with it.

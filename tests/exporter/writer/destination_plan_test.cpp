@@ -46,6 +46,25 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
                                           }));
 }
 
+TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
+    writeFile(content() / "maps" / "sky.tga", "sky");
+    listFile(FileKind::Image, "maps/sky.tga");
+    writeFile(content() / "maps" / "sea.tga", "sea");
+    listFile(FileKind::Image, "maps/sea.tga");
+    std::filesystem::create_directories(exportDir() / "images");
+    std::filesystem::create_hard_link(content() / "maps" / "sky.tga",
+                                      exportDir() / "images" / "sky.tga");
+    std::filesystem::create_symlink(content() / "maps" / "sea.tga",
+                                    exportDir() / "images" / "sea.tga");
+
+    exporter::planDestinations(job);
+
+    EXPECT_EQ(destinations(job.imageSet), (std::map<std::string, std::string>{
+                                              {"maps/sky.tga", "images/sky.tga"},
+                                              {"maps/sea.tga", "images/1_sea.tga"},
+                                          }));
+}
+
 TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
     struct Case {
         const char *label;
