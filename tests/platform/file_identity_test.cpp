@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class FileIdentityTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder;
+};
+
+TEST_F(FileIdentityTest, OneFileWhateverPathReachesIt) {
+    folder.write("a/file.tga", "one");
+    folder.write("a/other.tga", "one");
+    std::filesystem::create_hard_link(folder.native("a/file.tga"), folder.native("hard.tga"));
+    std::filesystem::create_symlink(folder.native("a/file.tga"), folder.native("soft.tga"));
+    std::filesystem::create_directory_symlink(folder.native("a"), folder.native("folder"));
+    const std::optional<platform::FileIdentity> file =
+        platform::fileIdentity(folder.host("a\\file.tga"));
+    ASSERT_TRUE(file);
+
+    struct Case {
+        const char *label;
+        std::string path;
+        bool same;
+        bool symlink;
+    };
+    const Case cases[] = {
+        {"a hard link", "hard.tga", true, false},
+        {"a symlink", "soft.tga", true, true},
+        {"through a symlinked folder", "folder\\file.tga", true, false},
+        {"up and down again", "a\\..\\a/file.tga", true, false},
+        {"another file of the same bytes", "a\\other.tga", false, false},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        const auto identity = platform::fileIdentity(folder.host(row.path));
+        ASSERT_TRUE(identity);
+        EXPECT_EQ(*identity == *file, row.same);
+        EXPECT_EQ(platform::isSymbolicLink(folder.host(row.path)), row.symlink);
+    }
+}
+
+TEST_F(FileIdentityTest, NoFileNoIdentity) {
+    std::filesystem::create_symlink(folder.native("gone.tga"), folder.native("dangling.tga"));
+    EXPECT_FALSE(platform::fileIdentity(folder.host("missing.tga")));
+    EXPECT_FALSE(platform::fileIdentity(folder.host("dangling.tga")));
+    EXPECT_TRUE(platform::isSymbolicLink(folder.host("dangling.tga")));
+    EXPECT_FALSE(platform::isSymbolicLink(folder.host("missing.tga")));
+}
+
+} // namespace
