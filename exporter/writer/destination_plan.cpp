@@ -18,6 +18,7 @@ namespace {
 using platform::FileIdentity;
 
 constexpr std::string_view NOT_FOUND_HEADING = "file not found: ";
+constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
 
 struct Entry {
     FileKind kind;
@@ -128,6 +129,9 @@ private:
         node.relativePath = destinationPath(entry.kind, PathForm::Relative, name, job_);
         node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, job_);
         taken_[entry.kind].insert(toLowerAscii(name));
+        if (node.destPath == previous || node.status != NOT_FOUND_STATUS) {
+            return;
+        }
         // A missing file's entry advises where it would have gone: there, from now on.
         for (ErrorEntry &error : job_.errors) {
             if (error.heading == NOT_FOUND_HEADING && error.detail == node.sourcePath &&
