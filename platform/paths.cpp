@@ -21,9 +21,9 @@ std::string toNativePath(std::string_view hostPath) {
         hostPath.remove_prefix(2);
         // Every drive is the native root; "C:rel" has no current directory per drive here.
         if (hostPath.empty() || !isSeparator(hostPath.front()))
-            native = "/";
+            native.push_back('/');
     }
-    native += hostPath;
+    native.append(hostPath.data(), hostPath.size());
     std::replace(native.begin(), native.end(), '\\', '/');
     return native;
 }

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing the project needs on a fresh machine (Debian packages),
-# leaving a machine that has them untouched.
+# leaving a machine that has them untouched. `--fuzz` adds clang and its fuzzing runtime,
+# which only the fuzz targets need.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libpng-dev libfreetype-dev fonts-dejavu-core)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+          libfreetype-dev fonts-dejavu-core)
+if [ "${1:-}" = "--fuzz" ]; then
+  packages=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -113,7 +113,12 @@ std::string moduleFolder() {
     if (error) {
         return ".";
     }
-    return program.parent_path().string();
+    const auto programFolder = program.parent_path();
+    const auto installedModules = (programFolder / ZR_MODULES_FROM_BINDIR).lexically_normal();
+    if (std::filesystem::is_directory(installedModules, error)) {
+        return installedModules.string();
+    }
+    return programFolder.string();
 }
 
 std::string modulePath(const std::string &fileName) { return moduleFolder() + "/" + fileName; }

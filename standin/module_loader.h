@@ -55,8 +55,9 @@ private:
     std::intptr_t startupResult_ = 0;
 };
 
-// The folder modules are found in: $ZRHOST_MODULES when set and not empty, otherwise the
-// folder of the running program (zrhost's, or a test's: both live in the build's bin/).
+// The folder modules are found in: $ZRHOST_MODULES when set and not empty; otherwise, for an
+// installed zrhost, the install's module folder relative to the running program; otherwise
+// the folder of the running program (zrhost's, or a test's: both live in the build's bin/).
 std::string moduleFolder();
 
 // moduleFolder() + "/" + fileName.

@@ -1,6 +1,7 @@
 #include "exporter/writer/chunk_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace exporter {
@@ -37,7 +38,7 @@ void putBigEndian16(std::uint16_t value, unsigned char *bytes) {
     bytes[1] = static_cast<unsigned char>(value);
 }
 
-void putId(const ChunkId &id, unsigned char *bytes) { std::copy(id.begin(), id.end(), bytes); }
+void putId(const ChunkId &id, unsigned char *bytes) { std::memcpy(bytes, id.data(), id.size()); }
 
 } // namespace
 

@@ -6,11 +6,27 @@ namespace standin {
 
 namespace {
 
-std::string quoted(const std::string &text) { return "\"" + text + "\""; }
+// Built by appending rather than with operator+ on temporaries: GCC 12 at -O3 reports
+// false -Wrestrict overlaps for the inlined concatenation.
+std::string prefixed(char prefix, const std::string &text) {
+    std::string out(1, prefix);
+    out.append(text);
+    return out;
+}
 
-std::string panelName(std::size_t id) { return id == NO_ID ? "null" : "p" + std::to_string(id); }
+std::string quoted(const std::string &text) {
+    std::string out = prefixed('"', text);
+    out.push_back('"');
+    return out;
+}
 
-std::string controlName(std::size_t id) { return id == NO_ID ? "null" : "c" + std::to_string(id); }
+std::string panelName(std::size_t id) {
+    return id == NO_ID ? "null" : prefixed('p', std::to_string(id));
+}
+
+std::string controlName(std::size_t id) {
+    return id == NO_ID ? "null" : prefixed('c', std::to_string(id));
+}
 
 std::string hex(std::intptr_t value) {
     char buffer[32];
@@ -21,7 +37,8 @@ std::string hex(std::intptr_t value) {
 std::string numberList(const std::vector<std::int32_t> &values) {
     std::string out;
     for (const auto value : values) {
-        out += " " + std::to_string(value);
+        out.push_back(' ');
+        out.append(std::to_string(value));
     }
     return out;
 }

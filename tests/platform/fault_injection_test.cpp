@@ -16,6 +16,14 @@ protected:
 using platform::BinaryFile;
 using platform::Operation;
 
+// Appends rather than using operator+ on a temporary: GCC 12 at -O3 reports a false -Wrestrict
+// overlap for the inlined concatenation.
+std::string numbered(const char *stem, int i) {
+    std::string name(stem);
+    name.append(std::to_string(i));
+    return name;
+}
+
 struct Case {
     const char *label;
     Operation op;
@@ -41,7 +49,7 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
     ASSERT_TRUE(lineWriter.open(folder.host("out.txt")));
     BinaryFile byteWriter;
     ASSERT_TRUE(byteWriter.open(folder.host("out.bin"), BinaryFile::Mode::Write));
-    const auto each = [this](int i) { return folder.host("f" + std::to_string(i)); };
+    const auto each = [this](int i) { return folder.host(numbered("f", i)); };
 
     const Case cases[] = {
         {"text reader open",
@@ -123,11 +131,11 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
          {true, false, true}},
         {"make directory",
          Operation::MakeDirectory,
-         [&](int i) { return platform::makeDirectory(folder.host("d" + std::to_string(i))); },
+         [&](int i) { return platform::makeDirectory(folder.host(numbered("d", i))); },
          {true, false, true}},
         {"remove file",
          Operation::RemoveFile,
-         [&](int i) { return platform::removeFile(folder.host("rm" + std::to_string(i))); },
+         [&](int i) { return platform::removeFile(folder.host(numbered("rm", i))); },
          {true, false, true}},
         {"reserve file",
          Operation::ReserveFile,
