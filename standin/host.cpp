@@ -109,12 +109,13 @@ void Host::unloadModules() {
 void Host::showMessage(Message::Kind kind, const char *line1, const char *line2) {
     Message message{kind, textOrEmpty(line1),
                     line2 ? std::optional<std::string>(line2) : std::nullopt};
-    if (console_ != nullptr) {
-        *console_ << (kind == Message::Kind::Info ? "Notice: " : "Error: ") << message.line1;
+    std::ostream *stream = kind == Message::Kind::Info ? console_.out : console_.errors;
+    if (stream != nullptr) {
+        *stream << (kind == Message::Kind::Info ? "Notice: " : "Error: ") << message.line1;
         if (message.line2) {
-            *console_ << " / " << *message.line2;
+            *stream << " / " << *message.line2;
         }
-        *console_ << '\n' << std::flush;
+        *stream << '\n' << std::flush;
     }
     messages_.push_back(std::move(message));
 }
@@ -179,9 +180,6 @@ std::int32_t Host::fileRequest(const char *title, char *nameBuffer, char *pathBu
     return 1;
 }
 
-void Host::setConsole(std::ostream *out, bool terminal) {
-    console_ = out;
-    consoleIsTerminal_ = terminal;
-}
+void Host::setConsole(ConsoleSettings settings) { console_ = std::move(settings); }
 
 } // namespace standin

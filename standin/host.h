@@ -19,6 +19,7 @@
 //         standin::Message::info("Processing Complete")}));
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -189,9 +190,16 @@ public:
     void setPanelServices(const PanelServices *services) { panelServices_ = services; }
 
     // ---- Console: when set, every notice is printed as it is shown (one line with both of
-    // its lines) and every monitor is drawn: a progress bar when terminal is true, plain
-    // lines otherwise.
-    void setConsole(std::ostream *out, bool terminal);
+    // its lines; info notices to out, error notices to errors) and monitors are drawn on out.
+    struct ConsoleSettings {
+        std::ostream *out = nullptr;
+        std::ostream *errors = nullptr;
+        bool terminal = false; // one bar, redrawn in place; otherwise a line per file written
+        int columns = 80;      // the terminal's width, which the bar never passes
+        bool progress = true;  // draw monitors at all
+        std::function<std::uint64_t()> bytesWritten; // for the bar's bytes and rate
+    };
+    void setConsole(ConsoleSettings settings);
 
     // ---- Serving (called by the C entry points of the services)
     void showMessage(Message::Kind kind, const char *line1, const char *line2);
@@ -222,6 +230,8 @@ private:
         std::int32_t done = 0;
         std::string title;
         std::string caption;
+        std::chrono::steady_clock::time_point opened;
+        std::chrono::steady_clock::time_point drawn; // the bar's last redraw
     };
 
     void refreshSceneInfo();
@@ -255,8 +265,7 @@ private:
 
     const PanelServices *panelServices_ = nullptr;
 
-    std::ostream *console_ = nullptr;
-    bool consoleIsTerminal_ = false;
+    ConsoleSettings console_;
 };
 
 } // namespace standin

@@ -1,8 +1,9 @@
 // Progress monitors: every call recorded; on a console, drawn as a bar on a terminal and as
-// one plain line per change otherwise.
+// one plain line per file written otherwise.
 #include <algorithm>
 
 #include "standin/host.h"
+#include "standin/progress_line.h"
 
 namespace standin {
 
@@ -12,7 +13,8 @@ std::optional<std::string> optionalText(const char *text) {
     return text ? std::optional<std::string>(text) : std::nullopt;
 }
 
-constexpr int BAR_WIDTH = 30;
+// The bar is redrawn at most this often, so a long run of small steps costs no terminal time.
+constexpr std::chrono::milliseconds BAR_REDRAW_INTERVAL{100};
 
 } // namespace
 
@@ -73,10 +75,14 @@ std::vector<std::string> Host::monitorTrace() const {
 }
 
 void Host::drawMonitor(const MonitorCall &call) {
-    if (console_ == nullptr || call.monitor == 0) {
+    if (console_.out == nullptr || !console_.progress || call.monitor == 0) {
         return;
     }
     MonitorState &state = *monitors_[static_cast<std::size_t>(call.monitor - 1)];
+    const auto now = std::chrono::steady_clock::now();
+    if (call.kind == MonitorCall::Kind::Open) {
+        state.opened = now;
+    }
     if (call.kind == MonitorCall::Kind::Step) {
         state.done += call.numbers[0];
     }
@@ -91,21 +97,31 @@ void Host::drawMonitor(const MonitorCall &call) {
             }
         }
     }
-    const std::string counts = std::to_string(state.done) + "/" + std::to_string(state.total);
-    if (!consoleIsTerminal_) {
-        const std::string &text = call.kind == MonitorCall::Kind::Close ? "done" : state.caption;
-        *console_ << state.title << " [" << counts << "]" << (text.empty() ? "" : " ") << text
-                  << '\n';
+    ProgressView view{state.title, state.done, state.total, state.caption};
+    if (!console_.terminal) {
+        // One line per step forward: the exporter names each file in a caption-only step
+        // and then steps once, so every file written is one line.
+        const bool forward = call.kind == MonitorCall::Kind::Step && call.numbers[0] > 0;
+        if (call.kind == MonitorCall::Kind::Open || forward) {
+            *console_.out << plainProgressLine(view) << '\n';
+        }
         return;
     }
-    const int filled =
-        state.total > 0 ? std::clamp(state.done * BAR_WIDTH / state.total, 0, BAR_WIDTH) : 0;
-    *console_ << "\r\033[K" << state.title << " [" << std::string(filled, '#')
-              << std::string(BAR_WIDTH - filled, '.') << "] " << counts << ' ' << state.caption;
-    if (call.kind == MonitorCall::Kind::Close) {
-        *console_ << '\n';
+    const bool last = call.kind == MonitorCall::Kind::Close;
+    if (!last && call.kind != MonitorCall::Kind::Open && now - state.drawn < BAR_REDRAW_INTERVAL) {
+        return;
     }
-    *console_ << std::flush;
+    state.drawn = now;
+    if (console_.bytesWritten) {
+        view.bytes = console_.bytesWritten();
+        const std::chrono::duration<double> elapsed = now - state.opened;
+        view.bytesPerSecond = elapsed.count() > 0.0 ? double(view.bytes) / elapsed.count() : 0.0;
+    }
+    *console_.out << "\r\033[K" << progressBarLine(view, console_.columns);
+    if (last) {
+        *console_.out << '\n';
+    }
+    *console_.out << std::flush;
 }
 
 } // namespace standin

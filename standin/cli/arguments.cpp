@@ -5,6 +5,12 @@
 
 namespace zrhost {
 
+namespace {
+
+bool isOption(const std::string &word) { return word.size() > 1 && word.front() == '-'; }
+
+} // namespace
+
 std::optional<std::string> Arguments::value(const std::string &name) const {
     const auto found = values.find(name);
     return found == values.end() ? std::nullopt : std::optional(found->second);
@@ -13,28 +19,46 @@ std::optional<std::string> Arguments::value(const std::string &name) const {
 ParsedArguments parseArguments(const std::vector<std::string> &words,
                                const std::vector<OptionSpec> &specs) {
     Arguments arguments;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
-        if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
+        if (optionsEnded || !isOption(word)) {
             arguments.positional.push_back(word);
             continue;
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&word](const OptionSpec &s) { return s.name == word; });
-        if (spec == specs.end()) {
-            return {std::nullopt, "unknown option " + word};
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
         }
-        if (arguments.values.contains(word) || arguments.flags.contains(word)) {
-            return {std::nullopt, word + " given twice"};
+        if (word == "-h" || word == "--help") {
+            arguments.help = true;
+            return {std::move(arguments), {}};
+        }
+        const std::size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const auto spec = std::find_if(specs.begin(), specs.end(),
+                                       [&name](const OptionSpec &s) { return s.name == name; });
+        if (spec == specs.end()) {
+            return {std::nullopt, "unknown option " + name};
+        }
+        if (arguments.values.contains(name) || arguments.flags.contains(name)) {
+            return {std::nullopt, name + " given twice"};
         }
         if (!spec->takesValue) {
-            arguments.flags.insert(word);
+            if (equals != std::string::npos) {
+                return {std::nullopt, name + " takes no value"};
+            }
+            arguments.flags.insert(name);
+            continue;
+        }
+        if (equals != std::string::npos) {
+            arguments.values[name] = word.substr(equals + 1);
             continue;
         }
         if (i + 1 == words.size()) {
-            return {std::nullopt, word + " needs a value"};
+            return {std::nullopt, name + " needs a value"};
         }
-        arguments.values[word] = words[++i];
+        arguments.values[name] = words[++i];
     }
     return {std::move(arguments), {}};
 }

@@ -1,4 +1,5 @@
-// Command-line arguments of one zrhost command: positional words and --options.
+// Command-line arguments of one zrhost command: positional words and --options, given as
+// "--opt value" or "--opt=value"; "--" ends the options; "-h" or "--help" asks for help.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct Arguments {
     std::vector<std::string> positional;
     std::map<std::string, std::string> values; // options with a value
     std::set<std::string> flags;               // options without one
+    bool help = false;                         // -h or --help came before any "--"
 
     std::optional<std::string> value(const std::string &name) const;
     bool has(const std::string &flag) const { return flags.contains(flag); }
@@ -29,7 +31,8 @@ struct ParsedArguments {
     std::string error;
 };
 
-// An option not in specs, an option given twice or a missing value is an error.
+// An option not in specs, an option given twice, a missing value or a value given to a flag
+// is an error. Once help is asked for, the rest is not read.
 ParsedArguments parseArguments(const std::vector<std::string> &words,
                                const std::vector<OptionSpec> &specs);
 

@@ -2,8 +2,11 @@
 // panel: choose the export content folder, type the project name, confirm (or cancel); with
 // --snapshot, writes the panel as the user last saw it to a PNG file.
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
-#include "standin/cli/arguments.h"
+#include "standin/cli/command_line.h"
+#include "standin/cli/export_summary.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
@@ -16,16 +19,61 @@ namespace {
 
 constexpr const char *EXPORT_PANEL_TITLE = "Zerith Scene Export - v1.2";
 constexpr const char *CHANGE_BUTTON_LABEL = "Change Export Content Path";
-constexpr const char *kProjectField = "Project Name (leave blank for none)";
+constexpr const char *PROJECT_FIELD = "Project Name (leave blank for none)";
 
-const std::vector<OptionSpec> kOptions = {
-    {"--to", true},   {"--project", true}, {"--content", true},  {"--install", true},
-    {"--temp", true}, {"--cancel", false}, {"--snapshot", true},
+const CommandSpec COMMAND = {
+    "export",
+    "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
+    "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png]\n"
+    "\n"
+    "Runs exporter.p on SCENE and plays the user on its panel: chooses the export content\n"
+    "folder, types the project name and confirms.\n"
+    "\n"
+    "  --to DIR         the export content folder (required)\n"
+    "  --project NAME   the project name; its sub-folder holds the export's files\n"
+    "  --content DIR    the scene's content folder (default: the parent of SCENE's folder)\n"
+    "  --install DIR    the host's Install folder, where exporter.cfg is kept\n"
+    "                   (default: $XDG_CONFIG_HOME/zrhost, else ~/.config/zrhost)\n"
+    "  --temp DIR       the host's Temp folder (default: the system's temp folder)\n"
+    "  --cancel         cancel the panel instead of confirming it\n"
+    "  --quiet          print only errors and the summary\n"
+    "  --snapshot FILE.png  write the panel as the user last saw it to a PNG file\n"
+    "  -h, --help       show this help\n"
+    "\n"
+    "Progress goes to stdout, a line per file written (a bar on a terminal); a summary\n"
+    "follows every export: files written, missing, errors, the time taken, the exported\n"
+    "scene and, when there are errors, err_info.log. Error notices go to stderr.\n"
+    "\n"
+    "Exit status: 0 the export completed; 1 it showed an error (see err_info.log);\n"
+    "2 bad arguments, an unreadable scene or a module that cannot be loaded; 3 cancelled.\n"
+    "A snapshot that cannot be written makes a completed export end with 1.\n",
+    {
+        {"--to", true},
+        {"--project", true},
+        {"--content", true},
+        {"--install", true},
+        {"--temp", true},
+        {"--cancel", false},
+        {"--quiet", false},
+        {"--snapshot", true},
+    },
 };
 
+// The bytes of every regular file under folder, for the progress bar's amount and rate.
+std::uint64_t bytesUnder(const std::string &folder) {
+    std::uint64_t bytes = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file(error)) {
+            bytes += it->file_size(error);
+        }
+    }
+    return bytes;
+}
+
 int usageError(Console console, const std::string &problem) {
-    console.err << "zrhost export: " << problem << '\n';
-    return EXIT_USAGE;
+    return zrhost::usageError(console, COMMAND.name, problem);
 }
 
 // The run's outcome as an exit status: the final notice decides; no notice after a panel
@@ -54,11 +102,11 @@ int outcome(const standin::Host &host, const standin::Toolkit &toolkit) {
 } // namespace
 
 int runExport(const std::vector<std::string> &words, Console console) {
-    const auto parsed = parseArguments(words, kOptions);
-    if (!parsed.arguments) {
-        return usageError(console, parsed.error);
+    const CommandLine commandLine = readCommandLine(words, COMMAND, console);
+    if (!commandLine.arguments) {
+        return commandLine.status;
     }
-    const Arguments &arguments = *parsed.arguments;
+    const Arguments &arguments = *commandLine.arguments;
     if (arguments.positional.size() != 1) {
         return usageError(console, "expects exactly one SCENE");
     }
@@ -91,7 +139,15 @@ int runExport(const std::vector<std::string> &words, Console console) {
     standin::Toolkit toolkit;
     standin::Host host;
     host.setPanelServices(toolkit.services());
-    host.setConsole(&console.out, console.terminal);
+    const bool quiet = arguments.has("--quiet");
+    standin::Host::ConsoleSettings settings;
+    settings.out = quiet ? nullptr : &console.out;
+    settings.errors = &console.err;
+    settings.terminal = console.terminal;
+    settings.columns = console.columns;
+    settings.progress = !quiet;
+    settings.bytesWritten = [folder = *destination] { return bytesUnder(folder); };
+    host.setConsole(std::move(settings));
     host.setScene(std::move(*load.scene));
     host.setDirectory("Content", standin::hostPathOf(content));
     host.setDirectory("Temp", standin::hostPathOf(temp));
@@ -106,12 +162,14 @@ int runExport(const std::vector<std::string> &words, Console console) {
     toolkit.script(
         EXPORT_PANEL_TITLE,
         {standin::UserAction::press(CHANGE_BUTTON_LABEL),
-         standin::UserAction::type(kProjectField, arguments.value("--project").value_or("")),
+         standin::UserAction::type(PROJECT_FIELD, arguments.value("--project").value_or("")),
          arguments.has("--cancel") ? standin::UserAction::cancel()
                                    : standin::UserAction::confirm()});
+    const auto started = std::chrono::steady_clock::now();
     if (!host.activate("ScenistGeneric", "ZR_Exporter", host.hostLocal())) {
         return usageError(console, "exporter.p has no server \"ScenistGeneric\" \"ZR_Exporter\"");
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     int status = outcome(host, toolkit);
     // The panel as it stood when the user confirmed or cancelled it.
     if (snapshot) {
@@ -121,11 +179,13 @@ int runExport(const std::vector<std::string> &words, Console console) {
             status = status == EXIT_SUCCEEDED ? EXIT_FAILED : status;
         }
     }
-    if (status == EXIT_SUCCEEDED) {
-        console.out << "Exported to " << *destination << '\n';
-    } else if (status == EXIT_CANCELLED) {
+    if (status == EXIT_CANCELLED) {
         console.out << "Cancelled\n";
+        return status;
     }
+    const std::string sceneFileName = std::filesystem::path(scenePath).filename().string();
+    printSummary(summarizeExport(host.sceneSaves(), *destination, sceneFileName, elapsed.count()),
+                 *destination, console.out);
     return status;
 }
 

@@ -1,7 +1,7 @@
 // zrhost gallery ...: the sample client asks the gallery, through the host's lookup, for
 // pages of swatches; the user picks one (turning to its page first) and confirms or cancels.
 #include "examples/gallery_client/gallery_demo.h"
-#include "standin/cli/arguments.h"
+#include "standin/cli/command_line.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
 #include "standin/toolkit/font.h"
@@ -11,9 +11,33 @@ namespace zrhost {
 
 namespace {
 
-const std::vector<OptionSpec> kOptions = {
-    {"--tabs", true}, {"--rows", true},    {"--columns", true},
-    {"--pick", true}, {"--cancel", false}, {"--snapshot", true},
+const CommandSpec COMMAND = {
+    "gallery",
+    "usage: zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
+    "                      [--snapshot FILE.png]\n"
+    "\n"
+    "Loads gallery.p and the sample client gallery_client.p, which asks the gallery for\n"
+    "TABS pages of ROWS x COLUMNS swatches; plays the user picking sample INDEX (turning to\n"
+    "its page first) and confirming, then prints the picked index and caption.\n"
+    "\n"
+    "  --tabs N             pages of samples (default 1)\n"
+    "  --rows R             rows per page (default 2)\n"
+    "  --columns C          columns per page (default 4)\n"
+    "  --pick INDEX         the sample to pick, from 0 (default 0)\n"
+    "  --cancel             cancel the panel instead of confirming it\n"
+    "  --snapshot FILE.png  write the panel as it looked before it closed\n"
+    "  -h, --help           show this help\n"
+    "\n"
+    "Exit status: 0 a sample was picked; 1 the gallery failed or no snapshot was written;\n"
+    "2 bad arguments or a module that cannot be loaded; 3 cancelled.\n",
+    {
+        {"--tabs", true},
+        {"--rows", true},
+        {"--columns", true},
+        {"--pick", true},
+        {"--cancel", false},
+        {"--snapshot", true},
+    },
 };
 
 struct GalleryChoice {
@@ -24,8 +48,7 @@ struct GalleryChoice {
 };
 
 int usageError(Console console, const std::string &problem) {
-    console.err << "zrhost gallery: " << problem << '\n';
-    return EXIT_USAGE;
+    return zrhost::usageError(console, COMMAND.name, problem);
 }
 
 // Reads one positive (or, for --pick, non-negative) number option; false on a bad one.
@@ -58,11 +81,11 @@ std::vector<standin::UserAction> userActions(const GalleryChoice &choice, bool c
 } // namespace
 
 int runGallery(const std::vector<std::string> &words, Console console) {
-    const auto parsed = parseArguments(words, kOptions);
-    if (!parsed.arguments) {
-        return usageError(console, parsed.error);
+    const CommandLine commandLine = readCommandLine(words, COMMAND, console);
+    if (!commandLine.arguments) {
+        return commandLine.status;
     }
-    const Arguments &arguments = *parsed.arguments;
+    const Arguments &arguments = *commandLine.arguments;
     if (!arguments.positional.empty()) {
         return usageError(console, "unexpected argument " + arguments.positional.front());
     }
@@ -87,7 +110,12 @@ int runGallery(const std::vector<std::string> &words, Console console) {
     standin::Toolkit toolkit;
     standin::Host host;
     host.setPanelServices(toolkit.services());
-    host.setConsole(&console.out, console.terminal);
+    standin::Host::ConsoleSettings settings;
+    settings.out = &console.out;
+    settings.errors = &console.err;
+    settings.terminal = console.terminal;
+    settings.columns = console.columns;
+    host.setConsole(std::move(settings));
     for (const char *module : {"gallery.p", "gallery_client.p"}) {
         std::string error;
         if (host.loadModule(standin::modulePath(module), &error) == nullptr) {

@@ -4,12 +4,27 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "standin/cli/command_line.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
 
 namespace zrhost {
 
 namespace {
+
+const CommandSpec COMMAND = {
+    "modules",
+    "usage: zrhost modules [MODULE...]\n"
+    "\n"
+    "Loads each MODULE (a file name in the module folder, or a path) and lists its\n"
+    "descriptor and servers; without MODULE, every *.p file of the module folder.\n"
+    "\n"
+    "  -h, --help   show this help\n"
+    "\n"
+    "Exit status: 0 every module loaded; 2 bad arguments, no module found, or a module\n"
+    "that cannot be loaded.\n",
+    {},
+};
 
 std::vector<std::string> modulesInFolder() {
     std::vector<std::string> paths;
@@ -31,21 +46,22 @@ std::string hex(std::uint32_t value) {
 
 } // namespace
 
-int runModules(const std::vector<std::string> &arguments, Console console) {
+int runModules(const std::vector<std::string> &words, Console console) {
+    const CommandLine commandLine = readCommandLine(words, COMMAND, console);
+    if (!commandLine.arguments) {
+        return commandLine.status;
+    }
+    const std::vector<std::string> &arguments = commandLine.arguments->positional;
     std::vector<std::string> paths;
     for (const auto &argument : arguments) {
-        if (argument.starts_with("--")) {
-            console.err << "zrhost modules: unknown option " << argument << '\n';
-            return EXIT_USAGE;
-        }
         paths.push_back(argument.find('/') == std::string::npos ? standin::modulePath(argument)
                                                                 : argument);
     }
     if (arguments.empty()) {
         paths = modulesInFolder();
         if (paths.empty()) {
-            console.err << "zrhost modules: no module files in " << standin::moduleFolder() << '\n';
-            return EXIT_USAGE;
+            return usageError(console, COMMAND.name,
+                              "no module files in " + standin::moduleFolder());
         }
     }
     standin::Host host;
@@ -54,7 +70,7 @@ int runModules(const std::vector<std::string> &arguments, Console console) {
         std::string error;
         const standin::LoadedModule *module = host.loadModule(path, &error);
         if (module == nullptr) {
-            console.err << "zrhost: " << error << '\n';
+            console.err << "zrhost modules: " << error << '\n';
             status = EXIT_USAGE;
             continue;
         }

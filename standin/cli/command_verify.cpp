@@ -2,7 +2,7 @@
 // file the scene names inside the content folder? With --original: does the scene, loaded
 // from the content folder, load the same bytes as the original scene loads from its own? Exit
 // 0 when it does, 1 when something is missing, different or outside the content folder.
-#include "standin/cli/arguments.h"
+#include "standin/cli/command_line.h"
 #include "standin/cli/zrhost.h"
 #include "standin/scene.h"
 #include "standin/verify.h"
@@ -10,6 +10,25 @@
 namespace zrhost {
 
 namespace {
+
+const CommandSpec COMMAND = {
+    "verify",
+    "usage: zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
+    "\n"
+    "Loads SCENE as the host would and lists every object, image (every frame of a\n"
+    "sequence) and surface reference that does not resolve to an existing file inside the\n"
+    "content folder. With --original, pairs everything SCENE loads with what the original\n"
+    "scene loads and compares their bytes.\n"
+    "\n"
+    "  --content DIR            the content folder (default: the parent of SCENE's folder)\n"
+    "  --original SCENE         the scene that was exported\n"
+    "  --original-content DIR   its content folder (default: the parent of its folder)\n"
+    "  -h, --help               show this help\n"
+    "\n"
+    "Exit status: 0 every reference resolves (and loads the original's bytes); 1 some do\n"
+    "not; 2 bad arguments or an unreadable scene.\n",
+    {{"--content", true}, {"--original", true}, {"--original-content", true}},
+};
 
 int listUnresolvedReferences(const standin::Scene &scene, const std::string &scenePath,
                              const std::string &content, Console console) {
@@ -30,8 +49,7 @@ int compareWithOriginal(const standin::Scene &scene, const std::string &content,
         arguments.value("--original-content").value_or(standin::defaultContentFolder(originalPath));
     const auto original = standin::loadSceneFile(originalPath, originalContent);
     if (!original.scene) {
-        console.err << "zrhost verify: " << original.error << '\n';
-        return EXIT_USAGE;
+        return usageError(console, COMMAND.name, original.error);
     }
     const auto comparison =
         standin::compareWithOriginal(scene, content, *original.scene, originalContent);
@@ -45,27 +63,23 @@ int compareWithOriginal(const standin::Scene &scene, const std::string &content,
 } // namespace
 
 int runVerify(const std::vector<std::string> &words, Console console) {
-    const auto parsed = parseArguments(
-        words, {{"--content", true}, {"--original", true}, {"--original-content", true}});
-    std::string error = parsed.error;
-    if (parsed.arguments && parsed.arguments->positional.size() != 1) {
-        error = "expects exactly one SCENE";
-    } else if (parsed.arguments && parsed.arguments->value("--original-content") &&
-               !parsed.arguments->value("--original")) {
-        error = "--original-content needs --original";
+    const CommandLine commandLine = readCommandLine(words, COMMAND, console);
+    if (!commandLine.arguments) {
+        return commandLine.status;
     }
-    if (!parsed.arguments || !error.empty()) {
-        console.err << "zrhost verify: " << error << '\n';
-        return EXIT_USAGE;
+    const Arguments &arguments = *commandLine.arguments;
+    if (arguments.positional.size() != 1) {
+        return usageError(console, COMMAND.name, "expects exactly one SCENE");
     }
-    const Arguments &arguments = *parsed.arguments;
+    if (arguments.value("--original-content") && !arguments.value("--original")) {
+        return usageError(console, COMMAND.name, "--original-content needs --original");
+    }
     const std::string &scenePath = arguments.positional.front();
     const std::string content =
         arguments.value("--content").value_or(standin::defaultContentFolder(scenePath));
     const auto load = standin::loadSceneFile(scenePath, content);
     if (!load.scene) {
-        console.err << "zrhost verify: " << load.error << '\n';
-        return EXIT_USAGE;
+        return usageError(console, COMMAND.name, load.error);
     }
     if (arguments.value("--original")) {
         return compareWithOriginal(*load.scene, content, arguments, console);

@@ -6,11 +6,26 @@ namespace {
 
 constexpr const char *USAGE =
     "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
-    "                     [--temp DIR] [--cancel] [--snapshot FILE.png]\n"
+    "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png]\n"
     "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
     "                      [--snapshot FILE.png]\n"
-    "       zrhost verify SCENE [--content DIR]\n"
-    "       zrhost modules [MODULE...]\n";
+    "       zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
+    "       zrhost modules [MODULE...]\n"
+    "       zrhost --help | --version\n";
+
+constexpr const char *HELP_DETAILS =
+    "\n"
+    "The stand-in host: loads the modules and plays the user on their panels.\n"
+    "\n"
+    "  export   export a scene and everything it needs into a content folder\n"
+    "  gallery  let the sample client pick a swatch from the gallery\n"
+    "  verify   list what an exported scene names that is not inside its content folder\n"
+    "  modules  list each module's descriptor and servers\n"
+    "\n"
+    "Options take their value as \"--opt value\" or \"--opt=value\"; \"--\" ends the options.\n"
+    "Results go to stdout, usage and run errors to stderr. Modules are found beside zrhost\n"
+    "(or, installed, in its module folder) unless ZRHOST_MODULES names another folder.\n"
+    "Run \"zrhost COMMAND --help\" for a command's options and exit status.\n";
 
 } // namespace
 
@@ -21,6 +36,14 @@ int run(const std::vector<std::string> &arguments, Console console) {
     }
     const std::string &command = arguments.front();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (command == "-h" || command == "--help") {
+        console.out << USAGE << HELP_DETAILS;
+        return EXIT_SUCCEEDED;
+    }
+    if (command == "--version") {
+        console.out << "zrhost " << ZR_VERSION << '\n';
+        return EXIT_SUCCEEDED;
+    }
     if (command == "modules")
         return runModules(rest, console);
     if (command == "export")

@@ -17,10 +17,11 @@ struct Console {
     std::ostream &out;
     std::ostream &err;
     bool terminal = false; // out is a terminal: monitors draw a progress bar
+    int columns = 80;      // the terminal's width
 };
 
 // Dispatches on the first argument (the command word); no command or an unknown one is a
-// usage error.
+// usage error. "-h"/"--help" and "--version" are answered here.
 int run(const std::vector<std::string> &arguments, Console console);
 
 int runModules(const std::vector<std::string> &arguments, Console console);

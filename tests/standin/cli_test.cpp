@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "standin/cli/zrhost.h"
@@ -70,6 +71,102 @@ TEST(Cli, BadArgumentsExitWithTwo) {
     }
 }
 
+// Every command line answers on the right stream with the right status; an expected text of
+// "" means that stream stays empty.
+TEST(Cli, CommandLinesAnswerOnTheRightStreamWithTheRightStatus) {
+    TempFolder folder;
+    const auto scene = folder.write("content/scenes/shot.zrs", "NullObject Pivot\n");
+    const auto lost = folder.write("content/scenes/lost.zrs", "BGImage images/lost.tga\n");
+    const std::string to = folder / "out";
+    const std::string install = "--install=" + (folder / "install");
+    const std::string temp = "--temp=" + folder.path().string();
+    std::filesystem::create_directories(folder / "install");
+    struct Case {
+        const char *label;
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, zrhost::EXIT_SUCCEEDED, "usage: zrhost export SCENE", ""},
+        {"short help", {"-h"}, zrhost::EXIT_SUCCEEDED, "zrhost COMMAND --help", ""},
+        {"version", {"--version"}, zrhost::EXIT_SUCCEEDED, "zrhost " ZR_VERSION "\n", ""},
+        {"export help", {"export", "--help"}, zrhost::EXIT_SUCCEEDED, "3 cancelled", ""},
+        {"export help among other words",
+         {"export", scene, "-h", "--bogus"},
+         zrhost::EXIT_SUCCEEDED,
+         "usage: zrhost export",
+         ""},
+        {"gallery help", {"gallery", "-h"}, zrhost::EXIT_SUCCEEDED, "usage: zrhost gallery", ""},
+        {"verify help", {"verify", "--help"}, zrhost::EXIT_SUCCEEDED, "Exit status: 0", ""},
+        {"modules help",
+         {"modules", "--help"},
+         zrhost::EXIT_SUCCEEDED,
+         "usage: zrhost modules",
+         ""},
+        {"export, --opt value",
+         {"export", scene, "--to", to, install, temp},
+         zrhost::EXIT_SUCCEEDED,
+         "Export to " + to,
+         ""},
+        {"export, --opt=value",
+         {"export", scene, "--to=" + to, install, temp},
+         zrhost::EXIT_SUCCEEDED,
+         "Export to " + to,
+         ""},
+        {"export, an empty value",
+         {"export", scene, "--to=", install, temp},
+         zrhost::EXIT_USAGE,
+         "",
+         "zrhost export: --to DIR is required\n"},
+        {"export, the scene after --",
+         {"export", "--to", to, install, temp, "--", scene},
+         zrhost::EXIT_SUCCEEDED,
+         "Export to " + to,
+         ""},
+        {"an error notice goes to stderr",
+         {"export", lost, "--to", to, install, temp},
+         zrhost::EXIT_FAILED,
+         "Scene File Export",
+         "Error: An error (or errors) occurred"},
+        {"options end at --",
+         {"gallery", "--", "--pick"},
+         zrhost::EXIT_USAGE,
+         "",
+         "zrhost gallery: unexpected argument --pick\n"},
+        {"a flag given a value",
+         {"export", scene, "--to", to, "--cancel=yes"},
+         zrhost::EXIT_USAGE,
+         "",
+         "zrhost export: --cancel takes no value\nRun \"zrhost export --help\" for usage.\n"},
+        {"an unknown --opt=value",
+         {"verify", scene, "--bogus=1"},
+         zrhost::EXIT_USAGE,
+         "",
+         "zrhost verify: unknown option --bogus\n"},
+        {"an unknown short option",
+         {"modules", "-x"},
+         zrhost::EXIT_USAGE,
+         "",
+         "zrhost modules: unknown option -x\n"},
+        {"no command", {}, zrhost::EXIT_USAGE, "", "usage: zrhost"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome outcome = runZrhost(c.arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+        for (const auto &[stream, expected] :
+             {std::pair{&outcome.out, &c.out}, std::pair{&outcome.err, &c.err}}) {
+            if (expected->empty()) {
+                EXPECT_EQ(*stream, "");
+            } else {
+                EXPECT_NE(stream->find(*expected), std::string::npos) << *stream;
+            }
+        }
+    }
+}
+
 TEST(Cli, ModulesListsDescriptorAndServers) {
     const auto probe = std::string(STANDIN_TEST_MODULES) + "/probe.p";
     const Outcome outcome = runZrhost({"modules", probe});
@@ -93,10 +190,9 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
     };
     const Case cases[] = {
         {"complete", "FrameRange 1 1\nNullObject Pivot\nBGImage images/sky.tga\n", false,
-         zrhost::EXIT_SUCCEEDED, "Exported to "},
+         zrhost::EXIT_SUCCEEDED, "Export to "},
         {"a missing image", "BGImage images/lost.tga\n", false, zrhost::EXIT_FAILED,
-         "Error: An error (or errors) occurred during execution / Please check err_info.log "
-         "for additional information"},
+         "Scene File Export"},
         {"cancelled", "NullObject Pivot\n", true, zrhost::EXIT_CANCELLED, "Cancelled"},
     };
     for (const auto &c : cases) {
@@ -118,6 +214,65 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
         EXPECT_NE(outcome.out.find(c.lastLine), std::string::npos) << outcome.out;
         EXPECT_EQ(std::filesystem::exists(folder.native("out/scenes/Shot_1/shot.zrs")),
                   c.status != zrhost::EXIT_CANCELLED);
+    }
+}
+
+std::vector<std::string> linesOf(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Plain progress is one line per file, however many steps name it or the scene's lines; the
+// summary counts what was written and says where the scene and the error log are; --quiet
+// keeps only the summary and the errors.
+TEST(Cli, ExportShowsALinePerFileAndASummary) {
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "plain");
+        TempFolder folder;
+        folder.write("content/images/sky.tga", "sky");
+        folder.write("content/images/wood.tga", "wood");
+        const auto scene = folder.write("content/scenes/shot.zrs",
+                                        "NullObject Pivot\nBGImage images/sky.tga\n"
+                                        "TextureImage images/wood.tga\nBGImage images/lost.tga\n");
+        std::filesystem::create_directories(folder / "install");
+        std::vector<std::string> arguments = {"export",
+                                              scene,
+                                              "--to=" + (folder / "out"),
+                                              "--project=Shot 1",
+                                              "--install=" + (folder / "install"),
+                                              "--temp=" + folder.path().string()};
+        if (quiet) {
+            arguments.push_back("--quiet");
+        }
+        const Outcome outcome = runZrhost(arguments);
+        EXPECT_EQ(outcome.status, zrhost::EXIT_FAILED);
+        const auto lines = linesOf(outcome.out);
+        for (const std::string file : {"sky.tga", "wood.tga", "lost.tga", "Pivot"}) {
+            const auto naming = std::count_if(lines.begin(), lines.end(), [&](const auto &line) {
+                return line.ends_with("] " + file);
+            });
+            EXPECT_EQ(naming, quiet ? 0 : 1) << file << " in\n" << outcome.out;
+        }
+        const std::vector<std::string> summary = {
+            "Export to " + (folder / "out") +
+                ": 0 objects and 2 images and frames written, 1 null object, 1 missing, 1 error, ",
+            "Exported scene: " + (folder / "out/scenes/Shot_1/shot.zrs"),
+            "Errors listed in: " + (folder / "out/logs/Shot_1/err_info.log"),
+        };
+        ASSERT_GE(lines.size(), summary.size());
+        const std::vector<std::string> tail(lines.end() - 3, lines.end());
+        EXPECT_EQ(tail[0].rfind(summary[0], 0), 0u) << tail[0];
+        EXPECT_EQ(tail[1], summary[1]);
+        EXPECT_EQ(tail[2], summary[2]);
+        if (quiet) {
+            EXPECT_EQ(lines.size(), summary.size()) << outcome.out;
+        }
+        EXPECT_EQ(outcome.err, "Error: An error (or errors) occurred during execution / Please "
+                               "check err_info.log for additional information\n");
     }
 }
 
@@ -155,7 +310,7 @@ TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
         {"more samples than memory holds",
          {"gallery", "--rows", "65536", "--columns", "65536", "--pick", "1"},
          zrhost::EXIT_FAILED,
-         "Error: Unable to allocate samples! /      please add RAM\nPicked nothing (0)\n",
+         "Picked nothing (0)\n",
          false},
     };
     for (const auto &c : cases) {
@@ -163,6 +318,10 @@ TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
         const Outcome outcome = runZrhost(c.arguments);
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
         EXPECT_EQ(outcome.out.rfind(c.printed, 0), 0u) << outcome.out;
+        // The error notice is a run error: it goes to stderr, and only then is there one.
+        EXPECT_EQ(outcome.err, c.status == zrhost::EXIT_FAILED
+                                   ? "Error: Unable to allocate samples! /      please add RAM\n"
+                                   : "");
         if (c.status == zrhost::EXIT_SUCCEEDED) {
             EXPECT_GT(outcome.out.size(), std::string(c.printed).size() + 1) << "a caption";
         }

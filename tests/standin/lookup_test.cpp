@@ -79,7 +79,10 @@ TEST(Lookup, AnUnknownNameReachesALoadedGlobalServer) {
 TEST(Lookup, MessagesAreRecordedWithBothLinesAndPrintedOnePerLine) {
     Host host;
     std::ostringstream console;
-    host.setConsole(&console, false);
+    Host::ConsoleSettings settings;
+    settings.out = &console;
+    settings.errors = &console;
+    host.setConsole(std::move(settings));
     const auto *messages = static_cast<const MessageServices *>(host.lookup(ZR_SERVICE_MESSAGES));
     messages->infoMessage("Processing Complete", nullptr);
     messages->errorMessage("Abort", "Scene not loaded or not detected");
@@ -94,7 +97,10 @@ TEST(Lookup, MessagesAreRecordedWithBothLinesAndPrintedOnePerLine) {
 TEST(Lookup, MonitorCallsAreRecordedWithEveryArgument) {
     Host host;
     std::ostringstream console;
-    host.setConsole(&console, false);
+    Host::ConsoleSettings settings;
+    settings.out = &console;
+    settings.errors = &console;
+    host.setConsole(std::move(settings));
     const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
     MonitorHandle first = monitors->monitorOpen(2, -1, -1, 0, "List", "Initialization", nullptr);
     monitors->monitorSetting(first, 0, 45, 55, 0);
@@ -121,12 +127,11 @@ TEST(Lookup, MonitorCallsAreRecordedWithEveryArgument) {
         numbers.push_back(call.monitor);
     }
     EXPECT_EQ(numbers, (std::vector<int>{1, 1, 1, 1, 1, 2, 0, 2}));
+    // Plain output: a line when a monitor opens and one per step forward, none for a step
+    // that only changes the caption (as per line of a scene) or for the close.
     EXPECT_EQ(console.str(), "List [0/2] Initialization\n"
                              "List [1/2] Objects\n"
-                             "List [1/2] Objects\n"
-                             "List [1/2] done\n"
-                             "Export [0/1]\n"
-                             "Export [0/1] done\n");
+                             "Export [0/1]\n");
 }
 
 TEST(Lookup, DirectoriesAnswerWhatWasSetAndNoneOtherwise) {

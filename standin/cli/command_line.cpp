@@ -1,0 +1,24 @@
+#include "standin/cli/command_line.h"
+
+namespace zrhost {
+
+CommandLine readCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
+                            Console console) {
+    ParsedArguments parsed = parseArguments(words, command.options);
+    if (!parsed.arguments) {
+        return {std::nullopt, usageError(console, command.name, parsed.error)};
+    }
+    if (parsed.arguments->help) {
+        console.out << command.help;
+        return {std::nullopt, EXIT_SUCCEEDED};
+    }
+    return {std::move(parsed.arguments), EXIT_SUCCEEDED};
+}
+
+int usageError(Console console, const std::string &command, const std::string &problem) {
+    console.err << "zrhost " << command << ": " << problem << "\nRun \"zrhost " << command
+                << " --help\" for usage.\n";
+    return EXIT_USAGE;
+}
+
+} // namespace zrhost

@@ -1,0 +1,32 @@
+// What every zrhost command does with its command line before it runs: help on -h/--help,
+// usage errors reported the same way, the options a command takes in one table.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/cli/arguments.h"
+#include "standin/cli/zrhost.h"
+
+namespace zrhost {
+
+struct CommandSpec {
+    std::string name;                // "export"
+    std::string help;                // the whole text of "zrhost NAME --help"
+    std::vector<OptionSpec> options; // every option but -h/--help
+};
+
+struct CommandLine {
+    std::optional<Arguments> arguments; // none when the command line is answered already
+    int status = EXIT_SUCCEEDED;        // then: help shown (0) or a usage error (2)
+};
+
+// Reads the words after the command word: help goes to out, a bad command line to err.
+CommandLine readCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
+                            Console console);
+
+// "zrhost NAME: PROBLEM" and where help is, to err; returns EXIT_USAGE.
+int usageError(Console console, const std::string &command, const std::string &problem);
+
+} // namespace zrhost

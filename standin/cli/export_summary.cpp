@@ -1,0 +1,136 @@
+#include "standin/cli/export_summary.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/platform.h"
+
+namespace zrhost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
+constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
+constexpr std::string_view ORIGINAL_LABEL = "Original File: ";
+constexpr std::string_view RELOCATED_LABEL = " Relocated to: ";
+
+// The logs are CR LF text.
+bool readLine(std::istream &in, std::string &line) {
+    if (!std::getline(in, line)) {
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return true;
+}
+
+bool exists(const std::string &nativePath) {
+    std::error_code error;
+    return fs::is_regular_file(nativePath, error);
+}
+
+// mod_hist.log: an "Object Files:" and an "Image Files:" section of entries, each an
+// "Original File:" line, a " Relocated to:" line (but for null objects) and a status line.
+void countEntries(const fs::path &modHistLog, ExportSummary &summary) {
+    std::ifstream in(modHistLog);
+    int *written = nullptr;
+    std::string destination;
+    bool inEntry = false;
+    std::string line;
+    while (readLine(in, line)) {
+        if (line == "Object Files:") {
+            written = &summary.objectsWritten;
+        } else if (line == "Image Files:") {
+            written = &summary.imagesWritten;
+        } else if (line.starts_with(ORIGINAL_LABEL)) {
+            inEntry = true;
+            destination.clear();
+        } else if (inEntry && line.starts_with(RELOCATED_LABEL)) {
+            destination = platform::toNativePath(line.substr(RELOCATED_LABEL.size()));
+        } else if (inEntry && line.starts_with(' ')) {
+            inEntry = false;
+            const std::string_view status = std::string_view(line).substr(1);
+            if (status == NOT_FOUND_STATUS) {
+                ++summary.missing;
+            } else if (status == NULL_OBJECT_STATUS) {
+                ++summary.nullObjects;
+            } else if (written != nullptr && !destination.empty() && exists(destination)) {
+                ++*written;
+            }
+        }
+    }
+}
+
+// err_info.log: each error is a heading line "   N >> HEADING" and two detail lines
+// "   N >>\tDETAIL".
+int countErrors(const fs::path &errInfoLog) {
+    std::ifstream in(errInfoLog);
+    int errors = 0;
+    std::string line;
+    while (readLine(in, line)) {
+        const std::size_t marker = line.find(" >> ");
+        if (marker != std::string::npos && line.find_first_not_of(" 0123456789") == marker + 1) {
+            ++errors;
+        }
+    }
+    return errors;
+}
+
+std::string plural(int count, const char *one, const char *many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+ExportSummary summarizeExport(const std::vector<std::string> &sceneSaves,
+                              const std::string &exportFolder, const std::string &sceneFileName,
+                              double seconds) {
+    ExportSummary summary;
+    summary.seconds = seconds;
+    if (sceneSaves.empty()) {
+        return summary;
+    }
+    // The working copy lies in the scenes folder of the export, whose project sub-folder
+    // the logs folder has as well.
+    const fs::path scenesFolder = fs::path(platform::toNativePath(sceneSaves.back())).parent_path();
+    std::error_code error;
+    const fs::path exportRoot = fs::absolute(exportFolder, error).lexically_normal();
+    const fs::path project = scenesFolder.lexically_relative(exportRoot / "scenes");
+    if (error || project.empty() || *project.begin() == "..") {
+        return summary;
+    }
+    const fs::path logsFolder = (exportRoot / "logs" / project).lexically_normal();
+    countEntries(logsFolder / "mod_hist.log", summary);
+    summary.errors = countErrors(logsFolder / "err_info.log");
+    if (summary.errors > 0) {
+        summary.errInfoPath = (logsFolder / "err_info.log").string();
+    }
+    const fs::path scene = scenesFolder / sceneFileName;
+    if (exists(scene.string())) {
+        summary.scenePath = scene.lexically_normal().string();
+    }
+    return summary;
+}
+
+void printSummary(const ExportSummary &summary, const std::string &exportFolder,
+                  std::ostream &out) {
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%.2f s", summary.seconds);
+    out << "Export to " << exportFolder << ": "
+        << plural(summary.objectsWritten, "object", "objects") << " and "
+        << plural(summary.imagesWritten, "image or frame", "images and frames") << " written, "
+        << plural(summary.nullObjects, "null object", "null objects") << ", " << summary.missing
+        << " missing, " << plural(summary.errors, "error", "errors") << ", " << elapsed << '\n';
+    if (summary.scenePath) {
+        out << "Exported scene: " << *summary.scenePath << '\n';
+    }
+    if (summary.errInfoPath) {
+        out << "Errors listed in: " << *summary.errInfoPath << '\n';
+    }
+}
+
+} // namespace zrhost
