@@ -18,14 +18,14 @@ protected:
     struct Result {
         int status = 0;
         std::string out;
+        std::string err; // usage errors and error notices
     };
 
     Result zrhost(const std::vector<std::string> &arguments) {
         std::ostringstream out;
         std::ostringstream err;
         const int status = zrhost::run(arguments, zrhost::Console{out, err});
-        EXPECT_EQ(err.str(), "");
-        return {status, out.str()};
+        return {status, out.str(), err.str()};
     }
 
     Result exportAndVerify(const std::filesystem::path &scene) {
@@ -35,8 +35,11 @@ protected:
             zrhost({"export", scene.string(), "--to", out, "--project", "demo", "--install",
                     (root_ / "install").string(), "--temp", root_.string()});
         exportStatus = exported.status;
-        return zrhost(
-            {"verify", out + "/scenes/demo/" + scene.filename().string(), "--content", out});
+        exportErrors = exported.err;
+        Result verified =
+            zrhost({"verify", out + "/scenes/demo/" + scene.filename().string(), "--content", out});
+        EXPECT_EQ(verified.err, "");
+        return verified;
     }
 
     // The file an exported scene line names, as the host would load it from the export.
@@ -47,11 +50,14 @@ protected:
     }
 
     int exportStatus = -1;
+    std::string exportErrors;
 };
 
 TEST_F(RoundTripTest, SampleSceneResolvesInsideTheExportButForItsMissingImage) {
     const Result verified = exportAndVerify(ZR_SAMPLE_SCENE);
     EXPECT_EQ(exportStatus, 1) << "the sample's missing image ends the run with the error notice";
+    EXPECT_EQ(exportErrors, "Error: An error (or errors) occurred during execution / Please check "
+                            "err_info.log for additional information\n");
     EXPECT_EQ(verified.status, 1);
     const std::string out = (root_ / "out").string();
     EXPECT_EQ(verified.out, "image \"images\\demo\\missing.tga\": not found\n" + out +
@@ -68,6 +74,7 @@ TEST_F(RoundTripTest, SameNamedImagesFromTwoFoldersStayApart) {
     const Result verified = exportAndVerify(content() / "scenes" / "woods.zrs");
 
     EXPECT_EQ(exportStatus, 0);
+    EXPECT_EQ(exportErrors, "");
     EXPECT_EQ(verified.status, 0) << verified.out;
     std::istringstream exported(readFile(root_ / "out" / "scenes" / "demo" / "woods.zrs"));
     std::vector<std::string> contents;
