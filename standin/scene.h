@@ -70,7 +70,9 @@ public:
 std::string imageAtFrame(std::string_view reference, std::int32_t frame);
 
 struct SceneLoad {
-    std::optional<Scene> scene; // none when the scene file cannot be read
+    // None when the scene file cannot be read, or when a line the host acts on is malformed
+    // (a keyword without its argument, a FrameRange that is not whole numbers).
+    std::optional<Scene> scene;
     std::string error;          // why, naming the file
 };
 

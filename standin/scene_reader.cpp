@@ -38,31 +38,54 @@ std::optional<std::int32_t> parseNumber(std::string_view &text) {
     return value;
 }
 
-// "FIRST LAST [STEP]"; anything malformed leaves the range as it was.
-void readFrameRange(std::string_view argument, Scene &scene) {
+// "FIRST LAST [STEP]"; false, leaving the range as it was, when it is anything else.
+bool readFrameRange(std::string_view argument, Scene &scene) {
     const auto first = parseNumber(argument);
     const auto last = first ? parseNumber(argument) : std::nullopt;
     if (!last) {
-        return;
+        return false;
     }
     std::int32_t step = 1;
     if (argument.find_first_not_of(' ') != std::string_view::npos) {
         const auto given = parseNumber(argument);
         if (!given || argument.find_first_not_of(' ') != std::string_view::npos) {
-            return;
+            return false;
         }
         step = *given;
     }
     scene.firstFrame = *first;
     scene.lastFrame = *last;
     scene.frameStep = step;
+    return true;
 }
 
-void readLine(const std::string &line, const std::string &contentFolder, Scene &scene) {
+// The keywords the host acts on and the argument each needs.
+std::optional<std::string_view> expectedArgument(std::string_view keyword) {
+    if (keyword == "LoadObject" || keyword == "BGImage" || keyword == "TextureImage") {
+        return "a PATH";
+    }
+    if (keyword == "NullObject") {
+        return "a NAME";
+    }
+    if (keyword == "FrameRange") {
+        return "whole numbers FIRST LAST [STEP]";
+    }
+    return std::nullopt;
+}
+
+// A line the host acts on whose argument is malformed would be read as something else
+// without a word, so it is refused: the error says what the keyword needs. Any other line
+// is kept as it is.
+std::optional<std::string> readLine(const std::string &line, const std::string &contentFolder,
+                                    Scene &scene) {
     scene.lines.push_back(line);
     const auto [keyword, argument] = splitKeyword(line);
-    if (argument.empty()) {
-        return;
+    const auto expected = expectedArgument(keyword);
+    if (!expected) {
+        return std::nullopt;
+    }
+    if (argument.empty() || (keyword == "FrameRange" && !readFrameRange(argument, scene))) {
+        return std::string(keyword) + " needs " + std::string(*expected);
     }
     if (keyword == "LoadObject") {
         auto surfaceImages =
@@ -76,9 +99,8 @@ void readLine(const std::string &line, const std::string &contentFolder, Scene &
         scene.objects.push_back({std::string(argument), 0, 0, {}});
     } else if (keyword == "BGImage" || keyword == "TextureImage") {
         scene.listImage(argument);
-    } else if (keyword == "FrameRange") {
-        readFrameRange(argument, scene);
     }
+    return std::nullopt;
 }
 
 } // namespace
@@ -104,11 +126,14 @@ SceneLoad loadSceneFile(const std::string &nativeScenePath,
     scene.filename = hostPathOf(nativeScenePath);
     scene.name = std::filesystem::path(nativeScenePath).filename().string();
     std::string line;
-    while (std::getline(file, line)) {
+    for (std::size_t lineNumber = 1; std::getline(file, line); ++lineNumber) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        readLine(line, contentFolder, scene);
+        if (const auto problem = readLine(line, contentFolder, scene)) {
+            return {std::nullopt,
+                    nativeScenePath + ":" + std::to_string(lineNumber) + ": " + *problem};
+        }
     }
     if (file.bad()) {
         return {std::nullopt, "cannot read the scene file " + nativeScenePath};

@@ -2,6 +2,8 @@
 // file the scene names inside the content folder? With --original: does the scene, loaded
 // from the content folder, load the same bytes as the original scene loads from its own? Exit
 // 0 when it does, 1 when something is missing, different or outside the content folder.
+#include <filesystem>
+
 #include "standin/cli/command_line.h"
 #include "standin/cli/zrhost.h"
 #include "standin/scene.h"
@@ -20,7 +22,9 @@ const CommandSpec COMMAND = {
     "content folder. With --original, pairs everything SCENE loads with what the original\n"
     "scene loads and compares their bytes.\n"
     "\n"
-    "  --content DIR            the content folder (default: the parent of SCENE's folder)\n"
+    "  --content DIR            the content folder (default: the export folder for a scene\n"
+    "                           in the scenes folder of an export, else the parent of\n"
+    "                           SCENE's folder)\n"
     "  --original SCENE         the scene that was exported\n"
     "  --original-content DIR   its content folder (default: the parent of its folder)\n"
     "  -h, --help               show this help\n"
@@ -29,6 +33,21 @@ const CommandSpec COMMAND = {
     "not; 2 bad arguments or an unreadable scene.\n",
     {{"--content", true}, {"--original", true}, {"--original-content", true}},
 };
+
+// An exported scene lies in scenes/ or scenes/PROJECT/ of the export folder, beside the
+// logs/ the export wrote; everything it names is inside that folder.
+std::string defaultContentFolder(const std::string &scenePath) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path sceneFolder = fs::absolute(scenePath, error).lexically_normal().parent_path();
+    for (const fs::path &folder : {sceneFolder, sceneFolder.parent_path()}) {
+        if (folder.filename() == "scenes" &&
+            fs::is_directory(folder.parent_path() / "logs", error)) {
+            return folder.parent_path().string();
+        }
+    }
+    return standin::defaultContentFolder(scenePath);
+}
 
 int listUnresolvedReferences(const standin::Scene &scene, const std::string &scenePath,
                              const std::string &content, Console console) {
@@ -76,7 +95,7 @@ int runVerify(const std::vector<std::string> &words, Console console) {
     }
     const std::string &scenePath = arguments.positional.front();
     const std::string content =
-        arguments.value("--content").value_or(standin::defaultContentFolder(scenePath));
+        arguments.value("--content").value_or(defaultContentFolder(scenePath));
     const auto load = standin::loadSceneFile(scenePath, content);
     if (!load.scene) {
         return usageError(console, COMMAND.name, load.error);

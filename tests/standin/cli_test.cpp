@@ -27,6 +27,8 @@ TEST(Cli, BadArgumentsExitWithTwo) {
     TempFolder folder;
     const auto scene = folder.write("scenes/a.zrs", "NullObject Pivot\n");
     const auto badModule = std::string(STANDIN_TEST_MODULES) + "/bad_magic.p";
+    const auto malformed =
+        folder.write("scenes/malformed.zrs", "NullObject Pivot\nFrameRange 1 three\n");
     struct Case {
         const char *label;
         std::vector<std::string> arguments;
@@ -53,6 +55,10 @@ TEST(Cli, BadArgumentsExitWithTwo) {
         {"verify missing scene",
          {"verify", folder.native("none.zrs")},
          "cannot read the scene file"},
+        {"export a malformed scene",
+         {"export", malformed, "--to", "/x"},
+         "malformed.zrs:2: FrameRange needs whole numbers"},
+        {"verify a malformed scene", {"verify", malformed}, "malformed.zrs:2: FrameRange needs"},
         {"gallery rows 0", {"gallery", "--rows", "0"}, "--rows needs a whole number"},
         {"gallery tabs not a number", {"gallery", "--tabs", "3x"}, "--tabs needs a whole number"},
         {"gallery negative pick", {"gallery", "--pick", "-1"}, "--pick needs a whole number"},
@@ -273,6 +279,34 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
         }
         EXPECT_EQ(outcome.err, "Error: An error (or errors) occurred during execution / Please "
                                "check err_info.log for additional information\n");
+    }
+}
+
+// Without --content, verify of a scene in an export's scenes folder looks in the export.
+TEST(Cli, VerifyOfAnExportedSceneLooksInTheExportFolder) {
+    struct Case {
+        const char *label;
+        const char *project;
+        const char *exportedScene;
+    };
+    const Case cases[] = {
+        {"with a project", "Shot 1", "out/scenes/Shot_1/shot.zrs"},
+        {"without a project", "", "out/scenes/shot.zrs"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.write("content/images/sky.tga", "sky");
+        const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
+        std::filesystem::create_directories(folder / "install");
+        ASSERT_EQ(runZrhost({"export", scene, "--to", folder / "out", "--project", c.project,
+                             "--install", folder / "install", "--temp", folder.path().string()})
+                      .status,
+                  zrhost::EXIT_SUCCEEDED);
+        const Outcome outcome = runZrhost({"verify", folder / c.exportedScene});
+        EXPECT_EQ(outcome.status, zrhost::EXIT_SUCCEEDED) << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.out, folder / c.exportedScene + ": 0 references do not resolve inside " +
+                                   (folder / "out") + "\n");
     }
 }
 

@@ -66,14 +66,9 @@ TEST_F(SceneReader, ReadsObjectsImagesFrameRangeAndKeepsEveryLine) {
          {1, 1, 1}},
         {"frame range without a step", {"FrameRange 5 30"}, {}, {}, {5, 30, 1}},
         {"frame range with a step", {"FrameRange -2 40 3"}, {}, {}, {-2, 40, 3}},
-        {"malformed frame ranges are kept as lines only",
-         {"FrameRange 5", "FrameRange a 9", "FrameRange 1 9 2 7", "FrameRange 1 9x"},
-         {},
-         {},
-         {1, 1, 1}},
         {"other lines kept as they are",
          {"Plugin Blur 1 Wave", "", "LoadObjectLayer 1 Objects/box.zob",
-          "loadobject Objects/box.zob", "LoadObject", "  BGImage Images/sky.tga"},
+          "loadobject Objects/box.zob", "LoadObjects", "  BGImage Images/sky.tga"},
          {},
          {},
          {1, 1, 1}},
@@ -95,6 +90,35 @@ TEST_F(SceneReader, ReadsObjectsImagesFrameRangeAndKeepsEveryLine) {
                   c.frames);
         EXPECT_EQ(scene.name, "shot.zrs");
         EXPECT_EQ(scene.filename, platform::toHostPath(scenePath));
+    }
+}
+
+// A keyword the host acts on with a malformed argument would be read as something else, so
+// the scene is refused, naming the file, the line and what the keyword needs.
+TEST_F(SceneReader, AKnownKeywordWithAMalformedArgumentIsRefused) {
+    struct Case {
+        const char *label;
+        const char *text;
+        const char *error; // after "PATH:"
+    };
+    const Case cases[] = {
+        {"frame range of words", "NullObject Pivot\r\nFrameRange 1 three\r\n",
+         "2: FrameRange needs whole numbers FIRST LAST [STEP]"},
+        {"frame range of one number", "FrameRange 5\n", "1: FrameRange needs whole numbers"},
+        {"frame range of four numbers", "FrameRange 1 9 2 7\n", "1: FrameRange needs whole"},
+        {"frame range with a trailing letter", "\n\nFrameRange 1 9x\n", "3: FrameRange needs"},
+        {"object without a path", "LoadObject\n", "1: LoadObject needs a PATH"},
+        {"object with blanks only", "LoadObject   \n", "1: LoadObject needs a PATH"},
+        {"null object without a name", "NullObject\n", "1: NullObject needs a NAME"},
+        {"image without a path", "Plugin X\nBGImage\n", "2: BGImage needs a PATH"},
+        {"texture without a path", "TextureImage \n", "1: TextureImage needs a PATH"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto scenePath = folder.write("Scenes/shot.zrs", c.text);
+        const auto load = standin::loadSceneFile(scenePath);
+        EXPECT_FALSE(load.scene.has_value());
+        EXPECT_EQ(load.error.rfind(scenePath + ":" + c.error, 0), 0u) << load.error;
     }
 }
 
