@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Exports the bundled sample scene through the stand-in host, shows where the exported scene
-# and the logs are, checks the export with `zrhost verify` and compares what it loads with what
-# the original scene loads.
+# Builds zrhost and every module, exports the bundled sample scene through the stand-in host,
+# shows where the exported scene and the logs are, checks the export with `zrhost verify` and
+# compares what it loads with what the original scene loads. After it, every command in the
+# README works from build/bin/zrhost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target zrhost exporter_module sample_scene
+cmake --build build --target zrhost exporter_module gallery_module gallery_client_module \
+  sample_scene
 
 scene=build/examples/sample_scene/sample/scenes/sample.zrs
 export_dir=out/sample-export
@@ -14,11 +16,15 @@ project=demo
 
 echo
 echo "== Exporting $scene into $export_dir (project $project)"
+echo "The sample scene names one image that does not exist (Images/missing.tga), on purpose:"
+echo "the export reports it, so it ends with an \"Error\" notice pointing at err_info.log and"
+echo "zrhost exits with status 1. Everything else is exported."
+echo
 status=0
 build/bin/zrhost export "$scene" --to "$export_dir" --project "$project" || status=$?
 case $status in
   0) echo "The export completed without errors." ;;
-  1) echo "The export completed with errors; err_info.log says which." ;;
+  1) echo "The export completed with errors, as expected; err_info.log says which." ;;
   *) echo "The export did not run (zrhost exit status $status)." >&2; exit "$status" ;;
 esac
 
@@ -30,12 +36,12 @@ echo "Images:         $export_dir/images/$project/"
 echo "Logs:           $export_dir/logs/$project/mod_hist.log"
 echo "                $export_dir/logs/$project/plugins.log"
 echo "                $export_dir/logs/$project/err_info.log"
+echo "(The logs name files by host paths, Z:\\... for /..., with CR LF line ends.)"
 
 echo
 echo "== Verifying the exported scene against $export_dir"
 verify_status=0
-build/bin/zrhost verify "$export_dir/scenes/$project/sample.zrs" --content "$export_dir" \
-  || verify_status=$?
+build/bin/zrhost verify "$export_dir/scenes/$project/sample.zrs" || verify_status=$?
 if [ "$verify_status" -eq 0 ]; then
   echo "Every object, image and surface reference resolves inside the export."
 elif [ "$verify_status" -eq 1 ]; then
