@@ -83,10 +83,10 @@ TEST(Cli, CommandLinesAnswerOnTheRightStreamWithTheRightStatus) {
     TempFolder folder;
     const auto scene = folder.write("content/scenes/shot.zrs", "NullObject Pivot\n");
     const auto lost = folder.write("content/scenes/lost.zrs", "BGImage images/lost.tga\n");
-    const std::string to = folder / "out";
-    const std::string install = "--install=" + (folder / "install");
-    const std::string temp = "--temp=" + folder.path().string();
-    std::filesystem::create_directories(folder / "install");
+    const std::string to = folder.native("out").string();
+    const std::string install = "--install=" + folder.native("install").string();
+    const std::string temp = "--temp=" + folder.native().string();
+    std::filesystem::create_directories(folder.native("install"));
     struct Case {
         const char *label;
         std::vector<std::string> arguments;
@@ -244,13 +244,13 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
         const auto scene = folder.write("content/scenes/shot.zrs",
                                         "NullObject Pivot\nBGImage images/sky.tga\n"
                                         "TextureImage images/wood.tga\nBGImage images/lost.tga\n");
-        std::filesystem::create_directories(folder / "install");
+        std::filesystem::create_directories(folder.native("install"));
         std::vector<std::string> arguments = {"export",
                                               scene,
-                                              "--to=" + (folder / "out"),
+                                              "--to=" + folder.native("out").string(),
                                               "--project=Shot 1",
-                                              "--install=" + (folder / "install"),
-                                              "--temp=" + folder.path().string()};
+                                              "--install=" + folder.native("install").string(),
+                                              "--temp=" + folder.native().string()};
         if (quiet) {
             arguments.push_back("--quiet");
         }
@@ -264,10 +264,10 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
             EXPECT_EQ(naming, quiet ? 0 : 1) << file << " in\n" << outcome.out;
         }
         const std::vector<std::string> summary = {
-            "Export to " + (folder / "out") +
+            "Export to " + folder.native("out").string() +
                 ": 0 objects and 2 images and frames written, 1 null object, 1 missing, 1 error, ",
-            "Exported scene: " + (folder / "out/scenes/Shot_1/shot.zrs"),
-            "Errors listed in: " + (folder / "out/logs/Shot_1/err_info.log"),
+            "Exported scene: " + folder.native("out/scenes/Shot_1/shot.zrs").string(),
+            "Errors listed in: " + folder.native("out/logs/Shot_1/err_info.log").string(),
         };
         ASSERT_GE(lines.size(), summary.size());
         const std::vector<std::string> tail(lines.end() - 3, lines.end());
@@ -298,15 +298,17 @@ TEST(Cli, VerifyOfAnExportedSceneLooksInTheExportFolder) {
         TempFolder folder;
         folder.write("content/images/sky.tga", "sky");
         const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
-        std::filesystem::create_directories(folder / "install");
-        ASSERT_EQ(runZrhost({"export", scene, "--to", folder / "out", "--project", c.project,
-                             "--install", folder / "install", "--temp", folder.path().string()})
+        std::filesystem::create_directories(folder.native("install"));
+        ASSERT_EQ(runZrhost({"export", scene, "--to", folder.native("out").string(), "--project",
+                             c.project, "--install", folder.native("install").string(), "--temp",
+                             folder.native().string()})
                       .status,
                   zrhost::EXIT_SUCCEEDED);
-        const Outcome outcome = runZrhost({"verify", folder / c.exportedScene});
+        const Outcome outcome = runZrhost({"verify", folder.native(c.exportedScene).string()});
         EXPECT_EQ(outcome.status, zrhost::EXIT_SUCCEEDED) << outcome.out << outcome.err;
-        EXPECT_EQ(outcome.out, folder / c.exportedScene + ": 0 references do not resolve inside " +
-                                   (folder / "out") + "\n");
+        EXPECT_EQ(outcome.out, folder.native(c.exportedScene).string() +
+                                   ": 0 references do not resolve inside " +
+                                   folder.native("out").string() + "\n");
     }
 }
 
