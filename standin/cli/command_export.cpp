@@ -59,7 +59,7 @@ const CommandSpec COMMAND = {
     },
 };
 
-// The bytes of every regular file under folder, for the progress bar's amount and rate.
+// The bytes of every regular file under folder (none when it does not exist yet).
 std::uint64_t bytesUnder(const std::string &folder) {
     std::uint64_t bytes = 0;
     std::error_code error;
@@ -146,7 +146,11 @@ int runExport(const std::vector<std::string> &words, Console console) {
     settings.terminal = console.terminal;
     settings.columns = console.columns;
     settings.progress = !quiet;
-    settings.bytesWritten = [folder = *destination] { return bytesUnder(folder); };
+    // The bar counts what this run adds to the export folder, which may hold earlier exports.
+    settings.bytesWritten = [folder = *destination, before = bytesUnder(*destination)] {
+        const std::uint64_t now = bytesUnder(folder);
+        return now > before ? now - before : 0;
+    };
     host.setConsole(std::move(settings));
     host.setScene(std::move(*load.scene));
     host.setDirectory("Content", standin::hostPathOf(content));
