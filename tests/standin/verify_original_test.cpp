@@ -294,7 +294,8 @@ TEST(VerifyOriginal, MissingOnOneSideIsADifferenceAndOnBothIsNot) {
 TEST(VerifyOriginal, OriginalContentWithoutOriginalIsAUsageError) {
     const CommandResult run = runZrhost({"verify", "a.zrs", "--original-content", "/tmp"});
     EXPECT_EQ(run.status, zrhost::EXIT_USAGE);
-    EXPECT_EQ(run.err, "zrhost verify: --original-content needs --original\n");
+    EXPECT_EQ(run.err, "zrhost verify: --original-content needs --original\n"
+                       "Run \"zrhost verify --help\" for usage.\n");
 }
 
 // Object files compared directly, malformed ones among them: nothing is read outside a file,
