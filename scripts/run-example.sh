@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target zrhost exporter_module gallery_module gallery_client_module \
+cmake --preset default
+cmake --build --preset default --target zrhost exporter_module gallery_module gallery_client_module \
   sample_scene
 
 scene=build/examples/sample_scene/sample/scenes/sample.zrs

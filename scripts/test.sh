@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything in build/ and runs every test.
+# Builds everything (the Release build of CMakePresets.json, in build/) and runs every
+# test. Extra arguments go to the configure step: CI passes -DZR_WERROR=ON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-ctest --test-dir build --output-on-failure -j2
+cmake --preset default "$@"
+cmake --build --preset default
+ctest --preset default
