@@ -7,19 +7,15 @@
 
 namespace platform {
 
-BinaryFile::~BinaryFile() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
+BinaryFile::~BinaryFile() { discard(); }
 
 bool BinaryFile::open(std::string_view hostPath, Mode mode) {
-    if (file_ != nullptr)
-        std::fclose(file_);
-    file_ = nullptr;
+    discard();
     failed_ = false;
     if (detail::injectedFault(mode == Mode::Read ? Operation::OpenRead : Operation::OpenWrite))
         return false;
-    file_ = detail::openNativeFile(hostPath, mode == Mode::Read ? "rb" : "wb");
+    file_ = mode == Mode::Read ? detail::openFileForReading(hostPath)
+                               : detail::openPendingFile(hostPath, pending_);
     return file_ != nullptr;
 }
 
@@ -39,11 +35,7 @@ std::size_t BinaryFile::read(void *buffer, std::size_t count) {
 bool BinaryFile::write(const void *data, std::size_t count) {
     if (file_ == nullptr || failed_)
         return false;
-    if (detail::injectedFault(Operation::Write)) {
-        failed_ = true;
-        return false;
-    }
-    if (count != 0 && std::fwrite(data, 1, count, file_) != count)
+    if (!detail::writeToStream(file_, data, count))
         failed_ = true;
     return !failed_;
 }
@@ -69,6 +61,17 @@ std::optional<std::uint64_t> BinaryFile::tell() {
     return static_cast<std::uint64_t>(position);
 }
 
-bool BinaryFile::close() { return detail::closeNativeFile(file_, failed_); }
+bool BinaryFile::close() {
+    if (pending_.temporary.empty())
+        return detail::closeNativeFile(file_, failed_);
+    return detail::closePendingFile(file_, pending_, failed_);
+}
+
+void BinaryFile::discard() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+    detail::discardPendingFile(pending_);
+}
 
 } // namespace platform

@@ -28,28 +28,59 @@ bool makeOneLevel(const std::string &nativePath) {
 constexpr int RESERVE_ATTEMPTS = 1000;
 
 std::string candidateStem() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof digits - 2);
-    std::string stem = "zr";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof DIGITS - 2);
+    std::string stem;
     for (int i = 0; i < 6; ++i)
-        stem += digits[pick(generator)];
+        stem += DIGITS[pick(generator)];
     return stem;
 }
 
 } // namespace
 
-std::FILE *detail::openNativeFile(std::string_view hostPath, const char *mode) {
+int detail::openRegularFile(std::string_view hostPath) {
     const std::string native = toNativePath(hostPath);
-    std::FILE *file = std::fopen(native.c_str(), mode);
-    if (file == nullptr)
-        return nullptr;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+std::FILE *detail::openFileForReading(std::string_view hostPath) {
+    const int fd = openRegularFile(hostPath);
+    if (fd < 0)
+        return nullptr;
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (file == nullptr)
+        ::close(fd);
     return file;
+}
+
+int detail::createUniqueFile(const std::string &nativePrefix, std::string_view namePrefix,
+                             std::string_view suffix, std::string &createdName) {
+    for (int attempt = 0; attempt < RESERVE_ATTEMPTS; ++attempt) {
+        std::string name(namePrefix);
+        name += candidateStem();
+        name += suffix;
+        // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
+        const int fd =
+            ::open((nativePrefix + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            createdName = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 bool detail::closeNativeFile(std::FILE *&file, bool &failed) {
@@ -90,10 +121,10 @@ bool removeFile(std::string_view hostPath) {
 bool canOpenForReading(std::string_view hostPath) {
     if (detail::injectedFault(Operation::OpenRead))
         return false;
-    std::FILE *file = detail::openNativeFile(hostPath, "rb");
-    if (file == nullptr)
+    const int fd = detail::openRegularFile(hostPath);
+    if (fd < 0)
         return false;
-    std::fclose(file);
+    ::close(fd);
     return true;
 }
 
@@ -103,18 +134,12 @@ std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::s
     std::string prefix(hostFolder);
     if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
         prefix += '\\';
-    for (int attempt = 0; attempt < RESERVE_ATTEMPTS; ++attempt) {
-        std::string hostPath = prefix + candidateStem();
-        hostPath += suffix;
-        const int fd = ::open(toNativePath(hostPath).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return hostPath;
-        }
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
-    return std::nullopt;
+    std::string name;
+    const int fd = detail::createUniqueFile(toNativePath(prefix), "zr", suffix, name);
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    return prefix + name;
 }
 
 } // namespace platform

@@ -2,16 +2,52 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace platform::detail {
 
-// fopen on the native form of hostPath. A folder is not a file on the host platform, so
-// opening one for reading fails here as it would there.
-std::FILE *openNativeFile(std::string_view hostPath, const char *mode);
+// The native form of hostPath opened read-only when it is a regular file: a descriptor in
+// blocking mode, or -1. The open itself does not block, so a FIFO without a writer is refused
+// at once like a folder or a device.
+int openRegularFile(std::string_view hostPath);
 
-// Closes file and forgets it. A close that fails (or an injected Close fault) marks failed;
-// the result is false when the file was not open or failed is set.
+// The same as a stdio stream, or null.
+std::FILE *openFileForReading(std::string_view hostPath);
+
+// Closes a file opened for reading and forgets it. A close that fails (or an injected Close
+// fault) marks failed; the result is false when the file was not open or failed is set.
 bool closeNativeFile(std::FILE *&file, bool &failed);
+
+// Writes count bytes to a stream; false unless all of them were written. Write and ShortWrite
+// faults are injected here.
+bool writeToStream(std::FILE *file, const void *data, std::size_t count);
+
+// Creates a new file exclusively at nativePrefix followed by a name made of namePrefix, a
+// random stem and suffix (never guessed and checked): a descriptor open for writing, and the
+// name in createdName; -1 when no file could be created there.
+int createUniqueFile(const std::string &nativePrefix, std::string_view namePrefix,
+                     std::string_view suffix, std::string &createdName);
+
+// Begins a file written for hostPath: a descriptor open for writing on a new temporary file
+// in the destination's folder, or -1 when the destination is a folder or nothing can be
+// created beside it. pending names both files.
+int createPendingFile(std::string_view hostPath, PendingFile &pending);
+
+// The same as a stdio stream, or null.
+std::FILE *openPendingFile(std::string_view hostPath, PendingFile &pending);
+
+// Renames the temporary file over the destination; on failure the temporary file is
+// removed. Either way pending is then empty.
+bool landPendingFile(PendingFile &pending);
+
+// Removes the temporary file, if any, and empties pending.
+void discardPendingFile(PendingFile &pending);
+
+// Closes a written stream and lands its file when failed is not set and the close succeeds;
+// otherwise drops it and sets failed. False when the file was not open or failed is set.
+bool closePendingFile(std::FILE *&file, PendingFile &pending, bool &failed);
 
 } // namespace platform::detail

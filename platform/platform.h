@@ -43,6 +43,10 @@ bool makeDirectories(std::string_view hostPath);
 
 bool removeFile(std::string_view hostPath);
 
+// Only regular files are read. A folder, a FIFO or a device is not a file on the host
+// platform: opening one for reading fails, without waiting for a writer at a FIFO, as a
+// missing file does.
+
 // True when the file can be opened for reading (it is opened and closed at once).
 bool canOpenForReading(std::string_view hostPath);
 
@@ -66,6 +70,45 @@ std::optional<FileIdentity> fileIdentity(std::string_view hostPath);
 // True when the path's last component is a symbolic link (whatever it points to, if anything).
 bool isSymbolicLink(std::string_view hostPath);
 
+// ---- Whole-file copy ---------------------------------------------------------------------
+
+// The copy goes through the kernel where it can (which may share the data instead of copying
+// it) and through a buffer of this size where the kernel refuses. Fault injection counts one
+// Read and one Write per chunk of this size.
+inline constexpr std::size_t COPY_CHUNK_SIZE = std::size_t{1} << 20;
+
+enum class CopyStatus {
+    Copied,        // the destination holds the whole source
+    SourceMissing, // the source cannot be opened for reading; nothing was written
+    ReadFailed,    // the source could not be read to its end; the destination is as it was
+    WriteFailed,   // the destination could not be written; it is as it was
+};
+
+struct CopyOutcome {
+    CopyStatus status = CopyStatus::SourceMissing;
+    // Bytes that reached the destination's temporary file, also when the copy failed.
+    std::uint64_t bytesCopied = 0;
+};
+
+// Copies a regular file to the destination as every file is written (see below).
+CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath);
+
+// ---- Written files -----------------------------------------------------------------------
+// A file is written under a reserved temporary name in its destination's folder and renamed
+// over the destination only when it is complete and closed without error; until then, and
+// whenever writing fails, the destination keeps what it held, and the temporary file is
+// removed. The rename replaces whatever the destination name is (a symlink included, which
+// is not written through), except a folder, which cannot be opened for writing. The file
+// that lands has the permissions a plain create gives.
+
+namespace detail {
+// The names of a file being written: its temporary name and its destination (native).
+struct PendingFile {
+    std::string temporary;
+    std::string destination;
+};
+} // namespace detail
+
 // ---- Text files: lines end with CR LF when written; CR LF and LF both read as one newline.
 
 class TextReader {
@@ -81,6 +124,10 @@ public:
     // ended it (false for a last line without one). False at the end of the file or on a
     // read error (failed() then tells which).
     bool readLine(std::string &line, bool &endedWithNewline);
+    // Reads at most maxLength characters of the current line, the newline counted and given
+    // as '\n', which ends the piece: a long line comes in pieces and never whole. False at
+    // the end of the file or on a read error (failed() then tells which).
+    bool readPiece(std::string &piece, std::size_t maxLength);
     bool failed() const { return failed_; }
     void close();
 
@@ -96,18 +143,22 @@ public:
     TextWriter &operator=(const TextWriter &) = delete;
     ~TextWriter();
 
-    // Creates or truncates the file.
+    // Begins a new file that replaces the destination when closed.
     bool open(std::string_view hostPath);
     bool isOpen() const { return file_ != nullptr; }
     // Writes text, every '\n' as CR LF. False when the write failed; once a write failed
     // the writer stays failed.
     bool write(std::string_view text);
-    // Closes the file; false when it was not open, a write failed or the close failed.
+    // Closes the file and puts it in place; false when it was not open, a write failed, or
+    // the close or the rename failed (the destination is then as it was).
     bool close();
+    // Drops the file: the destination stays as it was. The destructor does the same.
+    void discard();
     bool failed() const { return failed_; }
 
 private:
     std::FILE *file_ = nullptr;
+    detail::PendingFile pending_;
     bool failed_ = false;
 };
 
@@ -122,7 +173,8 @@ public:
     BinaryFile &operator=(const BinaryFile &) = delete;
     ~BinaryFile();
 
-    // Read opens an existing file; Write creates or truncates.
+    // Read opens an existing regular file; Write begins a new file that replaces the
+    // destination when closed.
     bool open(std::string_view hostPath, Mode mode);
     bool isOpen() const { return file_ != nullptr; }
     // Bytes read; fewer than count at the end of the file or on a read error (failed() then
@@ -132,12 +184,17 @@ public:
     bool write(const void *data, std::size_t count);
     bool seek(std::uint64_t offset);
     std::optional<std::uint64_t> tell();
-    // False when it was not open, a read or write failed or the close failed.
+    // False when it was not open, a read or write failed or the close failed. A written file
+    // is put in place only when this succeeds.
     bool close();
+    // Closes the file; a written one is dropped and the destination stays as it was. The
+    // destructor does the same.
+    void discard();
     bool failed() const { return failed_; }
 
 private:
     std::FILE *file_ = nullptr;
+    detail::PendingFile pending_;
     bool failed_ = false;
 };
 

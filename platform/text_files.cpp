@@ -11,7 +11,7 @@ bool TextReader::open(std::string_view hostPath) {
     failed_ = false;
     if (detail::injectedFault(Operation::OpenRead))
         return false;
-    file_ = detail::openNativeFile(hostPath, "rb");
+    file_ = detail::openFileForReading(hostPath);
     return file_ != nullptr;
 }
 
@@ -42,6 +42,37 @@ bool TextReader::readLine(std::string &line, bool &endedWithNewline) {
     return !line.empty();
 }
 
+bool TextReader::readPiece(std::string &piece, std::size_t maxLength) {
+    piece.clear();
+    if (file_ == nullptr || failed_)
+        return false;
+    if (detail::injectedFault(Operation::Read)) {
+        failed_ = true;
+        return false;
+    }
+    int c = 0;
+    while (piece.size() < maxLength && (c = std::getc(file_)) != EOF) {
+        if (c == '\r') {
+            // A CR is a newline only with the LF after it; otherwise the next character is
+            // left for the rest of the piece.
+            const int next = std::getc(file_);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                std::ungetc(next, file_);
+        }
+        piece += static_cast<char>(c);
+        if (c == '\n')
+            return true;
+    }
+    if (std::ferror(file_) != 0) {
+        failed_ = true;
+        piece.clear();
+        return false;
+    }
+    return !piece.empty();
+}
+
 void TextReader::close() {
     if (file_ != nullptr) {
         std::fclose(file_);
@@ -49,29 +80,20 @@ void TextReader::close() {
     }
 }
 
-TextWriter::~TextWriter() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-}
+TextWriter::~TextWriter() { discard(); }
 
 bool TextWriter::open(std::string_view hostPath) {
-    if (file_ != nullptr)
-        std::fclose(file_);
-    file_ = nullptr;
+    discard();
     failed_ = false;
     if (detail::injectedFault(Operation::OpenWrite))
         return false;
-    file_ = detail::openNativeFile(hostPath, "wb");
+    file_ = detail::openPendingFile(hostPath, pending_);
     return file_ != nullptr;
 }
 
 bool TextWriter::write(std::string_view text) {
     if (file_ == nullptr || failed_)
         return false;
-    if (detail::injectedFault(Operation::Write)) {
-        failed_ = true;
-        return false;
-    }
     std::string converted;
     converted.reserve(text.size() + text.size() / 16);
     for (char c : text) {
@@ -79,11 +101,18 @@ bool TextWriter::write(std::string_view text) {
             converted += '\r';
         converted += c;
     }
-    if (std::fwrite(converted.data(), 1, converted.size(), file_) != converted.size())
+    if (!detail::writeToStream(file_, converted.data(), converted.size()))
         failed_ = true;
     return !failed_;
 }
 
-bool TextWriter::close() { return detail::closeNativeFile(file_, failed_); }
+bool TextWriter::close() { return detail::closePendingFile(file_, pending_, failed_); }
+
+void TextWriter::discard() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+    file_ = nullptr;
+    detail::discardPendingFile(pending_);
+}
 
 } // namespace platform

@@ -67,6 +67,44 @@ TEST_F(TextFilesTest, LastLineWithNewlineLeavesNoEmptyLineBehind) {
     EXPECT_TRUE(readAllLines(folder.host("empty")).empty());
 }
 
+std::vector<std::string> readAllPieces(const std::string &hostPath, std::size_t maxLength) {
+    platform::TextReader reader;
+    EXPECT_TRUE(reader.open(hostPath));
+    std::vector<std::string> pieces;
+    std::string piece;
+    while (reader.readPiece(piece, maxLength)) {
+        EXPECT_LE(piece.size(), maxLength);
+        pieces.push_back(piece);
+    }
+    EXPECT_FALSE(reader.failed());
+    return pieces;
+}
+
+// Pieces are what a fixed buffer of maxLength characters would hold: a newline, CR LF or LF,
+// is one '\n' that ends its piece and counts in its length.
+TEST_F(TextFilesTest, PiecesCutLongLinesAndEndAtTheNewline) {
+    const struct {
+        const char *label;
+        std::string bytes;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"short lines", "ab\r\ncd\nef", {"ab\n", "cd\n", "ef"}},
+        {"empty lines", "\r\n\n", {"\n", "\n"}},
+        {"line of the length with its newline", "abc\r\nd", {"abc\n", "d"}},
+        {"line one longer", "abcd\r\n", {"abcd", "\n"}},
+        {"long line", "abcdefghij\n", {"abcd", "efgh", "ij\n"}},
+        {"lone CR is a character", "a\rbcd\r\n", {"a\rbc", "d\n"}},
+        {"CR at the end of the file", "abc\r", {"abc\r"}},
+        {"CR before CR LF", "ab\r\r\n", {"ab\r\n"}},
+        {"empty file", "", {}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        writeBytes("pieces", row.bytes);
+        EXPECT_EQ(readAllPieces(hostPath("pieces"), 4), row.pieces);
+    }
+}
+
 TEST_F(TextFilesTest, MissingFileOrFolderDoesNotOpen) {
     platform::TextReader reader;
     EXPECT_FALSE(reader.open(folder.host("missing.txt")));

@@ -1,0 +1,171 @@
+#include "platform/fault_injection.h"
+#include "platform/native_file.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Closes a descriptor when the copy leaves, however it leaves.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now; false when the close failed.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// A file being written that is dropped unless it was put in place.
+struct PendingGuard {
+    detail::PendingFile pending;
+    PendingGuard() = default;
+    PendingGuard(const PendingGuard &) = delete;
+    PendingGuard &operator=(const PendingGuard &) = delete;
+    ~PendingGuard() { detail::discardPendingFile(pending); }
+};
+
+// Errors by which the kernel declines to copy between these two files (another file system,
+// an old kernel, a file system without the operation); the copy goes on through a buffer.
+bool kernelDeclines(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF;
+}
+
+enum class ChunkResult { Copied, End, ReadFailed, WriteFailed };
+
+class ChunkCopier {
+public:
+    ChunkCopier(int source, int destination, std::uint64_t sourceSize)
+        : source_(source), destination_(destination), sourceSize_(sourceSize) {}
+
+    // Copies at most limit bytes on from where the copy stands (done bytes in); copied tells
+    // how many landed.
+    ChunkResult copy(std::size_t limit, std::uint64_t done, std::size_t &copied) {
+        copied = 0;
+        while (useKernel_) {
+            const ssize_t count =
+                ::copy_file_range(source_, nullptr, destination_, nullptr, limit, 0);
+            if (count > 0) {
+                copied = static_cast<std::size_t>(count);
+                return ChunkResult::Copied;
+            }
+            // Some file systems report an end before the file's end: the buffer has the last
+            // word there, and wherever the kernel declines.
+            if (count == 0 && done >= sourceSize_)
+                return ChunkResult::End;
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && !kernelDeclines(errno))
+                return ChunkResult::WriteFailed;
+            useKernel_ = false;
+        }
+        return copyThroughBuffer(limit, copied);
+    }
+
+private:
+    ChunkResult copyThroughBuffer(std::size_t limit, std::size_t &copied) {
+        if (!buffer_)
+            buffer_ = std::make_unique<char[]>(COPY_CHUNK_SIZE);
+        ssize_t count = 0;
+        do {
+            count = ::read(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE));
+        } while (count < 0 && errno == EINTR);
+        if (count < 0)
+            return ChunkResult::ReadFailed;
+        if (count == 0)
+            return ChunkResult::End;
+        const auto wanted = static_cast<std::size_t>(count);
+        while (copied < wanted) {
+            const ssize_t written = ::write(destination_, buffer_.get() + copied, wanted - copied);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return ChunkResult::WriteFailed;
+            copied += static_cast<std::size_t>(written);
+        }
+        return ChunkResult::Copied;
+    }
+
+    int source_;
+    int destination_;
+    std::uint64_t sourceSize_;
+    bool useKernel_ = true;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// Copies the whole source into the destination's temporary file, a chunk at a time.
+CopyStatus copyChunks(int source, int destination, std::uint64_t &bytesCopied) {
+    struct stat info {};
+    const std::uint64_t size =
+        ::fstat(source, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    ChunkCopier copier(source, destination, size);
+    for (;;) {
+        if (detail::injectedFault(Operation::Read))
+            return CopyStatus::ReadFailed;
+        if (detail::injectedFault(Operation::Write))
+            return CopyStatus::WriteFailed;
+        // A short write lands half of what this chunk would have copied, then fails as a
+        // full disk does.
+        const bool shortWrite = detail::injectedFault(Operation::ShortWrite);
+        const std::uint64_t left = size > bytesCopied ? size - bytesCopied : 0;
+        const std::size_t limit =
+            shortWrite
+                ? static_cast<std::size_t>(std::min<std::uint64_t>(left, COPY_CHUNK_SIZE) / 2)
+                : COPY_CHUNK_SIZE;
+        std::size_t copied = 0;
+        const ChunkResult result =
+            limit == 0 ? ChunkResult::End : copier.copy(limit, bytesCopied, copied);
+        bytesCopied += copied;
+        if (shortWrite)
+            return CopyStatus::WriteFailed;
+        switch (result) {
+        case ChunkResult::Copied: break;
+        case ChunkResult::End: return CopyStatus::Copied;
+        case ChunkResult::ReadFailed: return CopyStatus::ReadFailed;
+        case ChunkResult::WriteFailed: return CopyStatus::WriteFailed;
+        }
+    }
+}
+
+} // namespace
+
+CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath) {
+    if (detail::injectedFault(Operation::OpenRead))
+        return {CopyStatus::SourceMissing, 0};
+    Descriptor source(detail::openRegularFile(sourceHostPath));
+    if (source.get() < 0)
+        return {CopyStatus::SourceMissing, 0};
+    if (detail::injectedFault(Operation::OpenWrite))
+        return {CopyStatus::WriteFailed, 0};
+    PendingGuard guard;
+    Descriptor destination(detail::createPendingFile(destHostPath, guard.pending));
+    if (destination.get() < 0)
+        return {CopyStatus::WriteFailed, 0};
+    CopyOutcome outcome{CopyStatus::Copied, 0};
+    outcome.status = copyChunks(source.get(), destination.get(), outcome.bytesCopied);
+    const bool closed = destination.close() && !detail::injectedFault(Operation::Close);
+    if (outcome.status == CopyStatus::Copied &&
+        (!closed || !detail::landPendingFile(guard.pending)))
+        outcome.status = CopyStatus::WriteFailed;
+    return outcome;
+}
+
+} // namespace platform
