@@ -178,8 +178,8 @@ public:
     // ---- Scene save: the "local" record of a "ScenistGeneric" activation.
     // writeSceneCopy(path) writes the scene's lines as loaded, each ending CR LF, to the
     // host path through the platform's text files; nonzero on success. It fails (0) when
-    // there is no scene, when the file cannot be written (a copy cut short is removed), or
-    // when made to (the file is then not touched).
+    // there is no scene, when the file cannot be written (a copy cut short never replaces
+    // the file), or when made to (the file is then not touched).
     HostLocal *hostLocal() { return &hostLocal_; }
     void setSceneSaveFails(bool fails) { sceneSaveFails_ = fails; }
     // The paths writeSceneCopy was asked for, in order.

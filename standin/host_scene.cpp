@@ -121,12 +121,8 @@ std::int32_t Host::writeSceneCopy(const char *hostPath) {
             break;
         }
     }
-    if (!writer.close()) {
-        // A copy cut short is no copy of the scene.
-        platform::removeFile(hostPath);
-        return 0;
-    }
-    return 1;
+    // A copy cut short never lands: the writer drops it, and the file stays as it was.
+    return writer.close() ? 1 : 0;
 }
 
 } // namespace standin

@@ -1,8 +1,7 @@
 #include "standin/object_file.h"
+#include "standin/regular_file.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -123,13 +122,12 @@ std::vector<std::string> surfaceImageReferences(std::span<const std::uint8_t> by
 }
 
 std::vector<std::string> surfaceImageReferencesOfFile(const std::string &nativePath) {
-    std::ifstream file(nativePath, std::ios::binary);
-    if (!file) {
+    const std::optional<std::string> bytes = readRegularFile(nativePath);
+    if (!bytes) {
         return {};
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
-    return surfaceImageReferences(bytes);
+    return surfaceImageReferences(
+        std::span(reinterpret_cast<const std::uint8_t *>(bytes->data()), bytes->size()));
 }
 
 } // namespace standin

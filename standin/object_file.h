@@ -18,7 +18,8 @@ namespace standin {
 // without a terminator ends at the end of its sub-chunk.
 std::vector<std::string> surfaceImageReferences(std::span<const std::uint8_t> bytes);
 
-// The same for a file (native path); an unreadable file has none.
+// The same for a file (native path); a file that is missing, unreadable or not a regular
+// file (a folder, a FIFO, a device) has none.
 std::vector<std::string> surfaceImageReferencesOfFile(const std::string &nativePath);
 
 } // namespace standin

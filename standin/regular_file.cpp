@@ -64,6 +64,18 @@ bool RegularFile::read(std::uint64_t offset, std::span<std::uint8_t> bytes) cons
     return true;
 }
 
+std::optional<std::string> readRegularFile(const std::string &nativePath) {
+    const std::optional<RegularFile> file = RegularFile::open(nativePath);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(file->size()), '\0');
+    if (!file->read(0, std::span(reinterpret_cast<std::uint8_t *>(bytes.data()), bytes.size()))) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 RangeComparison compareRanges(const RegularFile &a, std::uint64_t offsetA, const RegularFile &b,
                               std::uint64_t offsetB, std::uint64_t length) {
     RangeComparison result;

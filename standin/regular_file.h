@@ -44,6 +44,10 @@ struct RangeComparison {
     bool equal() const { return !difference && !readFailed; }
 };
 
+// The whole file as it was when opened: what the host loads of a scene or an object. None when
+// it is not a regular file (a folder, a FIFO, a device) or cannot be read.
+std::optional<std::string> readRegularFile(const std::string &nativePath);
+
 // Compares length bytes of a from offsetA with length bytes of b from offsetB, block by block.
 RangeComparison compareRanges(const RegularFile &a, std::uint64_t offsetA, const RegularFile &b,
                               std::uint64_t offsetB, std::uint64_t length);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 
 #include "standin/object_file.h"
+#include "standin/regular_file.h"
 #include "standin/scene.h"
 
 namespace standin {
@@ -112,12 +112,8 @@ std::string defaultContentFolder(const std::string &nativeScenePath) {
 
 SceneLoad loadSceneFile(const std::string &nativeScenePath,
                         const std::optional<std::string> &nativeContentFolder) {
-    std::error_code error;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(nativeScenePath, error)) {
-        file.open(nativeScenePath, std::ios::binary);
-    }
-    if (!file.is_open()) {
+    const std::optional<std::string> text = readRegularFile(nativeScenePath);
+    if (!text) {
         return {std::nullopt, "cannot read the scene file " + nativeScenePath};
     }
     const std::string contentFolder =
@@ -125,8 +121,10 @@ SceneLoad loadSceneFile(const std::string &nativeScenePath,
     Scene scene;
     scene.filename = hostPathOf(nativeScenePath);
     scene.name = std::filesystem::path(nativeScenePath).filename().string();
-    std::string line;
-    for (std::size_t lineNumber = 1; std::getline(file, line); ++lineNumber) {
+    std::size_t lineNumber = 1;
+    for (std::size_t start = 0; start < text->size(); ++lineNumber) {
+        const std::size_t newline = std::min(text->find('\n', start), text->size());
+        std::string line = text->substr(start, newline - start);
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -134,9 +132,7 @@ SceneLoad loadSceneFile(const std::string &nativeScenePath,
             return {std::nullopt,
                     nativeScenePath + ":" + std::to_string(lineNumber) + ": " + *problem};
         }
-    }
-    if (file.bad()) {
-        return {std::nullopt, "cannot read the scene file " + nativeScenePath};
+        start = newline + 1;
     }
     return {std::move(scene), {}};
 }

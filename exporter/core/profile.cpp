@@ -99,19 +99,14 @@ void applySetting(const Setting &setting, ExportJob &job) {
 }
 
 // Long lines come in pieces of PROFILE_PIECE_LENGTH characters, the line end belonging to the
-// last piece, as a fixed reading buffer would deliver them.
+// last piece, as a fixed reading buffer would deliver them. Only one piece is held at a time,
+// so a file that is one endless line cannot exhaust memory.
 void readSettings(platform::TextReader &reader, ExportJob &job) {
-    std::string line;
-    bool endedWithNewline = false;
-    while (reader.readLine(line, endedWithNewline)) {
-        if (endedWithNewline) {
-            line += '\n';
-        }
-        for (std::size_t start = 0; start < line.size(); start += PROFILE_PIECE_LENGTH) {
-            Setting setting;
-            if (parseSetting(std::string_view(line).substr(start, PROFILE_PIECE_LENGTH), setting)) {
-                applySetting(setting, job);
-            }
+    std::string piece;
+    while (reader.readPiece(piece, PROFILE_PIECE_LENGTH)) {
+        Setting setting;
+        if (parseSetting(piece, setting)) {
+            applySetting(setting, job);
         }
     }
 }

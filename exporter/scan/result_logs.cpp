@@ -6,6 +6,8 @@
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
 #include "exporter/core/exporter_title.h"
+#include "exporter/writer/host_feedback.h"
+#include "exporter/writer/write_errors.h"
 #include "platform/platform.h"
 
 namespace exporter {
@@ -70,14 +72,15 @@ void writeErrInfoLog(const ExportJob &job, platform::TextWriter &file) {
     }
 }
 
+// False when the log could not be written whole; it is then not written at all.
 template <typename WriteLog>
-void writeLog(const std::string &path, const ExportJob &job, WriteLog writeContent) {
+bool writeLog(const std::string &path, const ExportJob &job, WriteLog writeContent) {
     platform::TextWriter file;
     if (!file.open(path)) {
-        return;
+        return false;
     }
     writeContent(job, file);
-    file.close();
+    return file.close();
 }
 
 // A label right-aligned in 16 characters, as the plug-in entries print it.
@@ -92,9 +95,20 @@ std::int32_t writeResultLogs(ExportJob &job) {
     job.modHistLogPath = logsDir + "/mod_hist.log";
     job.pluginsLogPath = logsDir + "/plugins.log";
     job.errInfoLogPath = logsDir + "/err_info.log";
-    writeLog(*job.modHistLogPath, job, writeModHistLog);
-    writeLog(*job.pluginsLogPath, job, writePluginsLog);
-    writeLog(*job.errInfoLogPath, job, writeErrInfoLog);
+    // A log that fails is an error like any other destination, and err_info.log, written
+    // last, lists it.
+    if (!writeLog(*job.modHistLogPath, job, writeModHistLog)) {
+        addWriteError(*job.modHistLogPath, job);
+    }
+    if (!writeLog(*job.pluginsLogPath, job, writePluginsLog)) {
+        addWriteError(*job.pluginsLogPath, job);
+    }
+    if (!writeLog(*job.errInfoLogPath, job, writeErrInfoLog)) {
+        // Nothing can list this one: the user is told at once, and the entry, which no log
+        // prints, makes the run end with the error notice.
+        showErrorMessage("error writing file: ", job.errInfoLogPath->c_str());
+        addWriteError(*job.errInfoLogPath, job);
+    }
     return 1;
 }
 

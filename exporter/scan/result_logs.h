@@ -15,8 +15,10 @@ namespace exporter {
 
 struct ExportJob;
 
-// Stores the three log paths in the job, then writes each log that can be opened (one that
-// cannot is skipped). Returns 1.
+// Stores the three log paths in the job, then writes each log that can be written. A log
+// that cannot adds an "error writing file: " entry, so that the run ends with the error
+// notice; err_info.log, which cannot list its own failure, is also named in an error notice
+// at once. Returns 1.
 std::int32_t writeResultLogs(ExportJob &job);
 
 // One entry per file in key order.

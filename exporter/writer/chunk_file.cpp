@@ -42,16 +42,8 @@ void putId(const ChunkId &id, unsigned char *bytes) { std::memcpy(bytes, id.data
 
 } // namespace
 
-ChunkFile::~ChunkFile() {
-    if (file_.isOpen()) {
-        closeChunkFile();
-    }
-}
-
 bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode) {
-    if (file_.isOpen()) {
-        closeChunkFile();
-    }
+    file_.discard();
     mode_ = mode;
     position_ = 0;
     subChunkId_ = {};
@@ -81,10 +73,15 @@ bool ChunkFile::closeChunkFile() {
         if (seekTo(FORM_LENGTH_OFFSET)) {
             writeRaw(length.data(), length.size());
         }
+        if (writeFailed_) {
+            file_.discard();
+            return false;
+        }
     }
-    const bool closed = file_.close();
-    return closed && !writeFailed_;
+    return file_.close();
 }
+
+void ChunkFile::discardChunkFile() { file_.discard(); }
 
 bool ChunkFile::writeFormHeader() {
     if (!isWriting()) {

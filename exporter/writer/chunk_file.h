@@ -33,14 +33,17 @@ public:
     ChunkFile() = default;
     ChunkFile(const ChunkFile &) = delete;
     ChunkFile &operator=(const ChunkFile &) = delete;
-    ~ChunkFile();
 
     // Every operation returns false, and does nothing, on a file of the other mode.
 
+    // Writing begins a new file that replaces the destination only when closed whole.
     bool openChunkFile(std::string_view hostPath, Mode mode);
-    // Writing: patches the chunk begun last and the FORM length first. False when the file
-    // was not open or any write, seek or the close of a writer failed.
+    // Writing: patches the chunk begun last and the FORM length first, then puts the file in
+    // place. False when the file was not open or any write, seek or the close of a writer
+    // failed; the destination is then as it was.
     bool closeChunkFile();
+    // Closes the file; a written one is dropped, as it is when the object is destroyed open.
+    void discardChunkFile();
 
     // Writing, on a file just opened: "FORM", a zero FORM length, the type; the FORM length
     // counts the type.

@@ -1,4 +1,4 @@
-// A plain copy of one file, streamed in 4096-byte blocks.
+// A plain copy of one whole file.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@ namespace exporter {
 enum class CopyResult {
     Copied,        // the destination holds the whole source
     SourceMissing, // the source cannot be opened; no destination was written
-    WriteFailed,   // the destination cannot be created or was written short
+    WriteFailed,   // the destination cannot be created or written whole; it is as it was
 };
 
 struct FileCopy {
@@ -17,8 +17,8 @@ struct FileCopy {
     std::uint64_t bytesCopied = 0;
 };
 
-// Creates or truncates the destination. A source that cannot be read to its end leaves the
-// destination short, which counts as WriteFailed.
+// Replaces the destination only with the whole source. A source that cannot be read to its
+// end counts as WriteFailed: the destination did not get the file.
 FileCopy copyFile(std::string_view sourcePath, std::string_view destPath);
 
 } // namespace exporter

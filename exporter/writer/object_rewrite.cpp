@@ -107,13 +107,16 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
             break;
         }
     }
-    // A source that could not be read to its end leaves the destination short, which must not
-    // pass for a whole object; the end of a malformed source is no failure.
+    // A source that could not be read to its end would leave the destination short, which
+    // must not pass for a whole object: it is dropped, and an earlier export's file stays. The
+    // end of a malformed source is no failure.
     const bool sourceReadWhole = !source.readFailed();
     source.closeChunkFile();
-    const bool destinationWritten = destination.closeChunkFile();
-    return sourceReadWhole && destinationWritten ? RewriteResult::Written
-                                                 : RewriteResult::WriteFailed;
+    if (!sourceReadWhole) {
+        destination.discardChunkFile();
+        return RewriteResult::WriteFailed;
+    }
+    return destination.closeChunkFile() ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 } // namespace exporter

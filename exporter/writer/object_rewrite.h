@@ -14,7 +14,7 @@ struct ExportJob;
 enum class RewriteResult {
     Written,       // the destination holds the whole rewritten object
     SourceMissing, // the source cannot be opened; no destination was written
-    WriteFailed,   // the destination cannot be created or was written short
+    WriteFailed,   // the destination cannot be created or written whole; it is as it was
 };
 
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,

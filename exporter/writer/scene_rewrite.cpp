@@ -130,8 +130,12 @@ RewriteResult rewriteSceneFile(std::string_view workingCopyPath, std::string_vie
             break;
         }
     }
-    const bool written = writer.close() && !reader.failed();
-    return written ? RewriteResult::Written : RewriteResult::WriteFailed;
+    // A working copy that could not be read to its end gives no scene: the earlier one stays.
+    if (reader.failed()) {
+        writer.discard();
+        return RewriteResult::WriteFailed;
+    }
+    return writer.close() ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 } // namespace exporter

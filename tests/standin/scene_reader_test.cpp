@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/platform.h"
 #include "standin/scene.h"
 #include "tests/standin/object_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_bound.h"
 
 namespace {
 
@@ -139,6 +142,42 @@ TEST_F(SceneReader, AMissingSceneFileIsAnErrorNamingIt) {
         const auto load = standin::loadSceneFile(path);
         EXPECT_FALSE(load.scene.has_value());
         EXPECT_NE(load.error.find(path), std::string::npos) << load.error;
+    }
+}
+
+// A folder, a FIFO or a device named as an object is an object whose file is missing; read as
+// one, it would throw, block for ever or never end, so each load runs bounded in time.
+TEST_F(SceneReader, AnObjectThatIsNoRegularFileIsAMissingObject) {
+    std::filesystem::create_directories(folder / "Objects/folder.zob");
+    ASSERT_EQ(::mkfifo((folder / "Objects/pipe.zob").c_str(), 0600), 0);
+    for (const std::string reference :
+         {"..", "Objects", "Objects/folder.zob", "Objects/pipe.zob", "C:\\dev\\zero"}) {
+        SCOPED_TRACE(reference);
+        const auto scenePath =
+            folder.write("Scenes/shot.zrs", "LoadObject " + reference + "\nBGImage Images/a.tga\n");
+        const auto described = testsupport::runTimeBounded([&] {
+            const auto load = standin::loadSceneFile(scenePath, folder.path().string());
+            return load.scene &&
+                           describeObjects(*load.scene) ==
+                               std::vector<std::string>{reference + " 4 1"} &&
+                           load.scene->objects.at(0).surfaceImages.empty() &&
+                           load.scene->images == std::vector<std::string>{"Images/a.tga"}
+                       ? 1
+                       : 0;
+        });
+        EXPECT_EQ(described, 1);
+    }
+}
+
+TEST_F(SceneReader, ASceneThatIsNoRegularFileCannotBeRead) {
+    ASSERT_EQ(::mkfifo((folder / "pipe.zrs").c_str(), 0600), 0);
+    for (const std::string path : {folder / "pipe.zrs", std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const auto refused = testsupport::runTimeBounded([&] {
+            const auto load = standin::loadSceneFile(path);
+            return !load.scene && load.error == "cannot read the scene file " + path ? 1 : 0;
+        });
+        EXPECT_EQ(refused, 1);
     }
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "exporter/core/builtin_settings.h"
 #include "exporter/core/export_job.h"
@@ -9,6 +13,7 @@
 #include "platform/platform.h"
 #include "tests/support/scoped_fault.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_bound.h"
 
 namespace {
 
@@ -54,6 +59,35 @@ TEST_F(ProfileTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(job.portEdit, 21);
     EXPECT_EQ(job.profileVersion, 1);
     EXPECT_EQ(exporter::moduleState().chosenBefore, 0);
+}
+
+// A FIFO would block the load for ever and a device would feed it without end: neither is a
+// profile, so each load runs bounded in time and must give the defaults.
+TEST_F(ProfileTest, AProfileThatIsNoRegularFileGivesTheDefaults) {
+    const std::filesystem::path profile = folder_.native() / "exporter.cfg";
+    const struct {
+        const char *label;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0); }},
+        {"symlink to a character device",
+         [&] { std::filesystem::create_symlink("/dev/zero", profile); }},
+        {"folder", [&] { std::filesystem::create_directory(profile); }},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(profile);
+        row.arrange();
+        const std::optional<int> defaults = testsupport::runTimeBounded([&] {
+            ExportJob job = preparedJob();
+            exporter::loadProfile(path(), job);
+            return job.exportDirEdit == TEMP_DIR && job.projectNameEdit == "change_me" &&
+                           job.loginEdit == "no_login" && job.portEdit == 21
+                       ? 1
+                       : 0;
+        });
+        EXPECT_EQ(defaults, 1);
+    }
 }
 
 TEST_F(ProfileTest, LinesSetFieldsAsTheFileFormatSays) {

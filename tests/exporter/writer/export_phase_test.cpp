@@ -1,10 +1,15 @@
 #include "exporter/writer/export_phase.h"
 
+#include <functional>
+#include <optional>
 #include <set>
+
+#include <sys/stat.h>
 
 #include "exporter/writer/file_copy.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/scoped_fault.h"
+#include "tests/support/time_bound.h"
 
 namespace writer_test {
 namespace {
@@ -239,7 +244,9 @@ TEST_F(ExportPhaseTest, NoExportDirectoryWritesNothingAndSaysSo) {
 }
 
 TEST_F(ExportPhaseTest, DestinationsThatCannotBeWrittenAreReported) {
-    writeFile(content() / "Images" / "sky.tga", std::string(10000, 'p'));
+    // Two chunks of a copy, so that its second write fails half-way.
+    writeFile(content() / "Images" / "sky.tga",
+              std::string(platform::COPY_CHUNK_SIZE + 10000, 'p'));
     writeFile(content() / "Objects" / "car.dat", plainObject);
     listFile(FileKind::Image, "Images/sky.tga");
     listFile(FileKind::Object, "Objects/car.dat");
@@ -320,10 +327,147 @@ TEST_F(ExportPhaseTest, OddNamesNeverWriteOutsideTheirFolder) {
     }
 }
 
+TEST_F(ExportPhaseTest, SourcesThatAreNotRegularFilesAreNotFound) {
+    std::filesystem::create_directories(content() / "Images");
+    std::filesystem::create_directories(content() / "Objects");
+    ASSERT_EQ(::mkfifo((content() / "Images" / "pipe.tga").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((content() / "Objects" / "pipe.dat").c_str(), 0600), 0);
+    const struct {
+        const char *label;
+        FileKind kind;
+        const char *reference;
+        const char *source; // as the error entry names it, after the content folder
+    } cases[] = {
+        {"FIFO as an image", FileKind::Image, "Images/pipe.tga", "\\Images\\pipe.tga"},
+        {"device as an image", FileKind::Image, "C:\\dev\\zero", nullptr},
+        {"FIFO as an object", FileKind::Object, "Objects/pipe.dat", "\\Objects\\pipe.dat"},
+        {"device as an object", FileKind::Object, "C:\\dev\\zero", nullptr},
+    };
+    SceneSave::content() = "FrameRange 1 1 1\n";
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(exportDir());
+        const std::string source =
+            row.source != nullptr ? *job.contentDir + row.source : "C:\\dev\\zero";
+        // In a child bounded in time: a source that blocks or never ends must not hang.
+        const std::optional<int> outcome = testsupport::runTimeBounded([&] {
+            job.errors.clear();
+            listFile(row.kind, row.reference);
+            exportWith(savingHost);
+            return errorHeadings() == std::vector<std::string>{"file not found: " + source} ? 1 : 0;
+        });
+        EXPECT_EQ(outcome, 1) << "the only error is the source not found";
+        EXPECT_EQ(filesUnder(exportDir() / "images"), std::set<std::string>{});
+        EXPECT_EQ(filesUnder(exportDir() / "objects"), std::set<std::string>{});
+    }
+}
+
+TEST_F(ExportPhaseTest, WhatADestinationNameHeldIsReplacedNeverWrittenThrough) {
+    writeFile(content() / "Images" / "sky.tga", "sky pixels");
+    writeFile(content() / "Objects" / "car.dat", plainObject);
+    const std::filesystem::path image = exportDir() / "images" / "sky.tga";
+    const std::filesystem::path object = exportDir() / "objects" / "car.dat";
+    const std::filesystem::path outside = root_ / "outside";
+    const struct {
+        const char *label;
+        std::filesystem::path destination;
+        std::function<void(const std::filesystem::path &)> arrange;
+    } cases[] = {
+        {"image name a symlink to a file outside", image,
+         [&](const auto &at) { std::filesystem::create_symlink(outside, at); }},
+        {"object name a symlink to a file outside", object,
+         [&](const auto &at) { std::filesystem::create_symlink(outside, at); }},
+        {"image name a FIFO", image,
+         [](const auto &at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"object name a FIFO", object,
+         [](const auto &at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    };
+    listFile(FileKind::Image, "Images/sky.tga");
+    listFile(FileKind::Object, "Objects/car.dat");
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(exportDir());
+        std::filesystem::create_directories(row.destination.parent_path());
+        writeFile(outside, "the user's own file");
+        row.arrange(row.destination);
+        const std::optional<int> errors = testsupport::runTimeBounded([&] {
+            exportWith(savingHost);
+            return job.errorCount();
+        });
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(readFile(outside), "the user's own file");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(image)));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(object)));
+        EXPECT_EQ(readFile(image), "sky pixels");
+        EXPECT_EQ(readFile(object), plainObject);
+    }
+}
+
+TEST_F(ExportPhaseTest, ADestinationHardLinkedToItsSourceLeavesTheSourceIntact) {
+    writeFile(content() / "Images" / "sky.tga", "sky pixels");
+    writeFile(content() / "Objects" / "car.dat", plainObject);
+    listFile(FileKind::Image, "Images/sky.tga");
+    listFile(FileKind::Object, "Objects/car.dat");
+    std::filesystem::create_directories(exportDir() / "images");
+    std::filesystem::create_directories(exportDir() / "objects");
+    std::filesystem::create_hard_link(content() / "Images" / "sky.tga",
+                                      exportDir() / "images" / "sky.tga");
+    std::filesystem::create_hard_link(content() / "Objects" / "car.dat",
+                                      exportDir() / "objects" / "car.dat");
+    exportWith(savingHost);
+    EXPECT_EQ(job.errorCount(), 0);
+    EXPECT_EQ(readFile(content() / "Images" / "sky.tga"), "sky pixels");
+    EXPECT_EQ(readFile(content() / "Objects" / "car.dat"), plainObject);
+    EXPECT_EQ(readFile(exportDir() / "images" / "sky.tga"), "sky pixels");
+    EXPECT_EQ(readFile(exportDir() / "objects" / "car.dat"), plainObject);
+}
+
+TEST_F(ExportPhaseTest, ACopyFailedHalfWayLeavesTheEarlierExport) {
+    SceneSave::content() = "BGImage Images/sky.tga\n";
+    const std::string earlier(2 * platform::COPY_CHUNK_SIZE + 5, 'e');
+    writeFile(content() / "Images" / "sky.tga", earlier);
+    listFile(FileKind::Image, "Images/sky.tga");
+    exportWith(savingHost);
+    ASSERT_EQ(job.errorCount(), 0);
+    const std::set<std::string> exported = filesUnder(exportDir());
+
+    writeFile(content() / "Images" / "sky.tga", std::string(earlier.size(), 'n'));
+    platform::failNthCall(platform::Operation::Read, 2);
+    exportWith(savingHost);
+    platform::clearFaults();
+    // Without the fault the copy succeeds: the entry shows that it fired.
+    EXPECT_EQ(errorHeadings(), std::vector<std::string>{"error writing file: " + host(exportDir()) +
+                                                        "\\images\\sky.tga"});
+    EXPECT_EQ(readFile(exportDir() / "images" / "sky.tga"), earlier);
+    EXPECT_EQ(filesUnder(exportDir()), exported) << "no temporary file is left";
+}
+
+TEST_F(ExportPhaseTest, ExportedFilesHaveThePermissionsOfAPlainCreate) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    writeFile(content() / "Images" / "sky.tga", "sky pixels");
+    writeFile(content() / "Objects" / "car.dat", plainObject);
+    std::filesystem::permissions(content() / "Images" / "sky.tga",
+                                 std::filesystem::perms::owner_read);
+    listFile(FileKind::Image, "Images/sky.tga");
+    listFile(FileKind::Object, "Objects/car.dat");
+    exportWith(savingHost);
+    const std::set<std::string> expected{"images/sky.tga",   "objects/car.dat",
+                                         "scenes/demo.zrs",  "logs/mod_hist.log",
+                                         "logs/plugins.log", "logs/err_info.log"};
+    EXPECT_EQ(filesUnder(exportDir()), expected);
+    for (const std::string &file : expected) {
+        SCOPED_TRACE(file);
+        struct stat info {};
+        ASSERT_EQ(::stat((exportDir() / file).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    }
+}
+
 TEST(CopyFileTest, CopiesInBlocksAndTellsMissingSourceFromFailedDestination) {
     const testsupport::TempFolder folder;
     const std::filesystem::path dir = folder.native();
-    const std::string bytes(3 * 4096 + 5, 'b');
+    const std::string bytes(3 * platform::COPY_CHUNK_SIZE + 5, 'b');
     writeFile(dir / "source", bytes);
     const std::string source = platform::toHostPath((dir / "source").string());
     const std::string copy = platform::toHostPath((dir / "copy").string());
@@ -335,7 +479,8 @@ TEST(CopyFileTest, CopiesInBlocksAndTellsMissingSourceFromFailedDestination) {
         std::uint64_t bytes;
         int failingRead; // 0: every read succeeds
     } cases[] = {
-        {"source read fails half-way", source, copy, exporter::CopyResult::WriteFailed, 4096, 2},
+        {"source read fails half-way", source, copy, exporter::CopyResult::WriteFailed,
+         platform::COPY_CHUNK_SIZE, 2},
         {"whole copy", source, copy, exporter::CopyResult::Copied, bytes.size(), 0},
         {"missing source", source + "x", copy + "2", exporter::CopyResult::SourceMissing, 0, 0},
         {"destination folder missing", source, copy + "/no/where",

@@ -1,5 +1,6 @@
 #include "exporter/writer/object_rewrite.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ protected:
             {"C:\\other\\Sky.tga", "Sky.tga", "1_sky.tga", "images\\proj\\1_sky.tga"},
             {"C:\\content\\Images\\wood.tga", "wood.tga", "wood.tga", "images\\proj\\wood.tga"},
         });
+    }
+
+    std::set<std::string> filesInFolder() const {
+        std::set<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(native_)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
     }
 
     exporter::RewriteResult rewrite(const std::string &source) {
@@ -328,15 +337,22 @@ TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
             exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("out.zob"), imageSet, job),
             c.result);
         EXPECT_EQ(fault.fired(), c.fires);
+        const std::set<std::string> files = filesInFolder();
+        EXPECT_EQ(files.count("out.zob"), c.result == exporter::RewriteResult::Written ? 1u : 0u)
+            << "a failed rewrite leaves no destination";
+        EXPECT_EQ(files.size(), 1 + files.count("out.zob")) << "nor a temporary file";
+        std::filesystem::remove(native_ / "out.zob");
     }
 }
 
-TEST_F(ObjectRewriteTest, FailedReadEndsTheRewriteShortWithConsistentLengths) {
+// A rewrite cut short by a read is a failed write: the earlier export's object stays whole.
+TEST_F(ObjectRewriteTest, FailedReadLeavesTheEarlierObjectAndNoTemporaryFile) {
     const std::string source = objectFile(
         {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))}),
          ODD_CHUNK});
     ASSERT_EQ(rewrite(source), exporter::RewriteResult::Written);
-    const std::size_t completeSize = readFile("out.zob").size();
+    const std::string complete = readFile("out.zob");
+    ASSERT_EQ(object_layout::problem(complete), "");
     // Reads: the points' header and data, the surface's header and name, the colour's header
     // and data, the image's header and data, the last chunk's header and data.
     for (int call = 1; call <= 10; ++call) {
@@ -344,9 +360,8 @@ TEST_F(ObjectRewriteTest, FailedReadEndsTheRewriteShortWithConsistentLengths) {
         const testsupport::ScopedFault fault(platform::Operation::Read, call);
         EXPECT_EQ(rewrite(source), exporter::RewriteResult::WriteFailed);
         EXPECT_TRUE(fault.fired());
-        const std::string written = readFile("out.zob");
-        EXPECT_EQ(object_layout::problem(written), "");
-        EXPECT_LT(written.size(), completeSize);
+        EXPECT_EQ(readFile("out.zob"), complete);
+        EXPECT_EQ(filesInFolder(), (std::set<std::string>{"in.zob", "out.zob"}));
     }
 }
 

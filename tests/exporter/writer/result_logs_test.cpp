@@ -1,5 +1,8 @@
 #include "exporter/scan/result_logs.h"
 
+#include <functional>
+#include <set>
+
 #include "exporter/core/error_list.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/scoped_fault.h"
@@ -136,13 +139,88 @@ TEST_F(ResultLogsTest, SecondRunReplacesTheLogs) {
                    "Zerith Scene Export - v1.2\nScene Plug-in detection identified no plug-ins"));
 }
 
-TEST_F(ResultLogsTest, LogThatCannotBeOpenedIsSkippedAndTheOthersWritten) {
+TEST_F(ResultLogsTest, LogThatCannotBeOpenedIsAnErrorAndTheOthersWritten) {
     const testsupport::ScopedFault fault(platform::Operation::OpenWrite, 1);
     writeLogs();
     EXPECT_TRUE(fault.fired());
     EXPECT_FALSE(std::filesystem::exists(exportDir() / "logs" / "mod_hist.log"));
     EXPECT_TRUE(std::filesystem::exists(exportDir() / "logs" / "plugins.log"));
-    EXPECT_TRUE(std::filesystem::exists(exportDir() / "logs" / "err_info.log"));
+    EXPECT_NE(log("err_info.log").find("error writing file: \r\n"), std::string::npos)
+        << "the fault fired and err_info.log lists it";
+    EXPECT_EQ(errorHeadings(),
+              std::vector<std::string>{"error writing file: " + *job.modHistLogPath});
+}
+
+TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
+    const std::filesystem::path logs = exportDir() / "logs";
+    const struct {
+        const char *label;
+        std::function<void()> arrange;
+        std::vector<std::string> failed; // the logs not written, in the order written
+        std::set<std::string> written;
+    } cases[] = {
+        {"the logs folder is a file",
+         [&] { writeFile(logs, "a file"); },
+         {"mod_hist.log", "plugins.log", "err_info.log"},
+         {}},
+        {"mod_hist.log is a folder",
+         [&] { std::filesystem::create_directories(logs / "mod_hist.log"); },
+         {"mod_hist.log"},
+         {"plugins.log", "err_info.log"}},
+        {"plugins.log is a folder",
+         [&] { std::filesystem::create_directories(logs / "plugins.log"); },
+         {"plugins.log"},
+         {"mod_hist.log", "err_info.log"}},
+        {"err_info.log is a folder",
+         [&] { std::filesystem::create_directories(logs / "err_info.log"); },
+         {"err_info.log"},
+         {"mod_hist.log", "plugins.log"}},
+        {"a write of mod_hist.log fails half-way",
+         [&] {
+             std::filesystem::create_directories(logs);
+             platform::failNthCall(platform::Operation::Write, 3);
+         },
+         {"mod_hist.log"},
+         {"plugins.log", "err_info.log"}},
+    };
+    const std::string logsPath = host(logs) + "/";
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(exportDir());
+        std::filesystem::create_directories(exportDir());
+        job.errors.clear();
+        hostCalls().clear();
+        job.logsDestDir = host(logs);
+        row.arrange();
+        exporter::writeResultLogs(job);
+        platform::clearFaults();
+
+        std::vector<std::string> headings;
+        for (const std::string &name : row.failed) {
+            headings.push_back("error writing file: " + logsPath + name);
+        }
+        EXPECT_EQ(errorHeadings(), headings) << "every failed log is an error entry";
+        std::set<std::string> written;
+        for (const char *name : {"mod_hist.log", "plugins.log", "err_info.log"}) {
+            if (std::filesystem::is_regular_file(logs / name)) {
+                written.insert(name);
+            }
+        }
+        EXPECT_EQ(written, row.written);
+        const bool errInfoFailed = row.written.count("err_info.log") == 0;
+        if (errInfoFailed) {
+            EXPECT_EQ(hostCalls(), std::vector<std::string>{"error \"error writing file: \" \"" +
+                                                            logsPath + "err_info.log\""});
+        } else {
+            EXPECT_EQ(hostCalls(), std::vector<std::string>{});
+            for (const std::string &name : row.failed) {
+                EXPECT_NE(log("err_info.log")
+                              .find("error writing file: \r\n   0 >>\t" + logsPath + name),
+                          std::string::npos)
+                    << name;
+            }
+        }
+    }
 }
 
 } // namespace
