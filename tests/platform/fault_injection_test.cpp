@@ -107,6 +107,20 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
          Operation::Write,
          [&](int) { return byteWriter.write("x", 1); },
          {true, false, false}},
+        {"short write",
+         Operation::ShortWrite,
+         [&](int i) {
+             BinaryFile f;
+             return f.open(each(i), BinaryFile::Mode::Write) && f.write("xy", 2) && f.close();
+         },
+         {true, false, true}},
+        {"putting a written file in place",
+         Operation::Rename,
+         [&](int i) {
+             platform::TextWriter w;
+             return w.open(each(i)) && w.write("x") && w.close();
+         },
+         {true, false, true}},
         {"seek",
          Operation::Seek,
          [&](int i) { return byteReader.seek(static_cast<unsigned>(i)); },

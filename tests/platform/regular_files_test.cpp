@@ -1,14 +1,20 @@
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
 #include <sys/stat.h>
 
-#include "temp_folder.h"
+#include "tests/support/scoped_fault.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/time_bound.h"
 
 namespace {
 
-using RegularFilesTest = TempFolder;
+class RegularFilesTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder;
+};
 
 // Each way the platform opens a file for reading; true when it refused the file.
 struct Reader {
@@ -39,35 +45,35 @@ const Reader READERS[] = {
 };
 
 TEST_F(RegularFilesTest, AFifoADeviceOrAFolderIsNotAFileToRead) {
-    ASSERT_EQ(::mkfifo(nativePath("fifo").c_str(), 0600), 0);
-    std::filesystem::create_directory(nativePath("folder"));
+    ASSERT_EQ(::mkfifo(folder.native("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.native("folder"));
     const struct {
         const char *label;
         std::string hostPath;
     } sources[] = {
-        {"FIFO without a writer", hostPath("fifo")},
+        {"FIFO without a writer", folder.host("fifo")},
         {"character device", "C:\\dev\\zero"},
-        {"folder", hostPath("folder")},
+        {"folder", folder.host("folder")},
     };
     for (const auto &source : sources) {
         for (const Reader &reader : READERS) {
             SCOPED_TRACE(std::string(source.label) + ", " + reader.label);
-            const std::string copy = hostPath("copy");
+            const std::string copy = folder.host("copy");
             EXPECT_EQ(testsupport::runTimeBounded(
                           [&] { return reader.refuses(source.hostPath, copy) ? 1 : 0; }),
                       1);
-            EXPECT_FALSE(std::filesystem::exists(nativePath("copy")));
+            EXPECT_FALSE(std::filesystem::exists(folder.native("copy")));
         }
     }
 }
 
 TEST_F(RegularFilesTest, ARegularFileIsRead) {
-    writeBytes("plain", "bytes");
+    folder.write("plain", "bytes");
     for (const Reader &reader : READERS) {
         SCOPED_TRACE(reader.label);
-        EXPECT_FALSE(reader.refuses(hostPath("plain"), hostPath("copy")));
+        EXPECT_FALSE(reader.refuses(folder.host("plain"), folder.host("copy")));
     }
-    EXPECT_EQ(readBytes("copy"), "bytes");
+    EXPECT_EQ(folder.read("copy"), "bytes");
 }
 
 } // namespace

@@ -100,8 +100,8 @@ TEST_F(TextFilesTest, PiecesCutLongLinesAndEndAtTheNewline) {
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
-        writeBytes("pieces", row.bytes);
-        EXPECT_EQ(readAllPieces(hostPath("pieces"), 4), row.pieces);
+        folder.write("pieces", row.bytes);
+        EXPECT_EQ(readAllPieces(folder.host("pieces"), 4), row.pieces);
     }
 }
 

@@ -1,6 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <string>
 
-#include "temp_folder.h"
+#include "tests/support/scoped_fault.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -17,19 +20,22 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
-using WholeFileCopyTest = TempFolder;
+class WholeFileCopyTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder;
+};
 
 TEST_F(WholeFileCopyTest, CopiesEveryByteWhateverTheSize) {
     for (const std::size_t size :
          {std::size_t{0}, std::size_t{1}, CHUNK - 1, CHUNK, 3 * CHUNK + 5}) {
         SCOPED_TRACE(size);
         const std::string bytes = patterned(size);
-        writeBytes("source", bytes);
+        folder.write("source", bytes);
         const platform::CopyOutcome outcome =
-            platform::copyWholeFile(hostPath("source"), hostPath("copy"));
+            platform::copyWholeFile(folder.host("source"), folder.host("copy"));
         EXPECT_EQ(outcome.status, CopyStatus::Copied);
         EXPECT_EQ(outcome.bytesCopied, size);
-        EXPECT_EQ(readBytes("copy"), bytes);
+        EXPECT_EQ(folder.read("copy"), bytes);
     }
 }
 
@@ -47,16 +53,16 @@ TEST_F(WholeFileCopyTest, CopiesFromAnotherFileSystem) {
         out << bytes;
     }
     const platform::CopyOutcome outcome = platform::copyWholeFile(
-        platform::toHostPath((other / "source").string()), hostPath("copy"));
+        platform::toHostPath((other / "source").string()), folder.host("copy"));
     std::filesystem::remove_all(other);
     EXPECT_EQ(outcome.status, CopyStatus::Copied);
     EXPECT_EQ(outcome.bytesCopied, bytes.size());
-    EXPECT_EQ(readBytes("copy"), bytes);
+    EXPECT_EQ(folder.read("copy"), bytes);
 }
 
 TEST_F(WholeFileCopyTest, AFailureTellsWhereItHappenedAndLeavesTheEarlierCopy) {
     const std::string bytes = patterned(3 * CHUNK + 5);
-    writeBytes("source", bytes);
+    folder.write("source", bytes);
     const struct {
         const char *label;
         Operation operation;
@@ -82,29 +88,29 @@ TEST_F(WholeFileCopyTest, AFailureTellsWhereItHappenedAndLeavesTheEarlierCopy) {
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
-        writeBytes("copy", "the earlier copy");
-        platform::failNthCall(row.operation, row.call);
+        folder.write("copy", "the earlier copy");
+        const testsupport::ScopedFault fault(row.operation, row.call);
         const platform::CopyOutcome outcome =
-            platform::copyWholeFile(hostPath("source"), hostPath(row.destination));
-        platform::clearFaults();
-        // Unarmed, the copy succeeds: the status shows that the fault fired.
+            platform::copyWholeFile(folder.host("source"), folder.host(row.destination));
+        EXPECT_TRUE(fault.fired());
         EXPECT_EQ(outcome.status, row.status);
         EXPECT_EQ(outcome.bytesCopied, row.bytesCopied);
-        EXPECT_EQ(readBytes("copy"), "the earlier copy");
+        EXPECT_EQ(folder.read("copy"), "the earlier copy");
         std::size_t files = 0;
-        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(native_))
+        for ([[maybe_unused]] const auto &entry :
+             std::filesystem::directory_iterator(folder.native()))
             ++files;
         EXPECT_EQ(files, 2u) << "the source and the earlier copy, no temporary file";
     }
 }
 
 TEST_F(WholeFileCopyTest, AMissingDestinationFolderIsAFailedWrite) {
-    writeBytes("source", "bytes");
+    folder.write("source", "bytes");
     const platform::CopyOutcome outcome =
-        platform::copyWholeFile(hostPath("source"), hostPath("no\\where\\copy"));
+        platform::copyWholeFile(folder.host("source"), folder.host("no\\where\\copy"));
     EXPECT_EQ(outcome.status, CopyStatus::WriteFailed);
     EXPECT_EQ(outcome.bytesCopied, 0u);
-    EXPECT_FALSE(std::filesystem::exists(nativePath("no")));
+    EXPECT_FALSE(std::filesystem::exists(folder.native("no")));
 }
 
 } // namespace

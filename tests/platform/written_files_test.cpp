@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -7,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "temp_folder.h"
+#include "tests/support/scoped_fault.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/time_bound.h"
 
 namespace {
@@ -37,17 +40,16 @@ struct Writer {
     std::function<bool(const std::string &hostPath, bool finish)> write;
 };
 
-class WrittenFilesTest : public TempFolder {
+class WrittenFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TempFolder::SetUp();
-        std::filesystem::create_directories(nativePath("sources"));
-        std::filesystem::create_directories(nativePath("out"));
-        writeBytes("sources/new", NEW_BYTES);
+        std::filesystem::create_directories(folder.native("sources"));
+        std::filesystem::create_directories(folder.native("out"));
+        folder.write("sources/new", NEW_BYTES);
     }
 
     std::vector<Writer> writers() const {
-        const std::string source = hostPath("sources\\new");
+        const std::string source = folder.host("sources\\new");
         return {
             {"text writer",
              [](const std::string &path, bool finish) {
@@ -71,13 +73,15 @@ protected:
         };
     }
 
-    std::set<std::string> namesIn(std::string_view folder) const {
+    std::set<std::string> namesIn(std::string_view relative) const {
         std::set<std::string> names;
-        for (const auto &entry : std::filesystem::directory_iterator(nativePath(folder))) {
+        for (const auto &entry : std::filesystem::directory_iterator(folder.native(relative))) {
             names.insert(entry.path().filename().string());
         }
         return names;
     }
+
+    testsupport::TempFolder folder;
 };
 
 TEST_F(WrittenFilesTest, TheFileLandsAsAPlainNewFileWhateverTheNameHeld) {
@@ -90,40 +94,40 @@ TEST_F(WrittenFilesTest, TheFileLandsAsAPlainNewFileWhateverTheNameHeld) {
         {"nothing", [](const auto &) {}, [] {}},
         {"an earlier file only its owner could read",
          [this](const auto &dest) {
-             writeBytes("out/dest", EARLIER_BYTES);
+             folder.write("out/dest", EARLIER_BYTES);
              std::filesystem::permissions(dest, std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_write);
          },
          [] {}},
         {"a symlink to a file outside the folder",
          [this](const auto &dest) {
-             writeBytes("outside", EARLIER_BYTES);
-             std::filesystem::create_symlink(nativePath("outside"), dest);
+             folder.write("outside", EARLIER_BYTES);
+             std::filesystem::create_symlink(folder.native("outside"), dest);
          },
-         [this] { EXPECT_EQ(readBytes("outside"), EARLIER_BYTES); }},
+         [this] { EXPECT_EQ(folder.read("outside"), EARLIER_BYTES); }},
         {"a hard link to another file",
          [this](const auto &dest) {
-             writeBytes("sources/linked", EARLIER_BYTES);
-             std::filesystem::create_hard_link(nativePath("sources/linked"), dest);
+             folder.write("sources/linked", EARLIER_BYTES);
+             std::filesystem::create_hard_link(folder.native("sources/linked"), dest);
          },
-         [this] { EXPECT_EQ(readBytes("sources/linked"), EARLIER_BYTES); }},
+         [this] { EXPECT_EQ(folder.read("sources/linked"), EARLIER_BYTES); }},
         {"a FIFO", [](const auto &dest) { ASSERT_EQ(::mkfifo(dest.c_str(), 0600), 0); }, [] {}},
     };
     for (const Writer &writer : writers()) {
         for (const auto &row : cases) {
             SCOPED_TRACE(std::string(writer.label) + ", " + row.label);
-            const std::filesystem::path dest = nativePath("out/dest");
+            const std::filesystem::path dest = folder.native("out/dest");
             std::filesystem::remove(dest);
             row.arrange(dest);
             EXPECT_EQ(testsupport::runTimeBounded(
-                          [&] { return writer.write(hostPath("out\\dest"), true) ? 1 : 0; }),
+                          [&] { return writer.write(folder.host("out\\dest"), true) ? 1 : 0; }),
                       1);
             struct stat info {};
             ASSERT_EQ(::lstat(dest.c_str(), &info), 0);
             EXPECT_TRUE(S_ISREG(info.st_mode));
             EXPECT_EQ(info.st_nlink, 1u);
             EXPECT_EQ(info.st_mode & 07777, expectedMode);
-            EXPECT_EQ(readBytes("out/dest"), NEW_BYTES);
+            EXPECT_EQ(folder.read("out/dest"), NEW_BYTES);
             EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
             row.check();
         }
@@ -147,39 +151,39 @@ TEST_F(WrittenFilesTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
                 continue; // a copy leaves nothing open
             }
             SCOPED_TRACE(std::string(writer.label) + ", " + row.label);
-            writeBytes("out/dest", EARLIER_BYTES);
+            folder.write("out/dest", EARLIER_BYTES);
             if (row.fault) {
-                platform::failNthCall(*row.fault, 1);
-                // Without the fault every writer succeeds: the failure shows that it fired.
-                EXPECT_FALSE(writer.write(hostPath("out\\dest"), true));
+                const testsupport::ScopedFault fault(*row.fault, 1);
+                EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
+                EXPECT_TRUE(fault.fired());
             } else {
-                EXPECT_TRUE(writer.write(hostPath("out\\dest"), false));
+                EXPECT_TRUE(writer.write(folder.host("out\\dest"), false));
             }
-            platform::clearFaults();
-            EXPECT_EQ(readBytes("out/dest"), EARLIER_BYTES);
+            EXPECT_EQ(folder.read("out/dest"), EARLIER_BYTES);
             EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
         }
     }
 }
 
 TEST_F(WrittenFilesTest, AFolderAtTheNameCannotBeOpenedForWriting) {
-    std::filesystem::create_directories(nativePath("out/dest"));
+    std::filesystem::create_directories(folder.native("out/dest"));
     for (const Writer &writer : writers()) {
         SCOPED_TRACE(writer.label);
-        EXPECT_FALSE(writer.write(hostPath("out\\dest"), true));
-        EXPECT_TRUE(std::filesystem::is_directory(nativePath("out/dest")));
+        EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
+        EXPECT_TRUE(std::filesystem::is_directory(folder.native("out/dest")));
         EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
     }
 }
 
 TEST_F(WrittenFilesTest, AFolderSymlinkOnTheWayIsFollowed) {
-    std::filesystem::create_directories(nativePath("elsewhere"));
-    std::filesystem::create_directory_symlink(nativePath("elsewhere"), nativePath("out/linked"));
+    std::filesystem::create_directories(folder.native("elsewhere"));
+    std::filesystem::create_directory_symlink(folder.native("elsewhere"),
+                                              folder.native("out/linked"));
     for (const Writer &writer : writers()) {
         SCOPED_TRACE(writer.label);
-        std::filesystem::remove(nativePath("elsewhere/dest"));
-        EXPECT_TRUE(writer.write(hostPath("out\\linked\\dest"), true));
-        EXPECT_EQ(readBytes("elsewhere/dest"), NEW_BYTES);
+        std::filesystem::remove(folder.native("elsewhere/dest"));
+        EXPECT_TRUE(writer.write(folder.host("out\\linked\\dest"), true));
+        EXPECT_EQ(folder.read("elsewhere/dest"), NEW_BYTES);
         EXPECT_EQ(namesIn("elsewhere"), std::set<std::string>{"dest"});
     }
 }

@@ -148,15 +148,15 @@ TEST_F(SceneReader, AMissingSceneFileIsAnErrorNamingIt) {
 // A folder, a FIFO or a device named as an object is an object whose file is missing; read as
 // one, it would throw, block for ever or never end, so each load runs bounded in time.
 TEST_F(SceneReader, AnObjectThatIsNoRegularFileIsAMissingObject) {
-    std::filesystem::create_directories(folder / "Objects/folder.zob");
-    ASSERT_EQ(::mkfifo((folder / "Objects/pipe.zob").c_str(), 0600), 0);
-    for (const std::string reference :
-         {"..", "Objects", "Objects/folder.zob", "Objects/pipe.zob", "C:\\dev\\zero"}) {
+    std::filesystem::create_directories(folder.native("Objects/folder.zob"));
+    ASSERT_EQ(::mkfifo(folder.native("Objects/pipe.zob").c_str(), 0600), 0);
+    for (const std::string &reference : std::vector<std::string>{
+             "..", "Objects", "Objects/folder.zob", "Objects/pipe.zob", "C:\\dev\\zero"}) {
         SCOPED_TRACE(reference);
         const auto scenePath =
             folder.write("Scenes/shot.zrs", "LoadObject " + reference + "\nBGImage Images/a.tga\n");
         const auto described = testsupport::runTimeBounded([&] {
-            const auto load = standin::loadSceneFile(scenePath, folder.path().string());
+            const auto load = standin::loadSceneFile(scenePath, folder.native().string());
             return load.scene &&
                            describeObjects(*load.scene) ==
                                std::vector<std::string>{reference + " 4 1"} &&
@@ -170,8 +170,8 @@ TEST_F(SceneReader, AnObjectThatIsNoRegularFileIsAMissingObject) {
 }
 
 TEST_F(SceneReader, ASceneThatIsNoRegularFileCannotBeRead) {
-    ASSERT_EQ(::mkfifo((folder / "pipe.zrs").c_str(), 0600), 0);
-    for (const std::string path : {folder / "pipe.zrs", std::string("/dev/zero")}) {
+    ASSERT_EQ(::mkfifo(folder.native("pipe.zrs").c_str(), 0600), 0);
+    for (const std::string &path : {folder.native("pipe.zrs").string(), std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
         const auto refused = testsupport::runTimeBounded([&] {
             const auto load = standin::loadSceneFile(path);

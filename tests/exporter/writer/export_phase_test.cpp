@@ -432,10 +432,11 @@ TEST_F(ExportPhaseTest, ACopyFailedHalfWayLeavesTheEarlierExport) {
     const std::set<std::string> exported = filesUnder(exportDir());
 
     writeFile(content() / "Images" / "sky.tga", std::string(earlier.size(), 'n'));
-    platform::failNthCall(platform::Operation::Read, 2);
-    exportWith(savingHost);
-    platform::clearFaults();
-    // Without the fault the copy succeeds: the entry shows that it fired.
+    {
+        const testsupport::ScopedFault fault(platform::Operation::Read, 2);
+        exportWith(savingHost);
+        EXPECT_TRUE(fault.fired());
+    }
     EXPECT_EQ(errorHeadings(), std::vector<std::string>{"error writing file: " + host(exportDir()) +
                                                         "\\images\\sky.tga"});
     EXPECT_EQ(readFile(exportDir() / "images" / "sky.tga"), earlier);

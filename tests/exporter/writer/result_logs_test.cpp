@@ -1,6 +1,7 @@
 #include "exporter/scan/result_logs.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "exporter/core/error_list.h"
@@ -158,6 +159,7 @@ TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
         std::function<void()> arrange;
         std::vector<std::string> failed; // the logs not written, in the order written
         std::set<std::string> written;
+        int failingWrite = 0; // the nth write that fails; 0 for none
     } cases[] = {
         {"the logs folder is a file",
          [&] { writeFile(logs, "a file"); },
@@ -176,12 +178,10 @@ TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
          {"err_info.log"},
          {"mod_hist.log", "plugins.log"}},
         {"a write of mod_hist.log fails half-way",
-         [&] {
-             std::filesystem::create_directories(logs);
-             platform::failNthCall(platform::Operation::Write, 3);
-         },
+         [&] { std::filesystem::create_directories(logs); },
          {"mod_hist.log"},
-         {"plugins.log", "err_info.log"}},
+         {"plugins.log", "err_info.log"},
+         3},
     };
     const std::string logsPath = host(logs) + "/";
     for (const auto &row : cases) {
@@ -192,8 +192,12 @@ TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
         hostCalls().clear();
         job.logsDestDir = host(logs);
         row.arrange();
+        std::optional<testsupport::ScopedFault> fault;
+        if (row.failingWrite > 0) {
+            fault.emplace(platform::Operation::Write, row.failingWrite);
+        }
         exporter::writeResultLogs(job);
-        platform::clearFaults();
+        EXPECT_TRUE(!fault || fault->fired());
 
         std::vector<std::string> headings;
         for (const std::string &name : row.failed) {
@@ -214,9 +218,9 @@ TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
         } else {
             EXPECT_EQ(hostCalls(), std::vector<std::string>{});
             for (const std::string &name : row.failed) {
-                EXPECT_NE(log("err_info.log")
-                              .find("error writing file: \r\n   0 >>\t" + logsPath + name),
-                          std::string::npos)
+                EXPECT_NE(
+                    log("err_info.log").find("error writing file: \r\n   0 >>\t" + logsPath + name),
+                    std::string::npos)
                     << name;
             }
         }

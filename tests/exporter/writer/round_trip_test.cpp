@@ -1,6 +1,7 @@
 // Exports scenes through the stand-in host and loads the exported scene back as the host
 // would: everything it names must lie inside the export.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -352,6 +353,51 @@ TEST_F(ExportIntegrityTest, TheProjectIsOneFolderInsideTheExportFolder) {
                                inside + "logs/" + row.folder + "/plugins.log",
                                inside + "logs/" + row.folder + "/err_info.log",
                            }));
+    }
+}
+
+// A log that cannot be written is an error the user sees: the run ends with the error notice,
+// err_info.log names a failed mod_hist.log, and a failed err_info.log is named in a notice.
+TEST_F(RoundTripTest, ALogThatCannotBeWrittenEndsTheRunWithTheErrorNotice) {
+    writeFile(content() / "images" / "sky.tga", "sky");
+    writeFile(content() / "scenes" / "shot.zrs", "BGImage images/sky.tga\r\n");
+    const std::filesystem::path logs = root_ / "out" / "logs" / "demo";
+    const struct {
+        const char *label;
+        std::function<void()> arrange;
+        const char *failedLog;
+    } cases[] = {
+        {"the logs folder is a file", [&] { writeFile(logs, "a file"); }, "err_info.log"},
+        {"mod_hist.log is a folder",
+         [&] { std::filesystem::create_directories(logs / "mod_hist.log"); }, "mod_hist.log"},
+        {"err_info.log is a folder",
+         [&] { std::filesystem::create_directories(logs / "err_info.log"); }, "err_info.log"},
+    };
+    std::filesystem::create_directories(root_ / "install");
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(root_ / "out");
+        row.arrange();
+        const Result exported =
+            zrhost({"export", (content() / "scenes" / "shot.zrs").string(), "--to",
+                    (root_ / "out").string(), "--project", "demo", "--install",
+                    (root_ / "install").string(), "--temp", root_.string()});
+        EXPECT_EQ(exported.status, 1);
+        EXPECT_NE(exported.err.find("Error: An error (or errors) occurred during execution"),
+                  std::string::npos)
+            << exported.err;
+        EXPECT_EQ(exported.out.find("Processing Complete"), std::string::npos) << exported.out;
+        EXPECT_EQ(exported.err.find("Processing Complete"), std::string::npos) << exported.err;
+        const std::string failed = std::string("logs/demo/") + row.failedLog;
+        if (std::string_view(row.failedLog) == "err_info.log") {
+            EXPECT_NE(exported.err.find("Error: error writing file:  / "), std::string::npos)
+                << exported.err;
+            EXPECT_NE(exported.err.find(failed), std::string::npos) << exported.err;
+        } else {
+            const std::string errInfo = readFile(logs / "err_info.log");
+            EXPECT_NE(errInfo.find("error writing file: "), std::string::npos) << errInfo;
+            EXPECT_NE(errInfo.find(failed), std::string::npos) << errInfo;
+        }
     }
 }
 
