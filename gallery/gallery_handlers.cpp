@@ -6,6 +6,7 @@
 #include "gallery/gallery_records.h"
 #include "gallery/module_state.h"
 #include "gallery/thumbnail.h"
+#include "panelkit/entry_guard.h"
 
 namespace gallery {
 namespace {
@@ -26,14 +27,11 @@ const char *const *selectedDescription(GallerySample *samples) {
 } // namespace
 
 void drawSampleArea(ControlRecord *control, void *sample, std::int32_t) {
-    try {
-        drawThumbnail(control, asSample(sample));
-    } catch (...) {
-    }
+    panelkit::guardEntry([&] { drawThumbnail(control, asSample(sample)); });
 }
 
 std::int32_t onSampleEvent(ControlRecord *control, void *userData) {
-    try {
+    panelkit::guardEntry([&] {
         ModuleState &state = moduleState();
         GallerySample *sample = asSample(userData);
         const GalleryPanelState &panelState = *sample->panelState;
@@ -44,20 +42,19 @@ std::int32_t onSampleEvent(ControlRecord *control, void *userData) {
         writeText(panelState.infoControl, CA_VALUE, sample->request->sampleCaption(sample->data));
         drawThumbnail(control, sample);
         panelState.listBox->drawControl(panelState.listBox, DM_REFRESH);
-    } catch (...) {
-    }
+    });
     return 0;
 }
 
 std::int32_t onTabChange(ControlRecord *control, void *userData) {
-    try {
+    panelkit::guardEntry([&] {
         ModuleState &state = moduleState();
         GallerySample *samples = asSample(userData);
         const GalleryPanelState &panelState = *samples->panelState;
 
         const std::intptr_t tab = readInteger(control, CA_VALUE);
         if (tab < 0 || tab >= panelState.tabCount || tab == state.currentTab) {
-            return 0;
+            return;
         }
         const auto newTab = static_cast<std::int32_t>(tab);
         const std::int32_t perTab = panelState.rows * panelState.columns;
@@ -80,13 +77,12 @@ std::int32_t onTabChange(ControlRecord *control, void *userData) {
         }
         state.currentTab = newTab;
         panelState.listBox->drawControl(panelState.listBox, DM_REFRESH);
-    } catch (...) {
-    }
+    });
     return 0;
 }
 
 std::int32_t countDescriptionRows(void *userData) {
-    try {
+    return panelkit::guardEntry(1, [&]() -> std::int32_t {
         const char *const *texts = selectedDescription(asSample(userData));
         if (texts == nullptr) {
             return 1;
@@ -96,13 +92,11 @@ std::int32_t countDescriptionRows(void *userData) {
             ++count;
         }
         return count;
-    } catch (...) {
-        return 1;
-    }
+    });
 }
 
 const char *descriptionRow(void *userData, std::int32_t row) {
-    try {
+    return panelkit::guardEntry("", [&]() -> const char * {
         const char *const *texts = selectedDescription(asSample(userData));
         if (texts == nullptr || row < 0) {
             return "";
@@ -113,21 +107,16 @@ const char *descriptionRow(void *userData, std::int32_t row) {
             }
         }
         return "";
-    } catch (...) {
-        return "";
-    }
+    });
 }
 
 std::int32_t onDescriptionEvent(ControlRecord *control, void *) {
-    try {
-        writeInteger(control, CA_VALUE, -1);
-    } catch (...) {
-    }
+    panelkit::guardEntry([&] { writeInteger(control, CA_VALUE, -1); });
     return 0;
 }
 
 void drawGalleryPanel(PanelRecord *panel, void *userData) {
-    try {
+    panelkit::guardEntry([&] {
         const auto *state = static_cast<const GalleryPanelState *>(userData);
         if (state == nullptr || state->tabControl == nullptr) {
             return;
@@ -141,8 +130,7 @@ void drawGalleryPanel(PanelRecord *panel, void *userData) {
         const std::int32_t height = readPixels(tabs, CA_FIELD_HEIGHT);
         state->drawServices->drawLine(panel, COLOR_TAB_RULE, left + width + 2, top + height,
                                       panelWidth - left - 8, top + height);
-    } catch (...) {
-    }
+    });
 }
 
 } // namespace gallery

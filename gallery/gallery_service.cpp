@@ -8,6 +8,7 @@
 #include "gallery/module_state.h"
 #include "gallery/sample_memory.h"
 #include "host/zr_services.h"
+#include "panelkit/entry_guard.h"
 
 namespace gallery {
 namespace {
@@ -15,12 +16,9 @@ namespace {
 std::int32_t showGalleryEntry(GalleryRequest *request, const char *title,
                               const char *const *tabNames, std::int32_t columns,
                               std::int32_t rows) {
-    try {
-        return showGallery(request, title, tabNames, columns, rows);
-    } catch (...) {
-        // Nothing was picked; the client's data block is only written after a pick.
-        return -1;
-    }
+    // On a throw nothing was picked; the client's data block is only written after a pick.
+    return panelkit::guardEntry(
+        -1, [&] { return showGallery(request, title, tabNames, columns, rows); });
 }
 
 const GalleryService service = {0, showGalleryEntry};

@@ -117,7 +117,7 @@ void Host::showMessage(Message::Kind kind, const char *line1, const char *line2)
         }
         *stream << '\n' << std::flush;
     }
-    messages_.push_back(std::move(message));
+    messages_.add(std::move(message));
 }
 
 void Host::setDirectory(const std::string &name, std::optional<std::string> hostPath) {

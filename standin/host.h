@@ -34,6 +34,7 @@
 #include "host/zr_module.h"
 #include "host/zr_panels.h"
 #include "host/zr_services.h"
+#include "standin/bounded_log.h"
 #include "standin/module_loader.h"
 #include "standin/scene.h"
 
@@ -144,11 +145,15 @@ public:
     // Shuts every module down and closes it, last loaded first.
     void unloadModules();
 
+    // ---- Records: each keeps the first RECORD_LIMIT calls and counts the rest.
+
     // ---- Messages ("Info Messages")
-    const std::vector<Message> &messages() const { return messages_; }
+    const std::vector<Message> &messages() const { return messages_.entries(); }
+    std::size_t messagesDropped() const { return messages_.dropped(); }
 
     // ---- Monitors ("Scenist_Monitor")
-    const std::vector<MonitorCall> &monitorCalls() const { return monitorCalls_; }
+    const std::vector<MonitorCall> &monitorCalls() const { return monitorCalls_.entries(); }
+    std::size_t monitorCallsDropped() const { return monitorCalls_.dropped(); }
     // describe() of every monitor call, in order.
     std::vector<std::string> monitorTrace() const;
 
@@ -173,7 +178,8 @@ public:
     // "objectFilename(1)", "pointCount(1)", "polygonCount(1)", "firstImage()",
     // "nextImage(1)", "imageFilename(1, 5)". Item and image identifiers count from 1 in
     // scene order.
-    const std::vector<std::string> &sceneQueries() const { return sceneQueries_; }
+    const std::vector<std::string> &sceneQueries() const { return sceneQueries_.entries(); }
+    std::size_t sceneQueriesDropped() const { return sceneQueries_.dropped(); }
 
     // ---- Scene save: the "local" record of a "ScenistGeneric" activation.
     // writeSceneCopy(path) writes the scene's lines as loaded, each ending CR LF, to the
@@ -244,8 +250,8 @@ private:
     std::vector<std::string> lookups_;
     std::set<std::string, std::less<>> withheld_;
 
-    std::vector<Message> messages_;
-    std::vector<MonitorCall> monitorCalls_;
+    BoundedLog<Message> messages_;
+    BoundedLog<MonitorCall> monitorCalls_;
     std::vector<std::unique_ptr<MonitorState>> monitors_;
 
     std::map<std::string, std::string, std::less<>> directories_;
@@ -257,7 +263,7 @@ private:
     std::optional<Scene> scene_;
     SceneInfo sceneInfo_{};
     std::string imageAnswer_;
-    std::vector<std::string> sceneQueries_;
+    BoundedLog<std::string> sceneQueries_;
 
     HostLocal hostLocal_{};
     bool sceneSaveFails_ = false;

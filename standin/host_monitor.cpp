@@ -39,7 +39,7 @@ MonitorHandle Host::monitorOpen(std::int32_t total, std::int32_t a, std::int32_t
                      {total, a, b, c},
                      {optionalText(title), optionalText(caption1), optionalText(caption2)}};
     drawMonitor(call);
-    monitorCalls_.push_back(std::move(call));
+    monitorCalls_.add(std::move(call));
     return monitors_.back().get();
 }
 
@@ -50,25 +50,25 @@ std::int32_t Host::monitorStep(MonitorHandle monitor, std::int32_t increment, co
                      {increment},
                      {optionalText(caption1), optionalText(caption2)}};
     drawMonitor(call);
-    monitorCalls_.push_back(std::move(call));
+    monitorCalls_.add(std::move(call));
     return 0;
 }
 
 void Host::monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a, std::int32_t b,
                           std::int32_t c) {
-    monitorCalls_.push_back(
+    monitorCalls_.add(
         {MonitorCall::Kind::Setting, monitorNumber(monitor), {index, a, b, c}, {}});
 }
 
 void Host::monitorClose(MonitorHandle monitor) {
     MonitorCall call{MonitorCall::Kind::Close, monitorNumber(monitor), {}, {}};
     drawMonitor(call);
-    monitorCalls_.push_back(std::move(call));
+    monitorCalls_.add(std::move(call));
 }
 
 std::vector<std::string> Host::monitorTrace() const {
     std::vector<std::string> trace;
-    for (const auto &call : monitorCalls_) {
+    for (const auto &call : monitorCalls_.entries()) {
         trace.push_back(describe(call));
     }
     return trace;

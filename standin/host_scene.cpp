@@ -43,13 +43,13 @@ void Host::refreshSceneInfo() {
 }
 
 ZrItemId Host::firstItem(std::int32_t itemType, ZrItemId parent) {
-    sceneQueries_.push_back(call("firstItem", {itemType, parent}));
+    sceneQueries_.add(call("firstItem", {itemType, parent}));
     const bool any = scene_ && !scene_->objects.empty();
     return itemType == ZR_ITEM_OBJECT && parent == 0 && any ? 1 : 0;
 }
 
 ZrItemId Host::nextItem(ZrItemId item) {
-    sceneQueries_.push_back(call("nextItem", {item}));
+    sceneQueries_.add(call("nextItem", {item}));
     if (!scene_ || item < 1 || static_cast<std::size_t>(item) >= scene_->objects.size()) {
         return 0;
     }
@@ -68,30 +68,30 @@ const SceneObject *objectOf(const std::optional<Scene> &scene, ZrItemId item) {
 } // namespace
 
 const char *Host::objectFilename(ZrItemId item) {
-    sceneQueries_.push_back(call("objectFilename", {item}));
+    sceneQueries_.add(call("objectFilename", {item}));
     const SceneObject *object = objectOf(scene_, item);
     return object ? object->filename.c_str() : nullptr;
 }
 
 std::int32_t Host::pointCount(ZrItemId item) {
-    sceneQueries_.push_back(call("pointCount", {item}));
+    sceneQueries_.add(call("pointCount", {item}));
     const SceneObject *object = objectOf(scene_, item);
     return object ? object->pointCount : 0;
 }
 
 std::int32_t Host::polygonCount(ZrItemId item) {
-    sceneQueries_.push_back(call("polygonCount", {item}));
+    sceneQueries_.add(call("polygonCount", {item}));
     const SceneObject *object = objectOf(scene_, item);
     return object ? object->polygonCount : 0;
 }
 
 ZrImageId Host::firstImage() {
-    sceneQueries_.push_back(call("firstImage", {}));
+    sceneQueries_.add(call("firstImage", {}));
     return scene_ && !scene_->images.empty() ? 1 : 0;
 }
 
 ZrImageId Host::nextImage(ZrImageId image) {
-    sceneQueries_.push_back(call("nextImage", {image}));
+    sceneQueries_.add(call("nextImage", {image}));
     if (!scene_ || image < 1 || static_cast<std::size_t>(image) >= scene_->images.size()) {
         return 0;
     }
@@ -99,7 +99,7 @@ ZrImageId Host::nextImage(ZrImageId image) {
 }
 
 const char *Host::imageFilename(ZrImageId image, std::int32_t frame) {
-    sceneQueries_.push_back(call("imageFilename", {image, frame}));
+    sceneQueries_.add(call("imageFilename", {image, frame}));
     if (!scene_ || image < 1 || static_cast<std::size_t>(image) > scene_->images.size()) {
         return nullptr;
     }

@@ -1,5 +1,7 @@
 // The C side of the host's services: the tables a module receives from the lookup. Each entry
-// forwards to the one Host that exists; with none, it answers as an empty host would.
+// forwards to the one Host that exists; with none, or when serving throws, it answers as an
+// empty host would.
+#include "standin/entry_guard.h"
 #include "standin/host.h"
 #include "standin/host_entries.h"
 #include "standin/toolkit/toolkit.h"
@@ -9,91 +11,123 @@ namespace standin {
 namespace {
 
 void infoMessage(const char *line1, const char *line2) {
-    if (Host *host = Host::current()) {
-        host->showMessage(Message::Kind::Info, line1, line2);
-    }
+    guardEntry([&] {
+        if (Host *host = Host::current()) {
+            host->showMessage(Message::Kind::Info, line1, line2);
+        }
+    });
 }
 
 void errorMessage(const char *line1, const char *line2) {
-    if (Host *host = Host::current()) {
-        host->showMessage(Message::Kind::Error, line1, line2);
-    }
+    guardEntry([&] {
+        if (Host *host = Host::current()) {
+            host->showMessage(Message::Kind::Error, line1, line2);
+        }
+    });
 }
 
 MonitorHandle monitorOpen(std::int32_t total, std::int32_t a, std::int32_t b, std::int32_t c,
                           const char *title, const char *caption1, const char *caption2) {
-    Host *host = Host::current();
-    return host ? host->monitorOpen(total, a, b, c, title, caption1, caption2) : nullptr;
+    return guardEntry(nullptr, [&] {
+        Host *host = Host::current();
+        return host ? host->monitorOpen(total, a, b, c, title, caption1, caption2) : nullptr;
+    });
 }
 
 std::int32_t monitorStep(MonitorHandle monitor, std::int32_t increment, const char *caption1,
                          const char *caption2) {
-    Host *host = Host::current();
-    return host ? host->monitorStep(monitor, increment, caption1, caption2) : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->monitorStep(monitor, increment, caption1, caption2) : 0;
+    });
 }
 
 void monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a, std::int32_t b,
                     std::int32_t c) {
-    if (Host *host = Host::current()) {
-        host->monitorSetting(monitor, index, a, b, c);
-    }
+    guardEntry([&] {
+        if (Host *host = Host::current()) {
+            host->monitorSetting(monitor, index, a, b, c);
+        }
+    });
 }
 
 void monitorClose(MonitorHandle monitor) {
-    if (Host *host = Host::current()) {
-        host->monitorClose(monitor);
-    }
+    guardEntry([&] {
+        if (Host *host = Host::current()) {
+            host->monitorClose(monitor);
+        }
+    });
 }
 
 const char *directoryPathEntry(const char *name) {
-    Host *host = Host::current();
-    return host ? host->directoryPath(name) : nullptr;
+    return guardEntry(nullptr, [&] {
+        Host *host = Host::current();
+        return host ? host->directoryPath(name) : nullptr;
+    });
 }
 
 std::int32_t fileRequestEntry(const char *title, char *nameBuffer, char *pathBuffer,
                               char *fullNameBuffer, std::int32_t length) {
-    Host *host = Host::current();
-    return host ? host->fileRequest(title, nameBuffer, pathBuffer, fullNameBuffer, length) : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->fileRequest(title, nameBuffer, pathBuffer, fullNameBuffer, length) : 0;
+    });
 }
 
 ZrItemId firstItem(std::int32_t itemType, ZrItemId parent) {
-    Host *host = Host::current();
-    return host ? host->firstItem(itemType, parent) : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->firstItem(itemType, parent) : 0;
+    });
 }
 
 ZrItemId nextItem(ZrItemId item) {
-    Host *host = Host::current();
-    return host ? host->nextItem(item) : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->nextItem(item) : 0;
+    });
 }
 
 const char *objectFilename(ZrItemId item) {
-    Host *host = Host::current();
-    return host ? host->objectFilename(item) : nullptr;
+    return guardEntry(nullptr, [&] {
+        Host *host = Host::current();
+        return host ? host->objectFilename(item) : nullptr;
+    });
 }
 
 std::int32_t pointCount(ZrItemId item) {
-    Host *host = Host::current();
-    return host ? host->pointCount(item) : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->pointCount(item) : 0;
+    });
 }
 
 std::int32_t polygonCount(ZrItemId item) {
-    Host *host = Host::current();
-    return host ? host->polygonCount(item) : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->polygonCount(item) : 0;
+    });
 }
 
 ZrImageId firstImage() {
-    Host *host = Host::current();
-    return host ? host->firstImage() : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->firstImage() : 0;
+    });
 }
 
 ZrImageId nextImage(ZrImageId image) {
-    Host *host = Host::current();
-    return host ? host->nextImage(image) : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->nextImage(image) : 0;
+    });
 }
 
 const char *imageFilename(ZrImageId image, std::int32_t frame) {
-    Host *host = Host::current();
-    return host ? host->imageFilename(image, frame) : nullptr;
+    return guardEntry(nullptr, [&] {
+        Host *host = Host::current();
+        return host ? host->imageFilename(image, frame) : nullptr;
+    });
 }
 
 ZrItemId activeCamera() { return 0; }
@@ -114,13 +148,17 @@ void *table(const void *services) { return const_cast<void *>(services); }
 } // namespace
 
 std::int32_t writeSceneCopyEntry(const char *path) {
-    Host *host = Host::current();
-    return host ? host->writeSceneCopy(path) : 0;
+    return guardEntry(0, [&] {
+        Host *host = Host::current();
+        return host ? host->writeSceneCopy(path) : 0;
+    });
 }
 
 void *lookupEntry(const char *serviceName, std::int32_t) {
-    Host *host = Host::current();
-    return host ? host->lookup(serviceName) : nullptr;
+    return guardEntry(nullptr, [&] {
+        Host *host = Host::current();
+        return host ? host->lookup(serviceName) : nullptr;
+    });
 }
 
 const std::vector<std::string> &Host::serviceNames() {

@@ -1,7 +1,6 @@
 #include "exporter/core/driver.h"
 
 #include <memory>
-#include <new>
 #include <string>
 
 #include "exporter/core/error_list.h"
@@ -12,6 +11,7 @@
 #include "exporter/panel/export_panel.h"
 #include "exporter/scan/file_lists.h"
 #include "exporter/writer/export_phase.h"
+#include "panelkit/entry_guard.h"
 
 namespace exporter {
 namespace {
@@ -103,7 +103,9 @@ std::int32_t activateExporter(std::int32_t, GlobalLookup lookup, void *hostLocal
     ModuleState &state = moduleState();
     state.chosenBefore = 0;
     state.requesterBusy = 0;
-    try {
+    // Whatever is thrown (memory running out, a host call that throws), the run ends as a
+    // failed preparation does, the job freed on the way.
+    return panelkit::guardEntry(0, [&] {
         auto job = std::make_unique<ExportJob>();
         if (prepareExportJob(lookup, *job) != 1) {
             releaseExportJob(*job);
@@ -114,10 +116,8 @@ std::int32_t activateExporter(std::int32_t, GlobalLookup lookup, void *hostLocal
         releaseExportJob(*job);
         job.reset();
         reportOutcome(outcome);
-    } catch (const std::bad_alloc &) {
-        // Memory ran out: the run ends as a failed preparation does, the job freed on the way.
-    }
-    return 0;
+        return 0;
+    });
 }
 
 } // namespace exporter

@@ -1,6 +1,7 @@
 // The exporter's module file: its descriptor is the only symbol the host sees.
 #include "exporter/core/driver.h"
 #include "host/zr_module.h"
+#include "panelkit/entry_guard.h"
 
 namespace {
 
@@ -9,11 +10,8 @@ intptr_t startup() { return 4; }
 void shutdown(intptr_t) {}
 
 int32_t activate(int32_t version, GlobalLookup lookup, void *local, void *serverData) {
-    try {
-        return exporter::activateExporter(version, lookup, local, serverData);
-    } catch (...) {
-        return 0;
-    }
+    return panelkit::guardEntry(
+        0, [&] { return exporter::activateExporter(version, lookup, local, serverData); });
 }
 
 const ServerEntry serverTable[] = {

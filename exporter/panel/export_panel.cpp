@@ -9,6 +9,7 @@
 #include "exporter/panel/info_panels.h"
 #include "exporter/panel/owned_panel.h"
 #include "exporter/panel/panel_choices.h"
+#include "panelkit/entry_guard.h"
 #include "panelkit/layout.h"
 
 namespace exporter {
@@ -20,43 +21,31 @@ constexpr std::int32_t STRING_FIELD_WIDTH = 32;
 // Each is entered from the host, so nothing thrown inside may leave it.
 
 std::int32_t changePathEvent(ControlRecord *control, void *userData) {
-    try {
+    return panelkit::guardEntry(0, [&]() -> std::int32_t {
         return chooseContentDirectory(control, *static_cast<ExportJob *>(userData));
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 std::int32_t deliveryToggleEvent(ControlRecord *control, void *userData) {
-    try {
+    return panelkit::guardEntry(0, [&]() -> std::int32_t {
         return onDeliveryToggle(control, *static_cast<ExportJob *>(userData));
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 std::int32_t helpEvent(ControlRecord *control, void *userData) {
-    try {
+    return panelkit::guardEntry(0, [&]() -> std::int32_t {
         return showHelpPanel(control, reinterpret_cast<GlobalLookup>(userData));
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 std::int32_t aboutEvent(ControlRecord *control, void *userData) {
-    try {
+    return panelkit::guardEntry(0, [&]() -> std::int32_t {
         return showAboutPanel(control, reinterpret_cast<GlobalLookup>(userData));
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 void panelDrawEvent(PanelRecord *panel, void *userData) {
-    try {
-        drawExportPanel(panel, *static_cast<ExportJob *>(userData));
-    } catch (...) {
-        return;
-    }
+    panelkit::guardEntry([&] { drawExportPanel(panel, *static_cast<ExportJob *>(userData)); });
 }
 
 // User data goes first: the toolkit may call a handler as soon as it has one.

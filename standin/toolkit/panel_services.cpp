@@ -1,11 +1,12 @@
 // The C face of the toolkit: the PanelServices, DrawServices and ControlRecord operations a
-// module calls. Each records the call and never lets an exception reach the module.
+// module calls. Each records the call and runs guarded, so no exception reaches the module.
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "host/zrtools2.h"
+#include "standin/entry_guard.h"
 #include "standin/toolkit/painter.h"
 #include "standin/toolkit/placement.h"
 #include "standin/toolkit/toolkit_impl.h"
@@ -74,7 +75,7 @@ void getAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value);
 void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value);
 
 PanelRecord *createPanelOp(const char *title, void *context) {
-    try {
+    return guardEntry(nullptr, [&]() -> PanelRecord * {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return nullptr;
@@ -105,13 +106,11 @@ PanelRecord *createPanelOp(const char *title, void *context) {
         call.panel = id;
         impl->record(std::move(call));
         return record;
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 void destroyPanelOp(PanelRecord *panel) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -121,12 +120,11 @@ void destroyPanelOp(PanelRecord *panel) {
         if (entry != nullptr) {
             impl->destroyPanel(*entry);
         }
-    } catch (...) {
-    }
+    });
 }
 
 std::int32_t openPanelOp(PanelRecord *panel, std::int32_t flags) {
-    try {
+    return guardEntry(0, [&]() -> std::int32_t {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return 0;
@@ -140,13 +138,11 @@ std::int32_t openPanelOp(PanelRecord *panel, std::int32_t flags) {
         const bool confirmed = impl->runPanel(*entry);
         impl->record(callOf("closePanel", entry->state.id, NO_ID, 0, confirmed ? 1 : 0));
         return confirmed ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 void getPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -175,12 +171,11 @@ void getPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
             }
         }
         impl->record(std::move(call));
-    } catch (...) {
-    }
+    });
 }
 
 void setPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -204,13 +199,12 @@ void setPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
         case PA_USER_DATA: entry->state.userData = call.value; break;
         default: break;
         }
-    } catch (...) {
-    }
+    });
 }
 
 ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const ControlDesc *desc,
                             const char *label) {
-    try {
+    return guardEntry(nullptr, [&]() -> ControlRecord * {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return nullptr;
@@ -251,13 +245,11 @@ ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const Cont
         call.control = id;
         impl->record(std::move(call));
         return record;
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 ControlRecord *nextControlOp(PanelRecord *panel, ControlRecord *control) {
-    try {
+    return guardEntry(nullptr, [&]() -> ControlRecord * {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return nullptr;
@@ -282,13 +274,11 @@ ControlRecord *nextControlOp(PanelRecord *panel, ControlRecord *control) {
         }
         impl->record(std::move(call));
         return next;
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 void drawControlOp(ControlRecord *control, std::int32_t mode) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -298,12 +288,11 @@ void drawControlOp(ControlRecord *control, std::int32_t mode) {
         if (entry != nullptr) {
             impl->drawControl(*entry, mode);
         }
-    } catch (...) {
-    }
+    });
 }
 
 void getAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -351,8 +340,7 @@ void getAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
             call.value = result;
         }
         impl->record(std::move(call));
-    } catch (...) {
-    }
+    });
 }
 
 void moveBy(Box &outer, Box &field, std::int32_t dx, std::int32_t dy) {
@@ -375,7 +363,7 @@ void showNewValue(Toolkit::Impl &impl, ControlEntry &control) {
 }
 
 void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -418,8 +406,7 @@ void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
         case CA_USER_DATA: state.userData = call.value; break;
         default: break; // read-only or unknown: logged only
         }
-    } catch (...) {
-    }
+    });
 }
 
 std::uint32_t packedColour(std::int32_t red, std::int32_t green, std::int32_t blue) {
@@ -429,7 +416,7 @@ std::uint32_t packedColour(std::int32_t red, std::int32_t green, std::int32_t bl
 
 void drawRGBPixelOp(PanelRecord *panel, std::int32_t red, std::int32_t green, std::int32_t blue,
                     std::int32_t x, std::int32_t y) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -440,13 +427,12 @@ void drawRGBPixelOp(PanelRecord *panel, std::int32_t red, std::int32_t green, st
             impl->fitSurface(*entry);
             painter::plot(entry->surface.get(), x, y, packedColour(red, green, blue));
         }
-    } catch (...) {
-    }
+    });
 }
 
 void drawLineOp(PanelRecord *panel, std::int32_t colour, std::int32_t x1, std::int32_t y1,
                 std::int32_t x2, std::int32_t y2) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -457,13 +443,12 @@ void drawLineOp(PanelRecord *panel, std::int32_t colour, std::int32_t x1, std::i
             impl->fitSurface(*entry);
             painter::line(entry->surface.get(), x1, y1, x2, y2, painter::lineColour(colour));
         }
-    } catch (...) {
-    }
+    });
 }
 
 void drawBorderOp(PanelRecord *panel, std::int32_t style, std::int32_t x, std::int32_t y,
                   std::int32_t width, std::int32_t height) {
-    try {
+    guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -474,8 +459,7 @@ void drawBorderOp(PanelRecord *panel, std::int32_t style, std::int32_t x, std::i
             impl->fitSurface(*entry);
             painter::border(entry->surface.get(), style, Box{x, y, width, height});
         }
-    } catch (...) {
-    }
+    });
 }
 
 } // namespace

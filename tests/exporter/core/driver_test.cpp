@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exporter/core/driver.h"
@@ -56,6 +60,15 @@ std::vector<std::string> monitorLines(int monitor, std::int32_t total, const cha
             m + "setting(3, 0, 0, 255)",
             m + "close()"};
 }
+
+void *throwingLookup(const char *, std::int32_t) { throw std::runtime_error("lookup failed"); }
+
+// A console whose every write fails and throws, so every notice and monitor the host serves
+// throws inside the host.
+class FailingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
 
 class DriverTest : public ::testing::Test {
 protected:
@@ -335,6 +348,36 @@ TEST_F(DriverTest, LoadedModuleRunsTheExport) {
     const std::string out = platform::toHostPath((folder_.native() / "out").string());
     EXPECT_EQ(profile(), "version,2,noop\r\nversion,1,noop\r\nlocal_export," + out +
                              ",noop\r\nproject,My_Shot,noop\r\n");
+}
+
+TEST_F(DriverTest, AnyExceptionEndsTheActivationWithZero) {
+    EXPECT_EQ(exporter::activateExporter(standin::ACTIVATION_VERSION, throwingLookup,
+                                         host->hostLocal(), nullptr),
+              0);
+}
+
+// A host that throws while serving a monitor (as one that ran out of memory recording it
+// did) answers as a host without the monitor would: the run goes on and ends.
+TEST_F(DriverTest, AHostThatThrowsWhileServingDoesNotEndTheProcess) {
+    FailingBuffer buffer;
+    std::ostream console(&buffer);
+    console.exceptions(std::ios::badbit);
+    standin::Host::ConsoleSettings settings;
+    settings.out = &console;
+    settings.errors = &console;
+    host->setConsole(std::move(settings));
+    scriptConfirmedPanel();
+    std::string error;
+    ASSERT_NE(host->loadModule(standin::modulePath("exporter.p"), &error), nullptr) << error;
+    EXPECT_EQ(host->activate("ScenistGeneric", "ZR_Exporter", host->hostLocal()), 0);
+    // No monitor was opened, so every step and close went to no monitor.
+    EXPECT_FALSE(host->monitorCalls().empty());
+    for (const standin::MonitorCall &call : host->monitorCalls()) {
+        EXPECT_EQ(call.monitor, 0) << standin::describe(call);
+    }
+    EXPECT_TRUE(host->messages().empty());
+    EXPECT_TRUE(console.bad());
+    EXPECT_TRUE(folder_.exists("out/scenes/shot.zrs"));
 }
 
 } // namespace
