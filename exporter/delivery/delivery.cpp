@@ -3,31 +3,17 @@
 #include "exporter/core/builtin_settings.h"
 #include "exporter/core/export_job.h"
 #include "exporter/core/exporter_title.h"
-#include "exporter/core/module_state.h"
+#include "exporter/core/host_feedback.h"
 #include "exporter/delivery/job_files.h"
 #include "platform/platform.h"
 
 namespace exporter {
 namespace {
 
-void showError(const char *line1, const char *line2) {
-    const MessageServices *messages = moduleState().services.messages;
-    if (messages != nullptr) {
-        messages->errorMessage(line1, line2);
-    }
-}
-
-void step(const ExportJob &job, std::int32_t increment, const char *caption1,
-          const char *caption2) {
-    if (job.monitorServices != nullptr) {
-        job.monitorServices->monitorStep(job.deliveryMonitor, increment, caption1, caption2);
-    }
-}
-
 // One step forward, then the caption of the stage that follows.
 void stage(const ExportJob &job, const char *caption) {
-    step(job, 1, nullptr, nullptr);
-    step(job, 0, nullptr, caption);
+    stepMonitor(job, job.deliveryMonitor, 1, nullptr, nullptr);
+    stepMonitor(job, job.deliveryMonitor, 0, nullptr, caption);
 }
 
 } // namespace
@@ -47,7 +33,7 @@ std::int32_t siteLogin(ExportJob &job, Transport &transport, bool &started) {
     stage(job, "Obtaining Cirrant Site Info");
     std::string siteReply;
     if (transport.netLocateSite(url, siteReply) != 0 || !started) {
-        showError(EXPORTER_TITLE, "Failed to locate a Cirrant WWW server");
+        showErrorMessage(EXPORTER_TITLE, "Failed to locate a Cirrant WWW server");
         return 0;
     }
     stage(job, "Negotiating Cirrant Submission");
@@ -56,7 +42,7 @@ std::int32_t siteLogin(ExportJob &job, Transport &transport, bool &started) {
                                        job.portEdit, uploadDirBuffer);
     job.uploadDir = uploadDirBuffer;
     if (job.sessionId <= 0) {
-        showError(EXPORTER_TITLE, "Failed to login to Cirrant server");
+        showErrorMessage(EXPORTER_TITLE, "Failed to login to Cirrant server");
         return 0;
     }
     return 1;
@@ -109,24 +95,25 @@ std::int32_t closeConnection(Transport &transport) {
 
 std::int32_t runDelivery(ExportJob &job, Transport &transport) {
     bool started = false;
-    step(job, 1, "Connecting to Cirrant Site", "This may take a minute");
+    stepMonitor(job, job.deliveryMonitor, 1, "Connecting to Cirrant Site",
+                "This may take a minute");
     bool succeeded = siteLogin(job, transport, started) == 1;
     if (succeeded) {
-        step(job, 1, "Creating Job Parameters", "Processing");
+        stepMonitor(job, job.deliveryMonitor, 1, "Creating Job Parameters", "Processing");
         succeeded = writeJobFiles(job) == 1;
     }
     if (succeeded) {
-        step(job, 1, "Upload to Dockvault queue", "Processing");
+        stepMonitor(job, job.deliveryMonitor, 1, "Upload to Dockvault queue", "Processing");
         succeeded = queueUploads(job, transport) == 1;
     }
     if (succeeded) {
-        step(job, 1, "Closing Connection", "Processing");
+        stepMonitor(job, job.deliveryMonitor, 1, "Closing Connection", "Processing");
         return closeConnection(transport);
     }
     if (started) {
         transport.netShutdown();
     }
-    showError("Cirrant Upload Processing", "Unable to execute upload");
+    showErrorMessage("Cirrant Upload Processing", "Unable to execute upload");
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/host_feedback.h"
 #include "exporter/core/module_state.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/scan/sequence_frames.h"
@@ -15,12 +16,6 @@ namespace {
 
 // Starts every walk so that the first path met is never taken for a repeat.
 constexpr std::string_view NO_PREVIOUS_PATH = " ";
-
-void stepMonitor(const ExportJob &job, const char *caption1, const char *caption2) {
-    if (job.monitorServices != nullptr) {
-        job.monitorServices->monitorStep(job.monitor, 1, caption1, caption2);
-    }
-}
 
 // Lists the source under its plain name or, when another source holds that name, under the
 // first numbered form that is free or already its own.
@@ -120,12 +115,12 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
 } // namespace
 
 std::int32_t buildFileLists(ExportJob &job) {
-    stepMonitor(job, "Obtaining Object File List", "Processing");
+    stepMonitor(job, 1, "Obtaining Object File List", "Processing");
     collectFiles(FileKind::Object, job);
-    stepMonitor(job, "Obtaining Object File List", "Complete");
-    stepMonitor(job, "Obtaining Image File List", "Processing");
+    stepMonitor(job, 1, "Obtaining Object File List", "Complete");
+    stepMonitor(job, 1, "Obtaining Image File List", "Processing");
     collectFiles(FileKind::Image, job);
-    stepMonitor(job, "Obtaining Image File List", "Complete");
+    stepMonitor(job, 1, "Obtaining Image File List", "Complete");
     return 1;
 }
 

@@ -6,7 +6,7 @@
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
 #include "exporter/core/exporter_title.h"
-#include "exporter/writer/host_feedback.h"
+#include "exporter/core/host_feedback.h"
 #include "exporter/writer/write_errors.h"
 #include "platform/platform.h"
 

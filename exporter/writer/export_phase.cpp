@@ -1,10 +1,10 @@
 #include "exporter/writer/export_phase.h"
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/host_feedback.h"
 #include "exporter/scan/result_logs.h"
 #include "exporter/writer/destination_plan.h"
 #include "exporter/writer/export_steps.h"
-#include "exporter/writer/host_feedback.h"
 #include "exporter/writer/write_errors.h"
 
 namespace exporter {

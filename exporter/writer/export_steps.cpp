@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/host_feedback.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/writer/file_copy.h"
-#include "exporter/writer/host_feedback.h"
 #include "exporter/writer/object_rewrite.h"
 #include "exporter/writer/scene_rewrite.h"
 #include "exporter/writer/write_errors.h"

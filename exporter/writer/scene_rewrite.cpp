@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/host_feedback.h"
 #include "exporter/scan/path_rules.h"
-#include "exporter/writer/host_feedback.h"
 #include "exporter/writer/suffixed_reference.h"
 #include "exporter/writer/write_errors.h"
 #include "platform/platform.h"

@@ -1,15 +1,20 @@
-#include "exporter/writer/host_feedback.h"
+#include "exporter/core/host_feedback.h"
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/module_state.h"
 
 namespace exporter {
 
+void stepMonitor(const ExportJob &job, MonitorHandle monitor, std::int32_t increment,
+                 const char *caption1, const char *caption2) {
+    if (job.monitorServices != nullptr && job.monitorServices->monitorStep != nullptr) {
+        job.monitorServices->monitorStep(monitor, increment, caption1, caption2);
+    }
+}
+
 void stepMonitor(const ExportJob &job, std::int32_t increment, const char *caption1,
                  const char *caption2) {
-    if (job.monitorServices != nullptr && job.monitorServices->monitorStep != nullptr) {
-        job.monitorServices->monitorStep(job.monitor, increment, caption1, caption2);
-    }
+    stepMonitor(job, job.monitor, increment, caption1, caption2);
 }
 
 void showErrorMessage(const char *line1, const char *line2) {
