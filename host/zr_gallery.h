@@ -16,9 +16,11 @@ extern "C" {
 typedef struct GalleryRequest {
     void *clientData; /* dataSize bytes; overwritten with the picked sample's block */
     int32_t dataSize;
-    /* Required: the caption shown when the user selects a sample; never 0. */
+    /* Required: the caption shown when the user selects a sample; never 0. The text is the
+     * client's; the gallery copies it before it calls the client again. */
     const char *(*sampleCaption)(void *sampleData);
-    /* Optional: rows of the description list, ended by a null entry. */
+    /* Optional: rows of the description list, ended by a null entry. The rows are the
+     * client's; the gallery asks anew each time it draws them and keeps none. */
     const char *const *(*sampleDescription)(void *sampleData);
     /* Required: fills a zero-filled sample block; called once per sample in index order. */
     int32_t (*generateSample)(void *clientData, void *sampleData, int32_t index, int32_t count);
@@ -26,9 +28,11 @@ typedef struct GalleryRequest {
     int32_t (*evaluateSample)(void *sampleData, float u, float v, unsigned char *colour);
 } GalleryRequest;
 
+/* The request, title and tab names are the caller's and are read during the call only. */
 typedef int32_t (*ShowGalleryFunc)(GalleryRequest *request, const char *title,
                                    const char *const *tabNames, int32_t columns, int32_t rows);
 
+/* The gallery module's; valid while the module is loaded. */
 typedef struct GalleryService {
     int32_t reserved; /* 0 at all times */
     ShowGalleryFunc showGallery;

@@ -23,7 +23,9 @@ extern "C" {
 #define ZR_EXPORT
 #endif
 
-/* Returns the named service (a table, a record or a function), or 0 when the host has none. */
+/* Returns the named service (a table, a record or a function), or 0 when the host has none.
+ * The service is the host's; it stays valid until the activation that asked for it returns.
+ * The name is the caller's and is read during the call only. */
 typedef void *(*GlobalLookup)(const char *serviceName, int32_t useMode);
 
 typedef int32_t (*ActivateFunc)(int32_t version, GlobalLookup lookup, void *local,
@@ -35,6 +37,8 @@ typedef struct ServerEntry {
     ActivateFunc activate;
 } ServerEntry;
 
+/* The descriptor, its server table and their texts are the module's and stay valid while the
+ * module is loaded. */
 typedef struct ModuleDescriptor {
     uint32_t syncMagic;
     uint32_t moduleVersion;
@@ -53,7 +57,7 @@ typedef struct HostLocal {
 /* The "local" record of a "Global" activation. */
 typedef struct GlobalServiceSlot {
     const char *serviceName;
-    void *serviceData; /* filled by the activation */
+    void *serviceData; /* filled by the activation; the module's, valid while it is loaded */
 } GlobalServiceSlot;
 
 #ifdef __cplusplus

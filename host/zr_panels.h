@@ -81,10 +81,13 @@ typedef struct PanelRecord {
     void *surface;
 } PanelRecord;
 
+/* A value given to or read from a control: the type, a pointer-wide value, the size. */
 typedef struct ControlValue {
     int32_t type; /* VAL_STRING or VAL_INTEGER */
-    intptr_t intValue;
-    char *text;   /* VAL_STRING: the text (set) or the buffer to fill (get) */
+    union {
+        intptr_t integer; /* VAL_INTEGER; pointers travel as this */
+        char *text;       /* VAL_STRING: the text (set) or the buffer to fill (get); the caller's */
+    } value;
     int32_t size; /* string set: text length; string get: buffer capacity */
 } ControlValue;
 
@@ -100,6 +103,7 @@ typedef int32_t (*EventHandler)(ControlRecord *control, void *userData);
 typedef void (*AreaDrawHandler)(ControlRecord *control, void *userData, int32_t mode);
 typedef void (*PanelDrawHandler)(PanelRecord *panel, void *userData);
 typedef int32_t (*ListCountFunc)(void *userData);
+/* The row's text is the module's; the toolkit copies it before it calls the module again. */
 typedef const char *(*ListItemFunc)(void *userData, int32_t row);
 
 /*
@@ -115,6 +119,8 @@ typedef const char *(*ListItemFunc)(void *userData, int32_t row);
  *                                   list.item (both called with the list box's user data)
  *   "AreaControl"      VAL_AREA     area.width, area.height
  */
+/* A descriptor, and the texts and arrays it points at, are the caller's; they stay valid until
+ * the panel is destroyed. */
 typedef struct ControlDesc {
     int32_t type;
     union {
@@ -151,6 +157,10 @@ typedef struct DrawServices {
                        int32_t height);
 } DrawServices;
 
+/* Ownership: a panel record is the toolkit's and stays valid until destroyPanel; a control
+ * record is the toolkit's and stays valid until its panel is destroyed. A title or label is the
+ * caller's and is read during the call only. Pointers read with getAttr (CA_PANEL,
+ * CA_SERVICES) are the toolkit's and follow the same rules. */
 typedef struct PanelServices {
     PanelRecord *(*createPanel)(const char *title, void *context);
     void (*destroyPanel)(PanelRecord *panel);

@@ -1,6 +1,10 @@
 /*
  * The host services a module obtains by name through GlobalLookup, in the order of their
  * operations. Plain C; compiles as C99 and as C++20.
+ *
+ * Ownership: texts a module passes are the module's and are read during the call only. Texts
+ * and records the host returns are the host's; each operation says how long they stay valid.
+ * A module that keeps one longer keeps a copy.
  */
 #ifndef ZR_SERVICES_H
 #define ZR_SERVICES_H
@@ -30,7 +34,8 @@ typedef struct MessageServices {
     void (*errorMessage)(const char *line1, const char *line2);
 } MessageServices;
 
-/* "Scenist_Monitor": progress monitors. A caption may be 0. */
+/* "Scenist_Monitor": progress monitors. A caption may be 0. A handle is the host's and stays
+ * valid until monitorClose is called with it. */
 typedef void *MonitorHandle;
 typedef struct MonitorServices {
     MonitorHandle (*monitorOpen)(int32_t total, int32_t a, int32_t b, int32_t c, const char *title,
@@ -41,16 +46,19 @@ typedef struct MonitorServices {
     void (*monitorClose)(MonitorHandle monitor);
 } MonitorServices;
 
-/* "Directory Info" is this function: "Install", "Content" or "Temp"; 0 when unknown. */
+/* "Directory Info" is this function: "Install", "Content" or "Temp"; 0 when unknown. The path
+ * is the host's and stays valid until the next call of this function. */
 typedef const char *(*DirectoryPathFunc)(const char *name);
 
 #define ZR_REQUEST_BUFFER_LENGTH 512
-/* "File Request" is this function: nonzero when confirmed, pathBuffer then holds the choice. */
+/* "File Request" is this function: nonzero when confirmed, pathBuffer then holds the choice.
+ * The three buffers are the caller's, each of length bytes. */
 typedef int32_t (*FileRequestFunc)(const char *title, char *nameBuffer, char *pathBuffer,
                                    char *fullNameBuffer, int32_t length);
 
 /* "ZR Scene Info". A filename whose file-name part is "(none)", "(unnamed)" or empty means
- * no scene is loaded. */
+ * no scene is loaded. The record and its texts are the host's and stay valid until the
+ * activation returns. */
 typedef struct SceneInfo {
     const char *name;
     const char *filename;
@@ -75,7 +83,8 @@ typedef struct ItemServices {
     ZrItemId (*nextItem)(ZrItemId item);
 } ItemServices;
 
-/* "ZR Object Info". A null object has pointCount below 2 and polygonCount 0. */
+/* "ZR Object Info". A null object has pointCount below 2 and polygonCount 0. The file name is
+ * the host's and stays valid until the next call of objectFilename. */
 typedef struct ObjectServices {
     const char *(*objectFilename)(ZrItemId item);
     int32_t (*pointCount)(ZrItemId item);
@@ -83,7 +92,8 @@ typedef struct ObjectServices {
 } ObjectServices;
 
 /* "ZR Image List". imageFilename gives the path at that frame, ending " (sequence)" or
- * " (clip)" for those kinds. */
+ * " (clip)" for those kinds; the path is the host's and stays valid until the next call of
+ * imageFilename. */
 typedef struct ImageListServices {
     ZrImageId (*firstImage)(void);
     ZrImageId (*nextImage)(ZrImageId image);

@@ -19,6 +19,7 @@ typedef struct ORaster ORaster;
 #define ZR_PACK_RGB(r, g, b)                                                                       \
     ((((uint32_t)(r)&0xFFu) << 16) | (((uint32_t)(g)&0xFFu) << 8) | ((uint32_t)(b)&0xFFu))
 
+/* A raster belongs to the caller from ORastCreate until it passes it to ORastDestroy. */
 ZR_EXPORT ORaster *ORastCreate(int32_t width, int32_t height, int32_t flags);
 ZR_EXPORT void DispDrawRGBPixel(ORaster *raster, uint32_t colour, int32_t x, int32_t y);
 ZR_EXPORT void ORastBlitCopy(ORaster *raster, int32_t sourceX, int32_t sourceY, void *surface,

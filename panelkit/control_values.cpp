@@ -8,7 +8,7 @@ std::intptr_t readInteger(ControlRecord *control, std::int32_t code) {
     ControlValue value{};
     value.type = VAL_INTEGER;
     control->getAttr(control, code, &value);
-    return value.intValue;
+    return value.value.integer;
 }
 
 std::int32_t readPixels(ControlRecord *control, std::int32_t code) {
@@ -18,7 +18,7 @@ std::int32_t readPixels(ControlRecord *control, std::int32_t code) {
 void writeInteger(ControlRecord *control, std::int32_t code, std::intptr_t number) {
     ControlValue value{};
     value.type = VAL_INTEGER;
-    value.intValue = number;
+    value.value.integer = number;
     control->setAttr(control, code, &value);
 }
 
@@ -26,7 +26,7 @@ void writeText(ControlRecord *control, std::int32_t code, std::string_view text)
     std::string copy(text);
     ControlValue value{};
     value.type = VAL_STRING;
-    value.text = copy.data();
+    value.value.text = copy.data();
     value.size = static_cast<std::int32_t>(copy.size());
     control->setAttr(control, code, &value);
 }
@@ -35,7 +35,7 @@ std::string readText(ControlRecord *control) {
     std::array<char, TEXT_BUFFER_SIZE> buffer{};
     ControlValue value{};
     value.type = VAL_STRING;
-    value.text = buffer.data();
+    value.value.text = buffer.data();
     value.size = TEXT_BUFFER_SIZE;
     control->getAttr(control, CA_VALUE, &value);
     buffer.back() = '\0';

@@ -329,14 +329,14 @@ void getAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
         if (code == CA_VALUE && value->type == VAL_STRING) {
             call.isText = true;
             call.text = state.text;
-            if (value->text != nullptr && value->size > 0) {
+            if (value->value.text != nullptr && value->size > 0) {
                 const std::size_t room = static_cast<std::size_t>(value->size) - 1;
                 const std::size_t length = std::min(state.text.size(), room);
-                std::memcpy(value->text, state.text.data(), length);
-                value->text[length] = '\0';
+                std::memcpy(value->value.text, state.text.data(), length);
+                value->value.text[length] = '\0';
             }
         } else {
-            value->intValue = result;
+            value->value.integer = result;
             call.value = result;
         }
         impl->record(std::move(call));
@@ -372,9 +372,9 @@ void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
         ToolkitCall call = callOf("setAttr", NO_ID, idOf(entry), code);
         if (value != nullptr && code == CA_VALUE && value->type == VAL_STRING) {
             call.isText = true;
-            call.text = boundedText(value->text, value->size);
+            call.text = boundedText(value->value.text, value->size);
         } else if (value != nullptr) {
-            call.value = value->intValue;
+            call.value = value->value.integer;
         }
         impl->record(call);
         if (entry == nullptr || value == nullptr) {

@@ -341,13 +341,13 @@ ControlRecord *liveControl(const PanelRig &rig, const char *label) {
 
 void setNumber(const PanelRig &rig, const char *label, std::intptr_t number) {
     ControlRecord *control = liveControl(rig, label);
-    ControlValue value{VAL_INTEGER, number, nullptr, 0};
+    ControlValue value{VAL_INTEGER, {number}, 0};
     control->setAttr(control, CA_VALUE, &value);
 }
 
 void setText(const PanelRig &rig, const char *label, std::string text) {
     ControlRecord *control = liveControl(rig, label);
-    ControlValue value{VAL_STRING, 0, text.data(), static_cast<std::int32_t>(text.size())};
+    ControlValue value{VAL_STRING, {.text = text.data()}, static_cast<std::int32_t>(text.size())};
     control->setAttr(control, CA_VALUE, &value);
 }
 

@@ -28,12 +28,13 @@ struct FakeControl : ControlRecord {
 
     static FakeControl &of(ControlRecord *control) { return *static_cast<FakeControl *>(control); }
     static void get(ControlRecord *control, std::int32_t code, ControlValue *value) {
-        value->intValue = of(control).attrs[code];
+        value->value.integer = of(control).attrs[code];
     }
     static void set(ControlRecord *control, std::int32_t code, ControlValue *value) {
         FakeControl &fake = of(control);
-        g_log.push_back(fake.name + " " + codeName(code) + " " + std::to_string(value->intValue));
-        fake.attrs[code] = value->intValue;
+        g_log.push_back(fake.name + " " + codeName(code) + " " +
+                        std::to_string(value->value.integer));
+        fake.attrs[code] = value->value.integer;
     }
 
     FakeControl(std::string controlName, std::int32_t left, std::int32_t top, std::int32_t width,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@ using namespace toolkit_test;
 using standin::Box;
 using standin::Toolkit;
 namespace placement = standin::placement;
+
+// A value as the host lays it out: the type, one pointer-wide value that is an integer or a
+// text pointer, then the size.
+static_assert(offsetof(ControlValue, value) == sizeof(std::intptr_t));
+static_assert(sizeof(ControlValue{}.value) == sizeof(std::intptr_t));
+static_assert(offsetof(ControlValue, size) == 2 * sizeof(std::intptr_t));
 
 class ToolkitControls : public ::testing::Test {
 protected:
@@ -175,10 +183,10 @@ TEST_F(ToolkitControls, StringValuesAreBoundedOnSetAndTerminatedOnGet) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.trace);
-        ControlValue value{VAL_STRING, 0, const_cast<char *>(row.text), row.size};
+        ControlValue value{VAL_STRING, {.text = const_cast<char *>(row.text)}, row.size};
         edit->setAttr(edit, CA_VALUE, &value);
         std::vector<char> buffer(static_cast<std::size_t>(row.capacity) + 1, '#');
-        ControlValue read{VAL_STRING, 0, buffer.data(), row.capacity};
+        ControlValue read{VAL_STRING, {.text = buffer.data()}, row.capacity};
         edit->getAttr(edit, CA_VALUE, &read);
         EXPECT_STREQ(buffer.data(), row.expected);
         EXPECT_EQ(buffer.back(), '#'); // nothing written past the capacity

@@ -10,25 +10,25 @@
 namespace toolkit_test {
 
 inline std::intptr_t getInt(ControlRecord *control, std::int32_t code) {
-    ControlValue value{VAL_INTEGER, -12345, nullptr, 0};
+    ControlValue value{VAL_INTEGER, {-12345}, 0};
     control->getAttr(control, code, &value);
-    return value.intValue;
+    return value.value.integer;
 }
 
 inline void setInt(ControlRecord *control, std::int32_t code, std::intptr_t number) {
-    ControlValue value{VAL_INTEGER, number, nullptr, 0};
+    ControlValue value{VAL_INTEGER, {number}, 0};
     control->setAttr(control, code, &value);
 }
 
 inline void setText(ControlRecord *control, const std::string &text) {
     std::string copy = text;
-    ControlValue value{VAL_STRING, 0, copy.data(), static_cast<std::int32_t>(copy.size())};
+    ControlValue value{VAL_STRING, {.text = copy.data()}, static_cast<std::int32_t>(copy.size())};
     control->setAttr(control, CA_VALUE, &value);
 }
 
 inline std::string getText(ControlRecord *control, std::int32_t capacity = 512) {
     std::vector<char> buffer(static_cast<std::size_t>(capacity) + 1, '#');
-    ControlValue value{VAL_STRING, 0, buffer.data(), capacity};
+    ControlValue value{VAL_STRING, {.text = buffer.data()}, capacity};
     control->getAttr(control, CA_VALUE, &value);
     return std::string(buffer.data());
 }

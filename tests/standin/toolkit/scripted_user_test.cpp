@@ -167,10 +167,11 @@ TEST_F(ScriptedUser, ThePictureShownIsTheSurfaceWhenThePanelClosed) {
     ControlRecord *area = add("AreaControl", areaDesc(20, 20), "");
     setInt(area, CA_EVENT_HANDLER,
            reinterpret_cast<std::intptr_t>(+[](ControlRecord *control, void *) -> std::int32_t {
-               ControlValue owner{VAL_INTEGER, 0, nullptr, 0};
+               ControlValue owner{VAL_INTEGER, {0}, 0};
                control->getAttr(control, CA_PANEL, &owner);
                Toolkit::current()->services()->drawServices->drawBorder(
-                   reinterpret_cast<PanelRecord *>(owner.intValue), BORDER_HIGHLIGHT, 9, 9, 18, 18);
+                   reinterpret_cast<PanelRecord *>(owner.value.integer), BORDER_HIGHLIGHT, 9, 9, 18,
+                   18);
                return 0;
            }));
     toolkit.script("Main", {UserAction::clickArea(0), UserAction::confirm()});

@@ -37,15 +37,15 @@ std::int32_t darkPixels(const Picture &picture, const Box &box) {
 // Paints its area a flat colour that no text or panel part has.
 constexpr std::uint32_t SWATCH = 0x00FF00;
 void paintSwatch(ControlRecord *control, void *, std::int32_t) {
-    ControlValue panel{VAL_INTEGER, 0, nullptr, 0};
+    ControlValue panel{VAL_INTEGER, {0}, 0};
     control->getAttr(control, CA_PANEL, &panel);
     const auto left = static_cast<std::int32_t>(getInt(control, CA_FIELD_LEFT));
     const auto top = static_cast<std::int32_t>(getInt(control, CA_FIELD_TOP));
     const DrawServices *draw = Toolkit::current()->services()->drawServices;
     for (std::int32_t y = 0; y < 20; ++y) {
         for (std::int32_t x = 0; x < 20; ++x) {
-            draw->drawRGBPixel(reinterpret_cast<PanelRecord *>(panel.intValue), 0, 255, 0, left + x,
-                               top + y);
+            draw->drawRGBPixel(reinterpret_cast<PanelRecord *>(panel.value.integer), 0, 255, 0,
+                               left + x, top + y);
         }
     }
 }
