@@ -15,7 +15,7 @@ int32_t activate(int32_t version, GlobalLookup lookup, void *local, void *server
 }
 
 const ServerEntry serverTable[] = {
-    {"Global", ZR_SERVICE_GALLERY, activate},
+    {ZR_CLASS_GLOBAL, ZR_SERVICE_GALLERY, activate},
     {nullptr, nullptr, nullptr},
 };
 

@@ -47,7 +47,7 @@ ControlRecord *addTabControl(const PanelServices *services, PanelRecord *panel,
     desc.type = VAL_CHOICE;
     desc.shape.choice.items = tabNames;
     desc.shape.choice.zero = 0;
-    return services->addControl(panel, "TabChoiceControl", &desc, "");
+    return services->addControl(panel, ZR_TAB_CHOICE_CONTROL, &desc, "");
 }
 
 ControlRecord *addArea(const PanelServices *services, PanelRecord *panel) {
@@ -55,7 +55,7 @@ ControlRecord *addArea(const PanelServices *services, PanelRecord *panel) {
     desc.type = VAL_AREA;
     desc.shape.area.width = THUMBNAIL_SIZE;
     desc.shape.area.height = THUMBNAIL_SIZE;
-    return services->addControl(panel, "AreaControl", &desc, "");
+    return services->addControl(panel, ZR_AREA_CONTROL, &desc, "");
 }
 
 ControlRecord *addInfoControl(const PanelServices *services, PanelRecord *panel,
@@ -65,7 +65,7 @@ ControlRecord *addInfoControl(const PanelServices *services, PanelRecord *panel,
     // 13 width units per column of thumbnails.
     desc.shape.string.width = static_cast<std::int32_t>(std::min<std::int64_t>(
         std::int64_t{columns} * 104 / 8, std::numeric_limits<std::int32_t>::max()));
-    return services->addControl(panel, "InfoControl", &desc, "");
+    return services->addControl(panel, ZR_INFO_CONTROL, &desc, "");
 }
 
 ControlRecord *addListBox(const PanelServices *services, PanelRecord *panel, std::int32_t width) {
@@ -76,7 +76,7 @@ ControlRecord *addListBox(const PanelServices *services, PanelRecord *panel, std
     desc.shape.list.zero = 0;
     desc.shape.list.count = countDescriptionRows;
     desc.shape.list.item = descriptionRow;
-    return services->addControl(panel, "ListBoxControl", &desc, "Description");
+    return services->addControl(panel, ZR_LIST_BOX_CONTROL, &desc, "Description");
 }
 
 // Adds the areas of every page, generating and rendering each sample in index order. False

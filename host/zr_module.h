@@ -23,6 +23,10 @@ extern "C" {
 #define ZR_EXPORT
 #endif
 
+/* Server classes of a ServerEntry. */
+#define ZR_CLASS_GENERIC "ScenistGeneric"
+#define ZR_CLASS_GLOBAL "Global"
+
 /* Returns the named service (a table, a record or a function), or 0 when the host has none.
  * The service is the host's; it stays valid until the activation that asked for it returns.
  * The name is the caller's and is read during the call only. */

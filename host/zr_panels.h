@@ -106,6 +106,17 @@ typedef int32_t (*ListCountFunc)(void *userData);
 /* The row's text is the module's; the toolkit copies it before it calls the module again. */
 typedef const char *(*ListItemFunc)(void *userData, int32_t row);
 
+/* Control type names, as addControl takes them. */
+#define ZR_TEXT_CONTROL "TextControl"
+#define ZR_INFO_CONTROL "InfoControl"
+#define ZR_EDIT_CONTROL "EditControl"
+#define ZR_BUTTON_CONTROL "ButtonControl"
+#define ZR_NUM_CONTROL "NumControl"
+#define ZR_BOOL_CONTROL "BoolControl"
+#define ZR_TAB_CHOICE_CONTROL "TabChoiceControl"
+#define ZR_LIST_BOX_CONTROL "ListBoxControl"
+#define ZR_AREA_CONTROL "AreaControl"
+
 /*
  * Control descriptors, by type name:
  *   "TextControl"      VAL_TEXT     text.lines: null-terminated array of lines

@@ -55,7 +55,7 @@ void *Host::lookup(const char *serviceName) {
 void *Host::globalService(const char *serviceName) {
     for (const auto &module : modules_) {
         for (const auto &server : module->servers()) {
-            if (server.className != "Global") {
+            if (server.className != ZR_CLASS_GLOBAL) {
                 continue;
             }
             GlobalServiceSlot slot{serviceName, nullptr};

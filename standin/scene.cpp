@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/zr_services.h"
 #include "platform/platform.h"
 
 namespace standin {
 
 namespace {
-
-constexpr std::string_view SEQUENCE_SUFFIX = " (sequence)";
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -72,7 +71,7 @@ bool Scene::listImage(std::string_view reference) {
 }
 
 std::string imageAtFrame(std::string_view reference, std::int32_t frame) {
-    const auto suffixAt = reference.find(SEQUENCE_SUFFIX);
+    const auto suffixAt = reference.find(ZR_SEQUENCE_SUFFIX);
     if (suffixAt == std::string_view::npos) {
         return std::string(reference);
     }

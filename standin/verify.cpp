@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/zr_services.h"
+
 namespace standin {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view SEQUENCE_SUFFIX = " (sequence)";
-constexpr std::string_view CLIP_SUFFIX = " (clip)";
 
 // Why the reference does not resolve, or none when it does.
 std::optional<std::string> problemWith(const std::string &reference, const fs::path &content) {
@@ -39,7 +38,7 @@ public:
     }
 
     void check(const std::string &label, const std::string &reference, const std::string &context) {
-        if (reference.find(SEQUENCE_SUFFIX) == std::string::npos) {
+        if (reference.find(ZR_SEQUENCE_SUFFIX) == std::string::npos) {
             report(label, reference, context, {});
             return;
         }
@@ -73,10 +72,10 @@ private:
 } // namespace
 
 std::string referencedFile(std::string reference) {
-    if (const auto at = reference.find(SEQUENCE_SUFFIX); at != std::string::npos) {
+    if (const auto at = reference.find(ZR_SEQUENCE_SUFFIX); at != std::string::npos) {
         reference.erase(at);
     }
-    if (const auto at = reference.find(CLIP_SUFFIX); at != std::string::npos) {
+    if (const auto at = reference.find(ZR_CLIP_SUFFIX); at != std::string::npos) {
         reference.erase(at);
     }
     return reference;

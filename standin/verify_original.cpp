@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "host/zr_services.h"
 #include "standin/object_compare.h"
 #include "standin/regular_file.h"
 #include "standin/verify.h"
@@ -14,11 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view SEQUENCE_SUFFIX = " (sequence)";
-constexpr std::string_view CLIP_SUFFIX = " (clip)";
-
 bool isSequence(const std::string &reference) {
-    return reference.find(SEQUENCE_SUFFIX) != std::string::npos;
+    return reference.find(ZR_SEQUENCE_SUFFIX) != std::string::npos;
 }
 
 bool isNullObject(const SceneObject &object) {
@@ -33,9 +31,9 @@ std::vector<std::string> loadedImages(const Scene &scene, const std::string &con
     std::set<std::pair<std::string, fs::path>> seen;
     std::vector<std::string> images;
     for (const auto &reference : scene.images) {
-        const std::string kind = isSequence(reference)                              ? "sequence"
-                                 : reference.find(CLIP_SUFFIX) != std::string::npos ? "clip"
-                                                                                    : "still";
+        const std::string kind = isSequence(reference)                                 ? "sequence"
+                                 : reference.find(ZR_CLIP_SUFFIX) != std::string::npos ? "clip"
+                                                                                       : "still";
         const fs::path file =
             fs::absolute(resolveReference(referencedFile(reference), content)).lexically_normal();
         if (seen.emplace(kind, file).second) {

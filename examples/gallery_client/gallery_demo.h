@@ -8,11 +8,13 @@
 
 #include <stdint.h>
 
+#include "host/zr_module.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#define ZR_GALLERY_DEMO_CLASS "ScenistGeneric"
+#define ZR_GALLERY_DEMO_CLASS ZR_CLASS_GENERIC
 #define ZR_GALLERY_DEMO_NAME "ZR_GalleryDemo"
 #define ZR_GALLERY_DEMO_TITLE "Swatch Gallery"
 #define ZR_GALLERY_DEMO_CAPTION_LENGTH 256

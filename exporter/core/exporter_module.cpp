@@ -15,7 +15,7 @@ int32_t activate(int32_t version, GlobalLookup lookup, void *local, void *server
 }
 
 const ServerEntry serverTable[] = {
-    {"ScenistGeneric", "ZR_Exporter", activate},
+    {ZR_CLASS_GENERIC, "ZR_Exporter", activate},
     {nullptr, nullptr, nullptr},
 };
 

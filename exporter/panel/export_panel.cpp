@@ -96,49 +96,50 @@ ControlDesc stringDescriptor() {
 void addMainControls(ControlBuilder &builder, const char *const *sceneLines, ExportJob &job) {
     ControlDesc sceneDesc = descriptor(VAL_TEXT);
     sceneDesc.shape.text.lines = sceneLines;
-    job.sceneFileText = builder.add("TextControl", sceneDesc, "Scene File:", "10");
+    job.sceneFileText = builder.add(ZR_TEXT_CONTROL, sceneDesc, "Scene File:", "10");
 
     job.contentPathInfo =
-        builder.add("InfoControl", stringDescriptor(), "Current Export Content Path", "85");
+        builder.add(ZR_INFO_CONTROL, stringDescriptor(), "Current Export Content Path", "85");
     if (job.contentPathInfo != nullptr) {
         writeText(job.contentPathInfo, job.exportDirEdit);
     }
 
     job.changePathButton =
-        builder.add("ButtonControl", descriptor(VAL_INTEGER), "Change Export Content Path", "80");
+        builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "Change Export Content Path", "80");
     if (job.changePathButton != nullptr) {
         attachHandler(job.changePathButton, &job, changePathEvent);
     }
 
-    job.projectNameField =
-        builder.add("EditControl", stringDescriptor(), "Project Name (leave blank for none)", "85");
+    job.projectNameField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(),
+                                       "Project Name (leave blank for none)", "85");
     if (job.projectNameField != nullptr) {
         writeText(job.projectNameField, job.projectNameEdit);
     }
 
     job.deliveryToggle =
-        builder.add("BoolControl", descriptor(VAL_BOOLEAN), "Internet Delivery Infomation", "20");
+        builder.add(ZR_BOOL_CONTROL, descriptor(VAL_BOOLEAN), "Internet Delivery Infomation", "20");
     if (job.deliveryToggle != nullptr) {
         writeInteger(job.deliveryToggle, CA_VALUE, 0);
         attachHandler(job.deliveryToggle, &job, deliveryToggleEvent);
     }
 
-    job.siteField = builder.add("EditControl", stringDescriptor(), "Cirrant Site - https://", "30");
+    job.siteField =
+        builder.add(ZR_EDIT_CONTROL, stringDescriptor(), "Cirrant Site - https://", "30");
     if (job.siteField != nullptr) {
         writeText(job.siteField, job.siteHostEdit);
     }
 
-    job.portField = builder.add("NumControl", descriptor(VAL_INTEGER), "Port #:", "60");
+    job.portField = builder.add(ZR_NUM_CONTROL, descriptor(VAL_INTEGER), "Port #:", "60");
     if (job.portField != nullptr) {
         writeInteger(job.portField, CA_VALUE, job.portEdit);
     }
 
-    job.loginField = builder.add("EditControl", stringDescriptor(), "Account Login:", "40");
+    job.loginField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(), "Account Login:", "40");
     if (job.loginField != nullptr) {
         writeText(job.loginField, job.loginEdit);
     }
 
-    job.passwordField = builder.add("EditControl", stringDescriptor(), "Account Password:", "50");
+    job.passwordField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(), "Account Password:", "50");
     if (job.passwordField != nullptr) {
         writeText(job.passwordField, job.passwordEdit);
     }
@@ -146,11 +147,11 @@ void addMainControls(ControlBuilder &builder, const char *const *sceneLines, Exp
 
 void addInfoButtons(ControlBuilder &builder, GlobalLookup lookup, ExportJob &job) {
     void *lookupData = reinterpret_cast<void *>(lookup);
-    job.aboutButton = builder.add("ButtonControl", descriptor(VAL_INTEGER), "About", "110");
+    job.aboutButton = builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "About", "110");
     if (job.aboutButton != nullptr) {
         attachHandler(job.aboutButton, lookupData, aboutEvent);
     }
-    job.helpButton = builder.add("ButtonControl", descriptor(VAL_INTEGER), "Help", "120");
+    job.helpButton = builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "Help", "120");
     if (job.helpButton != nullptr) {
         attachHandler(job.helpButton, lookupData, helpEvent);
     }

@@ -55,7 +55,7 @@ std::int32_t showInfoPanel(const InfoPanel &info, GlobalLookup lookup) {
     ControlDesc desc{};
     desc.type = VAL_TEXT;
     desc.shape.text.lines = info.lines;
-    if (services->addControl(panel.get(), "TextControl", &desc, " ") == nullptr) {
+    if (services->addControl(panel.get(), ZR_TEXT_CONTROL, &desc, " ") == nullptr) {
         messages->errorMessage(info.noControlMessage, ZR_SERVICE_PANELS);
         return 0;
     }

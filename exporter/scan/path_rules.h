@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "exporter/scan/file_set.h"
+#include "host/zr_services.h"
 
 namespace exporter {
 
@@ -14,8 +15,8 @@ struct ExportJob;
 
 enum class PathForm { Relative, Absolute };
 
-inline constexpr std::string_view SEQUENCE_SUFFIX = " (sequence)";
-inline constexpr std::string_view CLIP_SUFFIX = " (clip)";
+inline constexpr std::string_view SEQUENCE_SUFFIX = ZR_SEQUENCE_SUFFIX;
+inline constexpr std::string_view CLIP_SUFFIX = ZR_CLIP_SUFFIX;
 
 std::string resolveSourcePath(FileKind kind, std::string_view path, const ExportJob &job);
 std::string destinationName(std::string_view path, std::int32_t counter);

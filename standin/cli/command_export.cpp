@@ -171,7 +171,7 @@ int runExport(const std::vector<std::string> &words, Console console) {
          arguments.has("--cancel") ? standin::UserAction::cancel()
                                    : standin::UserAction::confirm()});
     const auto started = std::chrono::steady_clock::now();
-    if (!host.activate("ScenistGeneric", "ZR_Exporter", host.hostLocal())) {
+    if (!host.activate(ZR_CLASS_GENERIC, "ZR_Exporter", host.hostLocal())) {
         return usageError(console, "exporter.p has no server \"ScenistGeneric\" \"ZR_Exporter\"");
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
