@@ -51,6 +51,7 @@ bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode) {
     chunkLength_ = 0;
     chunkSizeOffset_ = 0;
     chunkBegun_ = false;
+    patchedLength_.reset();
     formLength_ = 0;
     writeFailed_ = false;
     chunkId_ = {};
@@ -239,6 +240,7 @@ bool ChunkFile::beginChunk(const ChunkId &id, std::uint32_t size) {
     chunkSizeOffset_ = position_ + 4;
     chunkLength_ = 0;
     chunkBegun_ = true;
+    patchedLength_.reset();
     std::array<unsigned char, CHUNK_HEADER_SIZE> header{};
     putId(id, header.data());
     putBigEndian32(size, header.data() + 4);
@@ -271,10 +273,17 @@ bool ChunkFile::patchChunkSize() {
     if (!isWriting() || !chunkBegun_) {
         return false;
     }
+    if (patchedLength_ == chunkLength_) {
+        return true;
+    }
     const std::uint64_t resumeAt = position_;
     std::array<unsigned char, 4> size{};
     putBigEndian32(chunkLength_, size.data());
-    return seekTo(chunkSizeOffset_) && writeRaw(size.data(), size.size()) && seekTo(resumeAt);
+    if (!seekTo(chunkSizeOffset_) || !writeRaw(size.data(), size.size()) || !seekTo(resumeAt)) {
+        return false;
+    }
+    patchedLength_ = chunkLength_;
+    return true;
 }
 
 std::size_t ChunkFile::readRaw(void *buffer, std::size_t count) {

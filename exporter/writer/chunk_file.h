@@ -72,7 +72,8 @@ public:
     bool beginChunk(const ChunkId &id, std::uint32_t size);
     bool writeSubChunkHeader(const ChunkId &id, std::uint16_t size);
     bool writeBytes(const void *data, std::size_t count);
-    // Writing: the data bytes written since the chunk began, into its size field.
+    // Writing: the data bytes written since the chunk began, into its size field. A field that
+    // already holds them is left alone, sparing the seeks and the write.
     bool patchChunkSize();
     // Writing: true once a write or seek has failed; the destination is then incomplete.
     bool writeFailed() const { return writeFailed_; }
@@ -96,6 +97,8 @@ private:
     std::uint32_t chunkLength_ = 0;
     std::uint64_t chunkSizeOffset_ = 0;
     bool chunkBegun_ = false;
+    // The chunk length last patched into the begun chunk's size field, if any.
+    std::optional<std::uint32_t> patchedLength_;
     std::uint32_t formLength_ = 0;
     bool writeFailed_ = false;
     ChunkId chunkId_{};

@@ -312,21 +312,21 @@ TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
         bool fires = true; // false where the armed call is never made
     };
     // Writes: the header, the points' header and data, the surface's header and name, the
-    // colour's header and data, the image's header and data, the surface's length, its length
-    // again at the close, the FORM length. Seeks: the reader's two, then the writer's.
+    // colour's header and data, the image's header and data, the surface's length (once: the
+    // close finds it written), the FORM length. Seeks: the reader's two, then the writer's.
     const Case cases[] = {
         {"FORM header", platform::Operation::Write, 1, exporter::RewriteResult::WriteFailed},
         {"surface name", platform::Operation::Write, 5, exporter::RewriteResult::WriteFailed},
         {"relocated reference", platform::Operation::Write, 9,
          exporter::RewriteResult::WriteFailed},
         {"surface length", platform::Operation::Write, 10, exporter::RewriteResult::WriteFailed},
-        {"FORM length", platform::Operation::Write, 12, exporter::RewriteResult::WriteFailed},
+        {"FORM length", platform::Operation::Write, 11, exporter::RewriteResult::WriteFailed},
         {"seek to the surface length", platform::Operation::Seek, 3,
          exporter::RewriteResult::WriteFailed},
         {"close of the destination", platform::Operation::Close, 2,
          exporter::RewriteResult::WriteFailed},
         {"close of the source", platform::Operation::Close, 1, exporter::RewriteResult::Written},
-        {"one write more than there are", platform::Operation::Write, 13,
+        {"one write more than there are", platform::Operation::Write, 12,
          exporter::RewriteResult::Written, false},
     };
     for (const Case &c : cases) {
