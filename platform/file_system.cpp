@@ -39,15 +39,30 @@ std::string candidateStem() {
 
 } // namespace
 
-int detail::openRegularFile(std::string_view hostPath) {
-    const std::string native = toNativePath(hostPath);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+namespace {
+
+// The open itself does not wait (a FIFO without a writer would block it); a descriptor that
+// does not name a regular file is closed at once. -1 then.
+int openIfRegular(std::string_view hostPath) {
+    const int fd =
+        ::open(toNativePath(hostPath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat info {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int detail::openRegularFile(std::string_view hostPath) {
+    const int fd = openIfRegular(hostPath);
+    // Reads block as usual from here on. F_SETFL changes only the status flags, of which the
+    // open set none but O_NONBLOCK.
+    if (fd >= 0 && ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
         return -1;
     }
@@ -121,7 +136,8 @@ bool removeFile(std::string_view hostPath) {
 bool canOpenForReading(std::string_view hostPath) {
     if (detail::injectedFault(Operation::OpenRead))
         return false;
-    const int fd = detail::openRegularFile(hostPath);
+    // Only opened to be closed: it need not leave non-blocking mode.
+    const int fd = openIfRegular(hostPath);
     if (fd < 0)
         return false;
     ::close(fd);
