@@ -49,7 +49,7 @@ void paintLabel(ZrSurface *surface, const ControlState &control) {
     if (control.labelWidth <= 0) {
         return;
     }
-    const std::int32_t height = control.typeName == "TextControl"
+    const std::int32_t height = control.type == ControlType::Text
                                     ? ROW_HEIGHT
                                     : std::min(control.outer.height, FIELD_HEIGHT);
     const Box cell{control.outer.left, control.outer.top,
@@ -106,27 +106,27 @@ void paintControlLook(ZrSurface *surface, const ControlState &control) {
         painter::fill(surface, control.outer, palette::BACKGROUND);
         return;
     }
-    const std::string &type = control.typeName;
+    const ControlType type = control.type;
     const std::uint32_t face = control.disabled() ? palette::DISABLED : palette::FIELD;
     const Box textCell = inset(control.field, TEXT_INSET);
     paintLabel(surface, control);
-    if (type == "ButtonControl") {
+    if (type == ControlType::Button) {
         painter::fill(surface, control.field,
                       control.disabled() ? palette::DISABLED : palette::BUTTON);
         painter::frame(surface, control.field, palette::CONTROL_FRAME);
         painter::text(surface, control.label, inset(control.field, 2), Align::Centre,
                       textColour(control));
-    } else if (type == "TabChoiceControl") {
+    } else if (type == ControlType::TabChoice) {
         paintTabs(surface, control);
-    } else if (type == "BoolControl") {
+    } else if (type == ControlType::Bool) {
         painter::fill(surface, control.field, face);
         painter::frame(surface, control.field, palette::FIELD_FRAME);
         if (control.value != 0) {
             painter::fill(surface, inset(control.field, 4), palette::CONTROL_FRAME);
         }
-    } else if (type == "AreaControl") {
+    } else if (type == ControlType::Area) {
         painter::fill(surface, control.field, palette::BACKGROUND);
-    } else if (type == "TextControl") {
+    } else if (type == ControlType::Text) {
         for (std::size_t row = 0; row < control.lines.size(); ++row) {
             fieldRow(surface, control.lines[row], control.field, static_cast<std::int32_t>(row),
                      textColour(control));
@@ -137,9 +137,9 @@ void paintControlLook(ZrSurface *surface, const ControlState &control) {
     } else {
         painter::fill(surface, control.field, face);
         painter::frame(surface, control.field, palette::FIELD_FRAME);
-        if (type == "ListBoxControl") {
+        if (type == ControlType::ListBox) {
             paintListRows(surface, control);
-        } else if (type == "NumControl") {
+        } else if (type == ControlType::Num) {
             painter::text(surface, std::to_string(control.value), textCell, Align::Left,
                           textColour(control));
         } else {

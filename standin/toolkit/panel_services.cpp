@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "host/zrtools2.h"
@@ -41,30 +42,22 @@ std::vector<std::string> textList(const char *const *texts) {
     return out;
 }
 
-bool knownType(const std::string &type) {
-    static const char *const types[] = {"TextControl",      "InfoControl",    "EditControl",
-                                        "ButtonControl",    "NumControl",     "BoolControl",
-                                        "TabChoiceControl", "ListBoxControl", "AreaControl"};
-    return std::any_of(std::begin(types), std::end(types),
-                       [&](const char *name) { return type == name; });
-}
-
 void readShape(ControlState &state, const ControlDesc &desc) {
     state.descType = desc.type;
-    const std::string &type = state.typeName;
-    if (type == "TextControl") {
+    const ControlType type = state.type;
+    if (type == ControlType::Text) {
         state.lines = textList(desc.shape.text.lines);
-    } else if (type == "InfoControl" || type == "EditControl") {
+    } else if (type == ControlType::Info || type == ControlType::Edit) {
         state.descWidth = desc.shape.string.width;
-    } else if (type == "TabChoiceControl") {
+    } else if (type == ControlType::TabChoice) {
         state.items = textList(desc.shape.choice.items);
-    } else if (type == "ListBoxControl") {
+    } else if (type == ControlType::ListBox) {
         state.descWidth = desc.shape.list.width;
         state.visibleRows = desc.shape.list.visibleRows;
         state.listCount = desc.shape.list.count;
         state.listItem = desc.shape.list.item;
         state.value = -1; // no row selected
-    } else if (type == "AreaControl") {
+    } else if (type == ControlType::Area) {
         state.field.width = std::max(0, desc.shape.area.width);
         state.field.height = std::max(0, desc.shape.area.height);
     }
@@ -213,9 +206,10 @@ ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const Cont
         PanelEntry *entry = impl->findPanel(panel);
         ToolkitCall call =
             callOf("addControl", idOf(entry), NO_ID, 0, 0, textOf(typeName), textOf(label));
-        const bool refused = entry == nullptr || typeName == nullptr || desc == nullptr ||
-                             !knownType(call.text) || impl->failingLabels.contains(call.label) ||
-                             impl->failingTypes.contains(call.text) ||
+        const std::optional<ControlType> type = controlTypeNamed(call.text);
+        const bool refused = entry == nullptr || typeName == nullptr || desc == nullptr || !type ||
+                             impl->failingLabels.contains(call.label) ||
+                             impl->failingTypes.contains(*type) ||
                              impl->addControlCalls == impl->failingAddCall;
         if (refused) {
             impl->record(std::move(call));
@@ -226,7 +220,7 @@ ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const Cont
         ControlState &state = control->state;
         state.id = id;
         state.panel = entry->state.id;
-        state.typeName = call.text;
+        state.type = *type;
         state.label = call.label;
         state.alive = true;
         readShape(state, *desc);
@@ -355,7 +349,7 @@ void moveBy(Box &outer, Box &field, std::int32_t dx, std::int32_t dy) {
 // alone.
 void showNewValue(Toolkit::Impl &impl, ControlEntry &control) {
     if (!impl.panelOf(control).state.open || control.state.hidden() ||
-        control.state.typeName == "AreaControl") {
+        control.state.type == ControlType::Area) {
         return;
     }
     impl.fitSurface(impl.panelOf(control));

@@ -26,8 +26,8 @@ struct FieldSize {
 };
 
 FieldSize fieldSize(const ControlState &control) {
-    const std::string &type = control.typeName;
-    if (type == "TextControl") {
+    const ControlType type = control.type;
+    if (type == ControlType::Text) {
         std::int32_t longest = 1;
         for (const auto &line : control.lines) {
             longest = std::max(longest, textWidth(line, 1));
@@ -36,26 +36,26 @@ FieldSize fieldSize(const ControlState &control) {
             1, static_cast<std::int32_t>(std::min<std::size_t>(control.lines.size(), 10000)));
         return {longest * TEXT_CHAR_WIDTH, rows * ROW_HEIGHT};
     }
-    if (type == "InfoControl" || type == "EditControl") {
+    if (type == ControlType::Info || type == ControlType::Edit) {
         return {cells(control.descWidth), FIELD_HEIGHT};
     }
-    if (type == "ButtonControl") {
+    if (type == ControlType::Button) {
         return {textWidth(control.label, LABEL_CHAR_WIDTH) + 2 * BUTTON_PADDING, BUTTON_HEIGHT};
     }
-    if (type == "NumControl") {
+    if (type == ControlType::Num) {
         return {NUMBER_WIDTH, FIELD_HEIGHT};
     }
-    if (type == "BoolControl") {
+    if (type == ControlType::Bool) {
         return {FIELD_HEIGHT, FIELD_HEIGHT};
     }
-    if (type == "TabChoiceControl") {
+    if (type == ControlType::TabChoice) {
         std::int32_t width = 0;
         for (const auto &item : control.items) {
             width += textWidth(item, LABEL_CHAR_WIDTH) + 2 * BUTTON_PADDING;
         }
         return {width, BUTTON_HEIGHT};
     }
-    if (type == "ListBoxControl") {
+    if (type == ControlType::ListBox) {
         return {std::clamp(control.descWidth, 0, 100000),
                 std::clamp(control.visibleRows, 0, 10000) * ROW_HEIGHT + 4};
     }
@@ -65,7 +65,7 @@ FieldSize fieldSize(const ControlState &control) {
 } // namespace
 
 void placeNewControl(ControlState &control, const ControlState *previous) {
-    const bool labelInside = control.typeName == "ButtonControl";
+    const bool labelInside = control.type == ControlType::Button;
     control.labelWidth = labelInside || control.label.empty()
                              ? 0
                              : textWidth(control.label, LABEL_CHAR_WIDTH) + LABEL_GAP;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/zr_panels.h"
+#include "standin/toolkit/control_type.h"
 #include "standin/toolkit/picture.h"
 
 namespace standin {
@@ -32,7 +33,7 @@ struct ControlState {
     const ControlRecord *address = nullptr; // the record handed out; never dereference
     bool alive = false;                     // false once its panel was destroyed
 
-    std::string typeName; // "EditControl", ...
+    ControlType type = ControlType::Text;
     std::string label;
     std::int32_t descType = 0; // the descriptor's type code (VAL_*)
 
@@ -44,8 +45,8 @@ struct ControlState {
     std::string text;
     std::intptr_t value = 0;
 
-    std::vector<std::string> lines; // "TextControl": its lines
-    std::vector<std::string> items; // "TabChoiceControl": its tab names
+    std::vector<std::string> lines; // ControlType::Text: its lines
+    std::vector<std::string> items; // ControlType::TabChoice: its tab names
     std::int32_t descWidth = 0;     // string fields: in character cells; list boxes: in pixels
     std::int32_t visibleRows = 0;   // list boxes
     ListCountFunc listCount = nullptr;

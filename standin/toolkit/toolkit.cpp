@@ -140,14 +140,14 @@ namespace {
 void renderControl(Toolkit::Impl &impl, ControlEntry &control, std::int32_t mode) {
     impl.fitSurface(impl.panelOf(control));
     // A list box shows the rows it asks for now.
-    if (!control.state.hidden() && control.state.typeName == "ListBoxControl") {
+    if (!control.state.hidden() && control.state.type == ControlType::ListBox) {
         impl.fetchListRows(control);
     }
     impl.paintControl(control);
     if (control.state.hidden()) {
         return;
     }
-    if (control.state.typeName == "AreaControl" && control.state.drawHandler != 0 &&
+    if (control.state.type == ControlType::Area && control.state.drawHandler != 0 &&
         control.handle) {
         impl.record(callOf("areaDrawHandler", NO_ID, control.state.id, mode));
         const auto handler = reinterpret_cast<AreaDrawHandler>(control.state.drawHandler);
@@ -245,9 +245,7 @@ void Toolkit::failAddControlLabelled(std::string label) {
     impl_->failingLabels.insert(std::move(label));
 }
 
-void Toolkit::failAddControlOfType(std::string typeName) {
-    impl_->failingTypes.insert(std::move(typeName));
-}
+void Toolkit::failAddControlOfType(ControlType type) { impl_->failingTypes.insert(type); }
 
 void Toolkit::failAddControlCall(std::int32_t nth) { impl_->failingAddCall = nth; }
 
@@ -325,11 +323,11 @@ const ControlState *Toolkit::findControl(std::size_t panelId, std::string_view l
 }
 
 std::vector<const ControlState *> Toolkit::controlsOfType(std::size_t panelId,
-                                                          std::string_view typeName) const {
+                                                          ControlType type) const {
     std::vector<const ControlState *> found;
     for (const auto id : panel(panelId).controls) {
         const ControlState &state = impl_->controls[id]->state;
-        if (state.typeName == typeName) {
+        if (state.type == type) {
             found.push_back(&state);
         }
     }

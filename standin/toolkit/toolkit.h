@@ -9,17 +9,16 @@
 // y = TOP_MARGIN, each next one CONTROL_GAP below the previous one's bottom. The label is
 // LABEL_CHAR_WIDTH per character plus LABEL_GAP wide (0 for an empty label; buttons show their
 // label inside the field box, so their label width is 0). The field box starts right of the
-// label and is as high as the outer box. Field widths and heights:
-//   "TextControl"      longest line * TEXT_CHAR_WIDTH (at least TEXT_CHAR_WIDTH) x lines *
-//   ROW_HEIGHT
-//                      (at least one row)
-//   "InfoControl", "EditControl"  width * ZR_CHAR_CELL x FIELD_HEIGHT
-//   "ButtonControl"    label * LABEL_CHAR_WIDTH + 2 * BUTTON_PADDING x BUTTON_HEIGHT
-//   "NumControl"       NUMBER_WIDTH x FIELD_HEIGHT
-//   "BoolControl"      FIELD_HEIGHT x FIELD_HEIGHT
-//   "TabChoiceControl" sum over tabs of (name * LABEL_CHAR_WIDTH + 2 * BUTTON_PADDING) x
-//   BUTTON_HEIGHT "ListBoxControl"   width x visibleRows * ROW_HEIGHT + 4 "AreaControl" exactly
-//   width x height
+// label and is as high as the outer box. Field widths and heights, by ControlType:
+//   Text        longest line * TEXT_CHAR_WIDTH (at least TEXT_CHAR_WIDTH) x
+//               lines * ROW_HEIGHT (at least one row)
+//   Info, Edit  width * ZR_CHAR_CELL x FIELD_HEIGHT
+//   Button      label * LABEL_CHAR_WIDTH + 2 * BUTTON_PADDING x BUTTON_HEIGHT
+//   Num         NUMBER_WIDTH x FIELD_HEIGHT
+//   Bool        FIELD_HEIGHT x FIELD_HEIGHT
+//   TabChoice   sum over tabs of (name * LABEL_CHAR_WIDTH + 2 * BUTTON_PADDING) x BUTTON_HEIGHT
+//   ListBox     width x visibleRows * ROW_HEIGHT + 4
+//   Area        exactly width x height
 // Setting CA_LEFT or CA_TOP moves the outer and the field box together; CA_WIDTH and
 // CA_HEIGHT resize the field box with the outer box; the CA_FIELD_* codes, CA_LABEL_WIDTH,
 // CA_PANEL and CA_SERVICES are read-only (a set is logged and ignored).
@@ -49,6 +48,7 @@
 #include <vector>
 
 #include "host/zr_panels.h"
+#include "standin/toolkit/control_type.h"
 #include "standin/toolkit/picture.h"
 #include "standin/toolkit/records.h"
 #include "standin/toolkit/user_action.h"
@@ -119,12 +119,12 @@ public:
     std::size_t pendingScripts(std::string_view PANEL_TITLE) const;
 
     // ---- Failure injection ----
-    void failEveryCreatePanel(bool on);              // createPanel returns 0
-    void failCreatePanelTitled(std::string title);   // only for this title
-    void failAddControlLabelled(std::string label);  // addControl returns 0 for the label
-    void failAddControlOfType(std::string typeName); // ... for the type name
-    void failAddControlCall(std::int32_t nth);       // ... for the nth call (1 = first)
-    void createPanelsWithoutSurface(bool on);        // new panels get surface 0
+    void failEveryCreatePanel(bool on);             // createPanel returns 0
+    void failCreatePanelTitled(std::string title);  // only for this title
+    void failAddControlLabelled(std::string label); // addControl returns 0 for the label
+    void failAddControlOfType(ControlType type);    // ... for the type
+    void failAddControlCall(std::int32_t nth);      // ... for the nth call (1 = first)
+    void createPanelsWithoutSurface(bool on);       // new panels get surface 0
 
     // ---- Records ----
     const std::vector<ToolkitCall> &calls() const;
@@ -146,9 +146,8 @@ public:
     // The occurrence-th control with this label on the panel, or null.
     const ControlState *findControl(std::size_t panelId, std::string_view label,
                                     std::size_t occurrence = 0) const;
-    // The panel's controls of this type name, in add order.
-    std::vector<const ControlState *> controlsOfType(std::size_t panelId,
-                                                     std::string_view typeName) const;
+    // The panel's controls of this type, in add order.
+    std::vector<const ControlState *> controlsOfType(std::size_t panelId, ControlType type) const;
 
     // The live C records, or null once the panel was destroyed.
     PanelRecord *panelRecord(std::size_t panelId) const;

@@ -61,7 +61,7 @@ struct Toolkit::Impl {
     bool withoutSurface = false;
     std::set<std::string, std::less<>> failingPanelTitles;
     std::set<std::string, std::less<>> failingLabels;
-    std::set<std::string, std::less<>> failingTypes;
+    std::set<ControlType> failingTypes;
     std::int32_t failingAddCall = 0;
     std::int32_t addControlCalls = 0;
 

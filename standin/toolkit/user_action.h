@@ -12,7 +12,7 @@ struct UserAction {
         Type,      // type `text` into the field labelled `label`, then its handler is called
         SetValue,  // set the toggle or number labelled `label` to `number`, then its handler
         PickTab,   // pick tab `number` of the panel's first tab choice, then its handler
-        ClickArea, // click the `number`th "AreaControl" of the panel (0 is the first added)
+        ClickArea, // click the `number`th ControlType::Area of the panel (0 is the first added)
         ClickList, // click row `number` of the list box labelled `label`, then its handler
         Redraw,    // redraw the whole panel, as when it is uncovered
         Confirm,   // close the panel with OK: openPanel returns nonzero

@@ -16,10 +16,10 @@ ControlEntry *labelled(Toolkit::Impl &impl, const PanelEntry &panel, const std::
     return nullptr;
 }
 
-ControlEntry *nthOfType(Toolkit::Impl &impl, const PanelEntry &panel, const char *typeName,
+ControlEntry *nthOfType(Toolkit::Impl &impl, const PanelEntry &panel, ControlType type,
                         std::intptr_t nth) {
     for (const auto id : panel.state.controls) {
-        if (impl.controls[id]->state.typeName == typeName && nth-- == 0) {
+        if (impl.controls[id]->state.type == type && nth-- == 0) {
             return impl.controls[id].get();
         }
     }
@@ -28,8 +28,9 @@ ControlEntry *nthOfType(Toolkit::Impl &impl, const PanelEntry &panel, const char
 
 ControlEntry *targetOf(Toolkit::Impl &impl, const PanelEntry &panel, const UserAction &action) {
     switch (action.kind) {
-    case UserAction::Kind::PickTab: return nthOfType(impl, panel, "TabChoiceControl", 0);
-    case UserAction::Kind::ClickArea: return nthOfType(impl, panel, "AreaControl", action.number);
+    case UserAction::Kind::PickTab: return nthOfType(impl, panel, ControlType::TabChoice, 0);
+    case UserAction::Kind::ClickArea:
+        return nthOfType(impl, panel, ControlType::Area, action.number);
     default: return labelled(impl, panel, action.label);
     }
 }

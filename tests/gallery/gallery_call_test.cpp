@@ -9,6 +9,7 @@
 namespace gallery_test {
 namespace {
 
+using standin::ControlType;
 using standin::UserAction;
 
 // The client log of a run that generated count samples and rendered each right after it.
@@ -102,9 +103,9 @@ TEST_F(GalleryTest, TabListsGivePagesAndSamples) {
         EXPECT_EQ(panel.context, toolkit().services());
         EXPECT_EQ(panel.lastFlags, 7);
         EXPECT_TRUE(panel.destroyed);
-        EXPECT_EQ(toolkit().controlsOfType(panel.id, "AreaControl").size(),
+        EXPECT_EQ(toolkit().controlsOfType(panel.id, ControlType::Area).size(),
                   static_cast<std::size_t>(c.samples));
-        const auto tabControls = toolkit().controlsOfType(panel.id, "TabChoiceControl");
+        const auto tabControls = toolkit().controlsOfType(panel.id, ControlType::TabChoice);
         if (c.tabItems.empty()) {
             EXPECT_TRUE(tabControls.empty());
             EXPECT_TRUE(toolkit().panelCallLines(panel.id, "drawLine").empty());
@@ -251,7 +252,7 @@ TEST_F(GalleryTest, FailuresEndTheCallWithTheirResultAndMessage) {
          false,
          0},
         {"tab control not added",
-         [](GalleryTest &t) { t.toolkit().failAddControlOfType("TabChoiceControl"); },
+         [](GalleryTest &t) { t.toolkit().failAddControlOfType(ControlType::TabChoice); },
          threeTabs,
          3,
          2,
@@ -269,7 +270,7 @@ TEST_F(GalleryTest, FailuresEndTheCallWithTheirResultAndMessage) {
          true,
          4},
         {"info control not added",
-         [](GalleryTest &t) { t.toolkit().failAddControlOfType("InfoControl"); },
+         [](GalleryTest &t) { t.toolkit().failAddControlOfType(ControlType::Info); },
          nullptr,
          3,
          2,
@@ -278,7 +279,7 @@ TEST_F(GalleryTest, FailuresEndTheCallWithTheirResultAndMessage) {
          true,
          6},
         {"list box not added",
-         [](GalleryTest &t) { t.toolkit().failAddControlOfType("ListBoxControl"); },
+         [](GalleryTest &t) { t.toolkit().failAddControlOfType(ControlType::ListBox); },
          nullptr,
          3,
          2,

@@ -204,17 +204,17 @@ const standin::PanelState &GalleryTest::galleryPanel() const {
 }
 
 std::vector<const standin::ControlState *> GalleryTest::areas() const {
-    return toolkit().controlsOfType(galleryPanel().id, "AreaControl");
+    return toolkit().controlsOfType(galleryPanel().id, standin::ControlType::Area);
 }
 
 const standin::ControlState &GalleryTest::areaOf(std::int32_t sample) const {
     return *areas().at(static_cast<std::size_t>(sample));
 }
 
-const standin::ControlState &GalleryTest::onlyControl(const char *typeName) const {
-    const auto found = toolkit().controlsOfType(galleryPanel().id, typeName);
+const standin::ControlState &GalleryTest::onlyControl(standin::ControlType type) const {
+    const auto found = toolkit().controlsOfType(galleryPanel().id, type);
     if (found.size() != 1) {
-        throw std::runtime_error(std::string("not exactly one ") + typeName);
+        throw std::runtime_error(std::string("not exactly one ") + standin::controlTypeName(type));
     }
     return *found.front();
 }

@@ -84,7 +84,7 @@ public:
     const standin::PanelState &galleryPanel() const;
     std::vector<const standin::ControlState *> areas() const;
     const standin::ControlState &areaOf(std::int32_t sample) const;
-    const standin::ControlState &onlyControl(const char *typeName) const;
+    const standin::ControlState &onlyControl(standin::ControlType type) const;
     // Module calls of one kind on the gallery panel, as the toolkit describes them.
     std::vector<std::string> panelCalls(std::string_view op) const;
 

@@ -4,13 +4,14 @@
 namespace gallery_test {
 namespace {
 
+using standin::ControlType;
 using standin::UserAction;
 
 TEST_F(GalleryTest, TheCaptionAndDescriptionSitUnderTheGrid) {
     play({UserAction::confirm()});
     show(nullptr, 3, 2);
-    const standin::ControlState &info = onlyControl("InfoControl");
-    const standin::ControlState &list = onlyControl("ListBoxControl");
+    const standin::ControlState &info = onlyControl(ControlType::Info);
+    const standin::ControlState &list = onlyControl(ControlType::ListBox);
     EXPECT_EQ(info.descWidth, 39);
     EXPECT_EQ(info.label, "");
     EXPECT_EQ(list.label, "Description");
@@ -45,7 +46,7 @@ TEST_F(GalleryTest, GridsOfAllPagesStartAtTheSamePlace) {
 TEST_F(GalleryTest, TheTabRuleRunsFromTheTabsToNearThePanelsEdge) {
     play({UserAction::confirm()});
     show(threeTabs, 3, 2);
-    const standin::Box tabs = onlyControl("TabChoiceControl").field;
+    const standin::Box tabs = onlyControl(ControlType::TabChoice).field;
     const std::int32_t width = toolkit().panelWidth(galleryPanel().id);
     const std::string y = std::to_string(tabs.bottom());
     EXPECT_EQ(panelCalls("drawLine"),

@@ -6,6 +6,7 @@
 namespace gallery_test {
 namespace {
 
+using standin::ControlType;
 using standin::UserAction;
 
 class GallerySelectionTest : public GalleryTest {
@@ -76,7 +77,7 @@ TEST_F(GallerySelectionTest, ClicksMoveTheHighlightAndAskForTheCaption) {
         }
         EXPECT_EQ(panelCalls("drawBorder"), borders);
         EXPECT_EQ(client.logOf("caption"), c.captions);
-        EXPECT_EQ(onlyControl("InfoControl").text, "Sample " + std::to_string(c.result));
+        EXPECT_EQ(onlyControl(ControlType::Info).text, "Sample " + std::to_string(c.result));
         EXPECT_EQ(cornerOf(c.highlighted), highlightedCornerOf(c.highlighted));
         for (std::int32_t sample : c.plain) {
             EXPECT_EQ(cornerOf(sample), thumbnailCorner(sample)) << "sample " << sample;
@@ -115,7 +116,7 @@ TEST_F(GallerySelectionTest, PageChangesCarryTheSelectionAlong) {
         freshToolkit();
         play(c.actions);
         EXPECT_EQ(show(threeTabs, 3, 2), c.result);
-        EXPECT_EQ(onlyControl("InfoControl").text, c.caption);
+        EXPECT_EQ(onlyControl(ControlType::Info).text, c.caption);
         EXPECT_EQ(cornerOf(c.result), highlightedCornerOf(c.result));
         for (std::int32_t sample : c.plain) {
             EXPECT_EQ(cornerOf(sample), thumbnailCorner(sample)) << "sample " << sample;

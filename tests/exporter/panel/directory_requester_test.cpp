@@ -21,7 +21,7 @@ protected:
         desc.type = VAL_STRING;
         desc.shape.string.width = 32;
         rig_.job.contentPathInfo =
-            services->addControl(panel_, "InfoControl", &desc, CONTENT_PATH_LABEL);
+            services->addControl(panel_, ZR_INFO_CONTROL, &desc, CONTENT_PATH_LABEL);
         rig_.toolkit.clearCalls();
     }
     void TearDown() override { rig_.toolkit.services()->destroyPanel(panel_); }

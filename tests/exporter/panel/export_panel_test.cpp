@@ -13,6 +13,7 @@
 namespace {
 
 using exporter::ExportJob;
+using standin::ControlType;
 using standin::UserAction;
 using namespace testsupport;
 
@@ -42,28 +43,28 @@ TEST(ExportPanelTest, AddsTheControlsWithTheirDescriptorsAndValues) {
 
     struct Case {
         const char *label;
-        const char *typeName;
+        ControlType type;
         std::int32_t descType;
         std::int32_t descWidth;
     };
     const std::vector<Case> cases = {
-        {SCENE_LABEL, "TextControl", VAL_TEXT, 0},
-        {CONTENT_PATH_LABEL, "InfoControl", VAL_STRING, 32},
-        {CHANGE_LABEL, "ButtonControl", VAL_INTEGER, 0},
-        {PROJECT_LABEL, "EditControl", VAL_STRING, 32},
-        {DELIVERY_LABEL, "BoolControl", VAL_BOOLEAN, 0},
-        {SITE_LABEL, "EditControl", VAL_STRING, 32},
-        {PORT_LABEL, "NumControl", VAL_INTEGER, 0},
-        {LOGIN_LABEL, "EditControl", VAL_STRING, 32},
-        {PASSWORD_LABEL, "EditControl", VAL_STRING, 32},
-        {"About", "ButtonControl", VAL_INTEGER, 0},
-        {"Help", "ButtonControl", VAL_INTEGER, 0},
+        {SCENE_LABEL, ControlType::Text, VAL_TEXT, 0},
+        {CONTENT_PATH_LABEL, ControlType::Info, VAL_STRING, 32},
+        {CHANGE_LABEL, ControlType::Button, VAL_INTEGER, 0},
+        {PROJECT_LABEL, ControlType::Edit, VAL_STRING, 32},
+        {DELIVERY_LABEL, ControlType::Bool, VAL_BOOLEAN, 0},
+        {SITE_LABEL, ControlType::Edit, VAL_STRING, 32},
+        {PORT_LABEL, ControlType::Num, VAL_INTEGER, 0},
+        {LOGIN_LABEL, ControlType::Edit, VAL_STRING, 32},
+        {PASSWORD_LABEL, ControlType::Edit, VAL_STRING, 32},
+        {"About", ControlType::Button, VAL_INTEGER, 0},
+        {"Help", ControlType::Button, VAL_INTEGER, 0},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].label);
         const standin::ControlState &control = rig.toolkit.control(panel.controls[i]);
         EXPECT_EQ(control.label, cases[i].label);
-        EXPECT_EQ(control.typeName, cases[i].typeName);
+        EXPECT_EQ(control.type, cases[i].type);
         EXPECT_EQ(control.descType, cases[i].descType);
         EXPECT_EQ(control.descWidth, cases[i].descWidth);
     }

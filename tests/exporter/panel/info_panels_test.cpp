@@ -10,6 +10,7 @@
 
 namespace {
 
+using standin::ControlType;
 using namespace testsupport;
 
 const std::vector<std::string> HELP_LINES = {
@@ -41,7 +42,7 @@ TEST(InfoPanelsTest, HelpTwiceOpensThePanelTwiceAndLeavesTheMainPanelAlone) {
         EXPECT_TRUE(help->destroyed);
         ASSERT_EQ(help->controls.size(), 1u);
         const standin::ControlState &text = rig.toolkit.control(help->controls[0]);
-        EXPECT_EQ(text.typeName, "TextControl");
+        EXPECT_EQ(text.type, ControlType::Text);
         EXPECT_EQ(text.descType, VAL_TEXT);
         EXPECT_EQ(text.label, " ");
         EXPECT_EQ(text.lines, HELP_LINES);
@@ -98,7 +99,7 @@ TEST(InfoPanelsTest, FailuresShowTheirOwnMessage) {
         switch (row.failure) {
         case Failure::NoToolkit: rig.host.withhold(ZR_SERVICE_PANELS); break;
         case Failure::NoPanel: rig.toolkit.failCreatePanelTitled(row.title); break;
-        case Failure::NoControl: rig.toolkit.failAddControlOfType("TextControl"); break;
+        case Failure::NoControl: rig.toolkit.failAddControlOfType(ControlType::Text); break;
         }
         EXPECT_EQ(row.show(nullptr, rig.host.lookupFunction()), 0);
         EXPECT_EQ(rig.host.messages(), (std::vector<standin::Message>{standin::Message::error(

@@ -13,6 +13,7 @@ namespace {
 
 using namespace toolkit_test;
 using standin::Box;
+using standin::ControlType;
 using standin::Toolkit;
 namespace placement = standin::placement;
 
@@ -28,8 +29,8 @@ protected:
     const PanelServices *services = toolkit.services();
     PanelRecord *panel = services->createPanel("Panel", nullptr);
 
-    ControlRecord *add(const char *type, const ControlDesc &desc, const char *label) {
-        return services->addControl(panel, type, &desc, label);
+    ControlRecord *add(ControlType type, const ControlDesc &desc, const char *label) {
+        return services->addControl(panel, standin::controlTypeName(type), &desc, label);
     }
 };
 
@@ -41,7 +42,7 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
     ControlDesc choice = simpleDesc(VAL_CHOICE);
     choice.shape.choice.items = tabs;
     struct Row {
-        const char *type;
+        ControlType type;
         ControlDesc desc;
         const char *label;
         std::int32_t labelWidth, fieldWidth, fieldHeight;
@@ -49,19 +50,20 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
     const std::int32_t cell = ZR_CHAR_CELL;
     const std::int32_t pad = 2 * placement::BUTTON_PADDING;
     const Row rows[] = {
-        {"TextControl", text, "Scene File:", 11 * 6 + 6, 4 * 6, 2 * placement::ROW_HEIGHT},
-        {"InfoControl", stringDesc(32), "Path", 4 * 6 + 6, 32 * cell, placement::FIELD_HEIGHT},
-        {"EditControl", stringDesc(10), "", 0, 10 * cell, placement::FIELD_HEIGHT},
-        {"ButtonControl", simpleDesc(VAL_INTEGER), "Help", 0, 4 * 6 + pad,
+        {ControlType::Text, text, "Scene File:", 11 * 6 + 6, 4 * 6, 2 * placement::ROW_HEIGHT},
+        {ControlType::Info, stringDesc(32), "Path", 4 * 6 + 6, 32 * cell, placement::FIELD_HEIGHT},
+        {ControlType::Edit, stringDesc(10), "", 0, 10 * cell, placement::FIELD_HEIGHT},
+        {ControlType::Button, simpleDesc(VAL_INTEGER), "Help", 0, 4 * 6 + pad,
          placement::BUTTON_HEIGHT},
-        {"NumControl", simpleDesc(VAL_INTEGER), "Port #:", 7 * 6 + 6, placement::NUMBER_WIDTH,
+        {ControlType::Num, simpleDesc(VAL_INTEGER), "Port #:", 7 * 6 + 6, placement::NUMBER_WIDTH,
          placement::FIELD_HEIGHT},
-        {"BoolControl", simpleDesc(VAL_BOOLEAN), "On", 2 * 6 + 6, placement::FIELD_HEIGHT,
+        {ControlType::Bool, simpleDesc(VAL_BOOLEAN), "On", 2 * 6 + 6, placement::FIELD_HEIGHT,
          placement::FIELD_HEIGHT},
-        {"TabChoiceControl", choice, "", 0, 3 * 6 + pad + 5 * 6 + pad, placement::BUTTON_HEIGHT},
-        {"ListBoxControl", listDesc(120, 4, nullptr, nullptr), "Description", 11 * 6 + 6, 120,
+        {ControlType::TabChoice, choice, "", 0, 3 * 6 + pad + 5 * 6 + pad,
+         placement::BUTTON_HEIGHT},
+        {ControlType::ListBox, listDesc(120, 4, nullptr, nullptr), "Description", 11 * 6 + 6, 120,
          4 * placement::ROW_HEIGHT + 4},
-        {"AreaControl", areaDesc(64, 32), "", 0, 64, 32},
+        {ControlType::Area, areaDesc(64, 32), "", 0, 64, 32},
     };
     std::int32_t top = placement::TOP_MARGIN;
     for (const Row &row : rows) {
@@ -69,7 +71,7 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
         ControlRecord *control = add(row.type, row.desc, row.label);
         ASSERT_NE(control, nullptr);
         const auto &state = toolkit.controlOf(control);
-        EXPECT_EQ(state.typeName, row.type);
+        EXPECT_EQ(state.type, row.type);
         EXPECT_EQ(state.label, row.label);
         EXPECT_EQ(state.descType, row.desc.type);
         EXPECT_EQ(state.labelWidth, row.labelWidth);
@@ -79,17 +81,17 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
                                     row.fieldHeight}));
         top += row.fieldHeight + placement::CONTROL_GAP;
     }
-    EXPECT_EQ(toolkit.controlsOfType(0, "TextControl")[0]->lines,
+    EXPECT_EQ(toolkit.controlsOfType(0, ControlType::Text)[0]->lines,
               (std::vector<std::string>{"ab", "abcd"}));
-    EXPECT_EQ(toolkit.controlsOfType(0, "TabChoiceControl")[0]->items,
+    EXPECT_EQ(toolkit.controlsOfType(0, ControlType::TabChoice)[0]->items,
               (std::vector<std::string>{"One", "Three"}));
 }
 
 TEST_F(ToolkitControls, NewControlGoesBelowThePreviousOneWhereverItWasMoved) {
-    ControlRecord *first = add("AreaControl", areaDesc(10, 10), "");
+    ControlRecord *first = add(ControlType::Area, areaDesc(10, 10), "");
     setInt(first, CA_LEFT, 200);
     setInt(first, CA_TOP, 100);
-    ControlRecord *second = add("AreaControl", areaDesc(10, 10), "");
+    ControlRecord *second = add(ControlType::Area, areaDesc(10, 10), "");
     EXPECT_EQ(getInt(second, CA_LEFT), placement::LEFT_MARGIN);
     EXPECT_EQ(getInt(second, CA_TOP), 110 + placement::CONTROL_GAP);
 }
@@ -102,10 +104,10 @@ TEST_F(ToolkitControls, AddControlFailsWithoutPanelDescriptorOrKnownType) {
         const char *type;
         const ControlDesc *desc;
     };
-    const Row rows[] = {{"null panel", nullptr, "ButtonControl", &desc},
+    const Row rows[] = {{"null panel", nullptr, ZR_BUTTON_CONTROL, &desc},
                         {"unknown type", panel, "SliderControl", &desc},
                         {"null type", panel, nullptr, &desc},
-                        {"null descriptor", panel, "ButtonControl", nullptr}};
+                        {"null descriptor", panel, ZR_BUTTON_CONTROL, nullptr}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.trace);
         EXPECT_EQ(services->addControl(row.onPanel, row.type, row.desc, "X"), nullptr);
@@ -119,7 +121,7 @@ TEST_F(ToolkitControls, AddControlFailsWithoutPanelDescriptorOrKnownType) {
 }
 
 TEST_F(ToolkitControls, EveryAttributeReadsBackWhatWasSetOrWhatTheControlIs) {
-    ControlRecord *edit = add("EditControl", stringDesc(20), "Name:");
+    ControlRecord *edit = add(ControlType::Edit, stringDesc(20), "Name:");
     const std::int32_t labelWidth = 5 * 6 + 6;
     // Pointer-wide values must survive beyond 32 bits.
     const auto wide = static_cast<std::intptr_t>(0x123456789ABLL);
@@ -164,7 +166,7 @@ TEST_F(ToolkitControls, EveryAttributeReadsBackWhatWasSetOrWhatTheControlIs) {
 }
 
 TEST_F(ToolkitControls, StringValuesAreBoundedOnSetAndTerminatedOnGet) {
-    ControlRecord *edit = add("EditControl", stringDesc(20), "Name:");
+    ControlRecord *edit = add(ControlType::Edit, stringDesc(20), "Name:");
     struct Row {
         const char *trace;
         const char *text;
@@ -194,7 +196,7 @@ TEST_F(ToolkitControls, StringValuesAreBoundedOnSetAndTerminatedOnGet) {
 }
 
 TEST_F(ToolkitControls, PanelAttributesUseTheirOwnPassingConventions) {
-    ControlRecord *area = add("AreaControl", areaDesc(100, 40), "");
+    ControlRecord *area = add(ControlType::Area, areaDesc(100, 40), "");
     setInt(area, CA_LEFT, 50);
     std::int32_t width = 0;
     services->getPanelAttr(panel, PA_WIDTH, &width);
@@ -216,11 +218,11 @@ TEST_F(ToolkitControls, PanelAttributesUseTheirOwnPassingConventions) {
 
 TEST_F(ToolkitControls, NextControlWalksInAddOrderFromNullBackToNull) {
     const ControlDesc button = simpleDesc(VAL_INTEGER);
-    ControlRecord *a = add("ButtonControl", button, "A");
-    ControlRecord *b = add("ButtonControl", button, "B");
-    ControlRecord *c = add("ButtonControl", button, "C");
+    ControlRecord *a = add(ControlType::Button, button, "A");
+    ControlRecord *b = add(ControlType::Button, button, "B");
+    ControlRecord *c = add(ControlType::Button, button, "C");
     PanelRecord *other = services->createPanel("Other", nullptr);
-    ControlRecord *foreign = services->addControl(other, "ButtonControl", &button, "D");
+    ControlRecord *foreign = services->addControl(other, ZR_BUTTON_CONTROL, &button, "D");
 
     std::vector<ControlRecord *> walk;
     for (ControlRecord *at = services->nextControl(panel, nullptr);
@@ -236,7 +238,7 @@ TEST_F(ToolkitControls, NextControlWalksInAddOrderFromNullBackToNull) {
 
 TEST_F(ToolkitControls, EveryCallIsLoggedInOrderAndRecordsOutliveThePanel) {
     toolkit.clearCalls();
-    ControlRecord *edit = add("EditControl", stringDesc(8), "Name:");
+    ControlRecord *edit = add(ControlType::Edit, stringDesc(8), "Name:");
     setText(edit, "abc");
     setInt(edit, CA_LEFT, 0);
     getInt(edit, CA_TOP);
@@ -246,7 +248,7 @@ TEST_F(ToolkitControls, EveryCallIsLoggedInOrderAndRecordsOutliveThePanel) {
     services->destroyPanel(panel);
     // The destroyed panel's pointer is stale: the toolkit refuses it instead of following it.
     const ControlDesc button = simpleDesc(VAL_INTEGER);
-    EXPECT_EQ(services->addControl(panel, "ButtonControl", &button, "Late"), nullptr);
+    EXPECT_EQ(services->addControl(panel, ZR_BUTTON_CONTROL, &button, "Late"), nullptr);
     EXPECT_EQ(toolkit.callLines(), (std::vector<std::string>{
                                        "addControl p0 EditControl \"Name:\" -> c0",
                                        "setAttr c0 CA_VALUE \"abc\"",
@@ -277,7 +279,7 @@ TEST(ToolkitFailures, InjectedFailuresRefuseExactlyTheirControlsAndPanels) {
         {"none", [](Toolkit &) {}, {true, true, true, true}},
         {"label", [](Toolkit &t) { t.failAddControlLabelled("B"); }, {true, true, false, true}},
         {"type",
-         [](Toolkit &t) { t.failAddControlOfType("ButtonControl"); },
+         [](Toolkit &t) { t.failAddControlOfType(ControlType::Button); },
          {true, false, false, false}},
         {"third call", [](Toolkit &t) { t.failAddControlCall(3); }, {true, true, true, false}},
         {"every panel",
@@ -299,7 +301,7 @@ TEST(ToolkitFailures, InjectedFailuresRefuseExactlyTheirControlsAndPanels) {
         PanelRecord *panel = services->createPanel("Main", nullptr);
         std::vector<bool> created{panel != nullptr};
         for (const char *label : {"A", "B", "C"}) {
-            created.push_back(services->addControl(panel, "ButtonControl", &button, label) !=
+            created.push_back(services->addControl(panel, ZR_BUTTON_CONTROL, &button, label) !=
                               nullptr);
         }
         EXPECT_EQ(created, row.created);

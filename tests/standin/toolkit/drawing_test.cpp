@@ -53,7 +53,7 @@ protected:
 
     ControlRecord *addArea(std::int32_t width = 100, std::int32_t height = 60) {
         const ControlDesc desc = areaDesc(width, height);
-        ControlRecord *area = services->addControl(panel, "AreaControl", &desc, "");
+        ControlRecord *area = services->addControl(panel, ZR_AREA_CONTROL, &desc, "");
         setInt(area, CA_USER_DATA, reinterpret_cast<std::intptr_t>(&recorder));
         return area;
     }
@@ -79,7 +79,7 @@ TEST_F(ToolkitDrawing, DrawModesAreRecordedAndDecideVisibility) {
     const ControlDesc desc = stringDesc(10);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.trace);
-        ControlRecord *edit = services->addControl(panel, "EditControl", &desc, row.trace);
+        ControlRecord *edit = services->addControl(panel, ZR_EDIT_CONTROL, &desc, row.trace);
         for (const auto mode : row.modes) {
             edit->drawControl(edit, mode);
         }
@@ -103,7 +103,7 @@ TEST_F(ToolkitDrawing, AreaDrawHandlerGetsItsControlUserDataAndModeUnlessHidden)
 
 TEST_F(ToolkitDrawing, ListBoxAsksForItsRowsAgainOnRefresh) {
     const ControlDesc desc = listDesc(20, 4, countRows, rowText);
-    ControlRecord *list = services->addControl(panel, "ListBoxControl", &desc, "Description");
+    ControlRecord *list = services->addControl(panel, ZR_LIST_BOX_CONTROL, &desc, "Description");
     setInt(list, CA_USER_DATA, reinterpret_cast<std::intptr_t>(&recorder));
     list->drawControl(list, DM_REFRESH);
     recorder.rows = 1;
@@ -187,7 +187,7 @@ TEST(ToolkitDrawingWithoutSurface, DrawingIsRecordedButPaintsNothing) {
     const PanelServices *services = toolkit.services();
     PanelRecord *panel = services->createPanel("Bare", nullptr);
     const ControlDesc desc = areaDesc(10, 10);
-    services->addControl(panel, "AreaControl", &desc, "");
+    services->addControl(panel, ZR_AREA_CONTROL, &desc, "");
     services->drawServices->drawRGBPixel(panel, 1, 2, 3, 1, 1);
     services->drawServices->drawBorder(panel, BORDER_GROUP, 0, 0, 5, 5);
     EXPECT_NE(services->openPanel(panel, OPEN_FLAGS_NOTE), 0);

@@ -43,7 +43,7 @@ protected:
     PanelRecord *panelWithArea(const char *title, std::int32_t &left, std::int32_t &top) {
         PanelRecord *panel = services->createPanel(title, nullptr);
         const ControlDesc desc = areaDesc(64, 64);
-        ControlRecord *area = services->addControl(panel, "AreaControl", &desc, "");
+        ControlRecord *area = services->addControl(panel, ZR_AREA_CONTROL, &desc, "");
         area->drawControl(area, DM_NORMAL); // sizes the surface
         left = static_cast<std::int32_t>(getInt(area, CA_FIELD_LEFT));
         top = static_cast<std::int32_t>(getInt(area, CA_FIELD_TOP));

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace toolkit_test;
+using standin::ControlType;
 using standin::Toolkit;
 using standin::UserAction;
 
@@ -38,7 +39,7 @@ std::int32_t openHelp(ControlRecord *, void *userData) {
     const char *const lines[] = {"Usage", nullptr};
     ControlDesc desc = simpleDesc(VAL_TEXT);
     desc.shape.text.lines = lines;
-    services->addControl(help, "TextControl", &desc, " ");
+    services->addControl(help, ZR_TEXT_CONTROL, &desc, " ");
     static_cast<Recorder *>(userData)->helpResults.push_back(
         services->openPanel(help, OPEN_FLAGS_NOTE));
     services->destroyPanel(help);
@@ -52,9 +53,10 @@ protected:
     PanelRecord *panel = services->createPanel("Main", nullptr);
     Recorder recorder;
 
-    ControlRecord *add(const char *type, const ControlDesc &desc, const char *label,
+    ControlRecord *add(ControlType type, const ControlDesc &desc, const char *label,
                        EventHandler handler = recordEvent) {
-        ControlRecord *control = services->addControl(panel, type, &desc, label);
+        ControlRecord *control =
+            services->addControl(panel, standin::controlTypeName(type), &desc, label);
         setInt(control, CA_USER_DATA, reinterpret_cast<std::intptr_t>(&recorder));
         setInt(control, CA_EVENT_HANDLER, reinterpret_cast<std::intptr_t>(handler));
         return control;
@@ -63,8 +65,8 @@ protected:
 };
 
 TEST_F(ScriptedUser, TypesPressesAndConfirms) {
-    recorder.nameField = add("EditControl", stringDesc(32), "Name:", nullptr);
-    add("ButtonControl", simpleDesc(VAL_INTEGER), "Go");
+    recorder.nameField = add(ControlType::Edit, stringDesc(32), "Name:", nullptr);
+    add(ControlType::Button, simpleDesc(VAL_INTEGER), "Go");
     toolkit.script("Main", {UserAction::type("Name:", "My Shot"), UserAction::press("Go"),
                             UserAction::confirm(), UserAction::press("Go")});
     EXPECT_EQ(open(), 1);
@@ -78,7 +80,7 @@ TEST_F(ScriptedUser, TypesPressesAndConfirms) {
 }
 
 TEST_F(ScriptedUser, CancelEndsThePanelWithZero) {
-    add("ButtonControl", simpleDesc(VAL_INTEGER), "Go");
+    add(ControlType::Button, simpleDesc(VAL_INTEGER), "Go");
     toolkit.script("Main", {UserAction::cancel(), UserAction::press("Go")});
     EXPECT_EQ(open(), 0);
     EXPECT_TRUE(recorder.events.empty());
@@ -109,7 +111,7 @@ TEST_F(ScriptedUser, HiddenDisabledOrMissingControlsCannotBeOperated) {
         {"no area", DM_NORMAL, UserAction::clickArea(0), "no such control"},
         {"no tabs", DM_NORMAL, UserAction::pickTab(1), "no such control"},
     };
-    ControlRecord *target = add("BoolControl", simpleDesc(VAL_BOOLEAN), "Target");
+    ControlRecord *target = add(ControlType::Bool, simpleDesc(VAL_BOOLEAN), "Target");
     for (const Row &row : rows) {
         SCOPED_TRACE(row.trace);
         toolkit.clearCalls();
@@ -128,14 +130,14 @@ TEST_F(ScriptedUser, TabsAreasAndListsCallTheirHandlersWithTheNewValue) {
     const char *const tabs[] = {"A", "B", "C", nullptr};
     ControlDesc choice = simpleDesc(VAL_CHOICE);
     choice.shape.choice.items = tabs;
-    add("TabChoiceControl", choice, "Pages");
-    add("AreaControl", areaDesc(8, 8), "first");
-    add("AreaControl", areaDesc(8, 8), "second");
-    add("ListBoxControl",
+    add(ControlType::TabChoice, choice, "Pages");
+    add(ControlType::Area, areaDesc(8, 8), "first");
+    add(ControlType::Area, areaDesc(8, 8), "second");
+    add(ControlType::ListBox,
         listDesc(
             10, 2, [](void *) { return 3; }, [](void *, std::int32_t) { return "row"; }),
         "Description");
-    add("NumControl", simpleDesc(VAL_INTEGER), "Port #:");
+    add(ControlType::Num, simpleDesc(VAL_INTEGER), "Port #:");
     toolkit.script("Main",
                    {UserAction::pickTab(2), UserAction::clickArea(1),
                     UserAction::clickList("Description", 2), UserAction::setValue("Port #:", 8080),
@@ -150,7 +152,7 @@ TEST_F(ScriptedUser, TabsAreasAndListsCallTheirHandlersWithTheNewValue) {
 }
 
 TEST_F(ScriptedUser, APanelOpenedFromAHandlerPlaysItsOwnScript) {
-    add("ButtonControl", simpleDesc(VAL_INTEGER), "Help", openHelp);
+    add(ControlType::Button, simpleDesc(VAL_INTEGER), "Help", openHelp);
     toolkit.script("Main",
                    {UserAction::press("Help"), UserAction::press("Help"), UserAction::confirm()});
     toolkit.script("Help", {UserAction::cancel()});
@@ -164,7 +166,7 @@ TEST_F(ScriptedUser, APanelOpenedFromAHandlerPlaysItsOwnScript) {
 }
 
 TEST_F(ScriptedUser, ThePictureShownIsTheSurfaceWhenThePanelClosed) {
-    ControlRecord *area = add("AreaControl", areaDesc(20, 20), "");
+    ControlRecord *area = add(ControlType::Area, areaDesc(20, 20), "");
     setInt(area, CA_EVENT_HANDLER,
            reinterpret_cast<std::intptr_t>(+[](ControlRecord *control, void *) -> std::int32_t {
                ControlValue owner{VAL_INTEGER, {0}, 0};

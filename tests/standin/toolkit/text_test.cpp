@@ -14,6 +14,7 @@ namespace {
 
 using namespace toolkit_test;
 using standin::Box;
+using standin::ControlType;
 using standin::Picture;
 using standin::Toolkit;
 using standin::UserAction;
@@ -69,8 +70,8 @@ protected:
     const PanelServices *services = toolkit.services();
     PanelRecord *panel = services->createPanel("Main", nullptr);
 
-    ControlRecord *add(const char *type, const ControlDesc &desc, const char *label) {
-        return services->addControl(panel, type, &desc, label);
+    ControlRecord *add(ControlType type, const ControlDesc &desc, const char *label) {
+        return services->addControl(panel, standin::controlTypeName(type), &desc, label);
     }
     const standin::ControlState &state(ControlRecord *control) const {
         return toolkit.controlOf(control);
@@ -80,13 +81,13 @@ protected:
 
 TEST_F(PanelText, LabelsValuesAndCaptionsAreDrawnInsideTheirControl) {
     ASSERT_NE(standin::text::panelFont(), nullptr) << standin::text::panelFontProblem();
-    ControlRecord *name = add("EditControl", stringDesc(20), "Name of the shot");
-    ControlRecord *empty = add("EditControl", stringDesc(20), "Other");
-    ControlRecord *button = add("ButtonControl", simpleDesc(VAL_INTEGER), "Go");
+    ControlRecord *name = add(ControlType::Edit, stringDesc(20), "Name of the shot");
+    ControlRecord *empty = add(ControlType::Edit, stringDesc(20), "Other");
+    ControlRecord *button = add(ControlType::Button, simpleDesc(VAL_INTEGER), "Go");
     const char *const lines[] = {"Scene Export Usage:", "", "   the third line", nullptr};
     ControlDesc textDesc = simpleDesc(VAL_TEXT);
     textDesc.shape.text.lines = lines;
-    ControlRecord *text = add("TextControl", textDesc, " ");
+    ControlRecord *text = add(ControlType::Text, textDesc, " ");
     setText(name, "Ann");
     toolkit.script("Main", {UserAction::confirm()});
     ASSERT_NE(services->openPanel(panel, OPEN_FLAGS_DIALOG), 0);
@@ -116,9 +117,9 @@ TEST_F(PanelText, LabelsValuesAndCaptionsAreDrawnInsideTheirControl) {
 }
 
 TEST_F(PanelText, ValuesSetWhileThePanelIsOpenShowClippedToTheirFieldAndSpareTheArea) {
-    ControlRecord *field = add("InfoControl", stringDesc(8), "");
-    ControlRecord *area = add("AreaControl", areaDesc(20, 20), "");
-    ControlRecord *button = add("ButtonControl", simpleDesc(VAL_INTEGER), "Fill");
+    ControlRecord *field = add(ControlType::Info, stringDesc(8), "");
+    ControlRecord *area = add(ControlType::Area, areaDesc(20, 20), "");
+    ControlRecord *button = add(ControlType::Button, simpleDesc(VAL_INTEGER), "Fill");
     setInt(area, CA_DRAW_HANDLER, reinterpret_cast<std::intptr_t>(&paintSwatch));
     // The area stands right beside the field, where an overlong text would run on.
     setInt(area, CA_LEFT, state(field).field.right());
