@@ -68,6 +68,12 @@ void deriveDestinations(const std::string &subFolder, ExportJob &job) {
     job.jobPagePath = *job.jobParamPath + ".html";
 }
 
+} // namespace
+
+void deriveDestinationFolders(ExportJob &job) { deriveDestinations(projectSubFolder(job), job); }
+
+namespace {
+
 void readDeliveryValues(ExportJob &job) {
     if (job.deliveryEnabled == 0) {
         return;
@@ -85,7 +91,7 @@ void readPanelChoices(ExportJob &job) {
     job.deliveryEnabled = readInteger(job.deliveryToggle, CA_VALUE) != 0 ? 1 : 0;
     std::string projectName = readText(job.projectNameField);
     job.projectNameEdit = projectName.empty() ? Text() : Text(std::move(projectName));
-    deriveDestinations(projectSubFolder(job), job);
+    deriveDestinationFolders(job);
     readDeliveryValues(job);
 }
 

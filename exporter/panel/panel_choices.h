@@ -6,6 +6,10 @@ namespace exporter {
 
 struct ExportJob;
 
+// From exportDirEdit and projectNameEdit (made one folder name): every destination folder and
+// path of the job, and hasExportDir.
+void deriveDestinationFolders(ExportJob &job);
+
 // Reads the confirmed panel's controls (the job's control handles) into the job.
 void readPanelChoices(ExportJob &job);
 

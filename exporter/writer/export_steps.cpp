@@ -11,6 +11,7 @@
 #include "exporter/writer/file_copy.h"
 #include "exporter/writer/object_rewrite.h"
 #include "exporter/writer/scene_rewrite.h"
+#include "exporter/writer/working_copy.h"
 #include "exporter/writer/write_errors.h"
 #include "platform/platform.h"
 
@@ -31,38 +32,6 @@ bool isItsOwnDestination(const FileNode &node) {
     return source && source == platform::fileIdentity(node.destPath) &&
            !platform::isSymbolicLink(node.destPath);
 }
-
-// The host's scene saved into a reserved file; removed when the export is done with it.
-class WorkingCopy {
-public:
-    explicit WorkingCopy(std::string_view scenesDir) {
-        if (std::optional<std::string> reserved = platform::reserveUniqueFile(scenesDir, "zr_")) {
-            path_ = toBackslashes(std::move(*reserved));
-        }
-    }
-    WorkingCopy(const WorkingCopy &) = delete;
-    WorkingCopy &operator=(const WorkingCopy &) = delete;
-    ~WorkingCopy() {
-        if (path_.empty()) {
-            return;
-        }
-        // Removing composes the native path; a destructor must not let an allocation failure
-        // escape, and without memory the reserved file can only stay where it is.
-        try {
-            platform::removeFile(path_);
-        } catch (const std::bad_alloc &) {
-        }
-    }
-
-    bool save(const HostLocal *hostLocal) const {
-        return !path_.empty() && hostLocal != nullptr && hostLocal->writeSceneCopy != nullptr &&
-               hostLocal->writeSceneCopy(path_.c_str()) != 0;
-    }
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 } // namespace
 

@@ -10,6 +10,8 @@ constexpr const char *USAGE =
     "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
     "                      [--snapshot FILE.png]\n"
     "       zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
+    "       zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--install DIR]\n"
+    "                   [--temp DIR] [--json]\n"
     "       zrhost modules [MODULE...]\n"
     "       zrhost --help | --version\n";
 
@@ -20,6 +22,7 @@ constexpr const char *HELP_DETAILS =
     "  export   export a scene and everything it needs into a content folder\n"
     "  gallery  let the sample client pick a swatch from the gallery\n"
     "  verify   list what an exported scene names that is not inside its content folder\n"
+    "  list     show what an export of a scene would do, writing nothing\n"
     "  modules  list each module's descriptor and servers\n"
     "\n"
     "Options take their value as \"--opt value\" or \"--opt=value\"; \"--\" ends the options.\n"
@@ -50,6 +53,8 @@ int run(const std::vector<std::string> &arguments, Console console) {
         return runExport(rest, console);
     if (command == "verify")
         return runVerify(rest, console);
+    if (command == "list")
+        return runList(rest, console);
     if (command == "gallery")
         return runGallery(rest, console);
     console.err << "zrhost: unknown command " << command << '\n' << USAGE;

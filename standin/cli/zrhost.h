@@ -27,6 +27,7 @@ int run(const std::vector<std::string> &arguments, Console console);
 int runModules(const std::vector<std::string> &arguments, Console console);
 int runExport(const std::vector<std::string> &arguments, Console console);
 int runVerify(const std::vector<std::string> &arguments, Console console);
+int runList(const std::vector<std::string> &arguments, Console console);
 int runGallery(const std::vector<std::string> &arguments, Console console);
 
 } // namespace zrhost

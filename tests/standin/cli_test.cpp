@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "standin/cli/zrhost.h"
 #include "tests/support/temp_folder.h"
@@ -51,6 +55,10 @@ TEST(Cli, BadArgumentsExitWithTwo) {
         {"export missing scene",
          {"export", folder.native("none.zrs"), "--to", "/x"},
          "cannot read the scene file"},
+        {"list without scene", {"list", "--json"}, "exactly one SCENE"},
+        {"list missing scene", {"list", folder.native("none.zrs")}, "cannot read the scene file"},
+        {"list unknown option", {"list", scene, "--yaml"}, "unknown option --yaml"},
+        {"list empty --to", {"list", scene, "--to="}, "--to needs a folder"},
         {"verify without scene", {"verify"}, "exactly one SCENE"},
         {"verify missing scene",
          {"verify", folder.native("none.zrs")},
@@ -280,6 +288,109 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
         EXPECT_EQ(outcome.err, "Error: An error (or errors) occurred during execution / Please "
                                "check err_info.log for additional information\n");
     }
+}
+
+// Every file below a folder with its bytes, to see that a run left the folder as it was.
+std::map<std::string, std::string> contentsOf(const std::filesystem::path &root) {
+    std::map<std::string, std::string> contents;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+        contents[entry.path().string()] = entry.is_regular_file() ? readFile(entry.path()) : "/";
+    }
+    return contents;
+}
+
+// list shows the export's own plan, in text and as JSON, and writes nothing: not in the
+// export folder, the content folder, the profile's folder, nor (when done) the temp folder.
+TEST(Cli, ListShowsThePlanAndWritesNothing) {
+    TempFolder folder;
+    folder.write("content/objects/box.zrob", "not an object file");
+    folder.write("content/images/a/wood.tga", "wood a");
+    folder.write("content/images/b/wood.tga", "wood b");
+    folder.write("content/images/sky001.tga", "sky 1");
+    folder.write("content/clips/intro.avi", "clip");
+    const auto scene =
+        folder.write("content/scenes/shot.zrs", "FrameRange 1 2\n"
+                                                "LoadObject objects/box.zrob\n"
+                                                "NullObject Pivot\n"
+                                                "BGImage images/a/wood.tga\n"
+                                                "TextureImage images/b/wood.tga\n"
+                                                "TextureImage images/sky.tga (sequence)\n"
+                                                "TextureImage clips/intro.avi (clip)\n"
+                                                "BGImage images/lost.tga\n"
+                                                "Plugin ImageFilter 1 Blur\n");
+    folder.write("install/exporter.cfg", "");
+    std::filesystem::create_directories(folder.native("tmp"));
+    const auto contentBefore = contentsOf(folder.native("content"));
+    const auto installBefore = contentsOf(folder.native("install"));
+    const std::vector<std::string> arguments = {"list",      scene,
+                                                "--to",      folder.native("out").string(),
+                                                "--project", "Shot 1",
+                                                "--install", folder.native("install").string(),
+                                                "--temp",    folder.native("tmp").string()};
+
+    std::vector<std::string> jsonArguments = arguments;
+    jsonArguments.push_back("--json");
+    const Outcome json = runZrhost(jsonArguments);
+    EXPECT_EQ(json.status, zrhost::EXIT_FAILED) << json.err;
+    EXPECT_EQ(json.err, "");
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    const std::string images = folder.native("out/images/Shot_1").string() + "/";
+    EXPECT_EQ(document["exportedScene"], folder.native("out/scenes/Shot_1/shot.zrs").string());
+    const nlohmann::json expectedObjects = {
+        {{"kind", "object"},
+         {"source", folder.native("content/objects/box.zrob").string()},
+         {"destination", folder.native("out/objects/Shot_1/box.zrob").string()},
+         {"status", "located"},
+         {"renamed", nullptr}},
+        {{"kind", "null object"},
+         {"source", "Pivot"},
+         {"destination", nullptr},
+         {"status", "null object"},
+         {"renamed", nullptr}},
+    };
+    EXPECT_EQ(document["objects"], expectedObjects) << document["objects"].dump(2);
+    std::map<std::string, std::vector<std::string>> imagesBySource;
+    for (const auto &image : document["images"]) {
+        imagesBySource[image["source"]] = {
+            image["kind"], image["destination"].is_null() ? "" : image["destination"],
+            image["status"], image["renamed"].is_null() ? "" : image["renamed"]};
+    }
+    const auto source = [&](const char *relative) {
+        return folder.native(std::string("content/") + relative).string();
+    };
+    ASSERT_EQ(imagesBySource.size(), 6u) << document["images"].dump(2);
+    EXPECT_EQ(imagesBySource[source("images/a/wood.tga")],
+              (std::vector<std::string>{"image", images + "wood.tga", "located", ""}));
+    const auto &clash = imagesBySource[source("images/b/wood.tga")];
+    ASSERT_EQ(clash.size(), 4u);
+    EXPECT_NE(clash[1], images + "wood.tga");
+    EXPECT_EQ(clash[3], "name clash");
+    EXPECT_EQ(imagesBySource[source("images/lost.tga")],
+              (std::vector<std::string>{"image", images + "lost.tga", "not found", ""}));
+    EXPECT_EQ(imagesBySource[source("images/sky001.tga")][0], "sequence frame");
+    EXPECT_EQ(imagesBySource[source("images/sky002.tga")][2], "not found");
+    EXPECT_EQ(imagesBySource[source("clips/intro.avi")][0], "clip");
+    EXPECT_EQ(document["plugins"],
+              (nlohmann::json{{{"name", "Blur"}, {"description", "ImageFilter"}}}))
+        << document["plugins"].dump(2);
+
+    const Outcome text = runZrhost(arguments);
+    EXPECT_EQ(text.status, zrhost::EXIT_FAILED) << text.err;
+    for (const std::string &expected :
+         {"Object Files:\n\nOriginal File: " + source("objects/box.zrob") + "\n Relocated to: " +
+              folder.native("out/objects/Shot_1/box.zrob").string() + "\n object, located\n",
+          "Original File: " + source("images/lost.tga") + "\n Relocated to: " + images +
+              "lost.tga\n image, not found\n",
+          "Original File: " + source("images/b/wood.tga") + "\n Relocated to: " + clash[1] +
+              "\n image, located, renamed (name clash)\n",
+          std::string("Plug-ins:\n\nBlur: ImageFilter\n")}) {
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\nin\n" << text.out;
+    }
+
+    EXPECT_FALSE(std::filesystem::exists(folder.native("out")));
+    EXPECT_EQ(contentsOf(folder.native("content")), contentBefore);
+    EXPECT_EQ(contentsOf(folder.native("install")), installBefore);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.native("tmp")));
 }
 
 // Without --content, verify of a scene in an export's scenes folder looks in the export.

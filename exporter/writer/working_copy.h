@@ -1,0 +1,28 @@
+// A reserved file in a folder, removed when its owner is done with it: the host's scene is
+// saved into one before it is rewritten.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/zr_module.h"
+
+namespace exporter {
+
+class WorkingCopy {
+public:
+    explicit WorkingCopy(std::string_view folder);
+    WorkingCopy(const WorkingCopy &) = delete;
+    WorkingCopy &operator=(const WorkingCopy &) = delete;
+    ~WorkingCopy();
+
+    // Asks the host to save its scene over the reserved file; false when there is none.
+    bool save(const HostLocal *hostLocal) const;
+    // The reserved file's path; empty when none could be reserved.
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace exporter

@@ -1,0 +1,302 @@
+// zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--json]: what an export of
+// the scene would do, from the exporter's own scan and destination rules, with nothing written
+// to the export folder, the content folder or the profile. Exit 0 when every file was found,
+// 1 when something is missing.
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "exporter/core/export_job.h"
+#include "exporter/core/job_preparation.h"
+#include "exporter/core/module_state.h"
+#include "exporter/core/profile.h"
+#include "exporter/panel/panel_choices.h"
+#include "exporter/scan/file_lists.h"
+#include "exporter/writer/destination_plan.h"
+#include "exporter/writer/scene_plugins.h"
+#include "platform/platform.h"
+#include "standin/cli/command_line.h"
+#include "standin/cli/user_folders.h"
+#include "standin/cli/zrhost.h"
+#include "standin/host.h"
+#include "standin/scene.h"
+#include "standin/toolkit/toolkit.h"
+
+namespace zrhost {
+
+namespace {
+
+const CommandSpec COMMAND = {
+    "list",
+    "usage: zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--install DIR]\n"
+    "                   [--temp DIR] [--json]\n"
+    "\n"
+    "Shows what \"zrhost export\" would do with SCENE, writing nothing: every object, image,\n"
+    "sequence frame and clip (surface images included) with its source, its destination\n"
+    "and its status (located, not found, null object; renamed for a name clash or moved by\n"
+    "the destination plan), and the plug-ins the scene uses.\n"
+    "\n"
+    "  --content DIR    the content folder SCENE names its files in (default: the parent\n"
+    "                   of SCENE's folder)\n"
+    "  --to DIR         the export content folder (default: the one in the profile, else\n"
+    "                   the temp folder)\n"
+    "  --project NAME   the project name; its sub-folder holds the export's files\n"
+    "  --install DIR    the host's Install folder, where the profile is read (default: the\n"
+    "                   user's configuration folder)\n"
+    "  --temp DIR       the host's Temp folder, where a copy of the scene is rewritten and\n"
+    "                   removed (default: the system's temp folder)\n"
+    "  --json           one JSON document instead of text\n"
+    "  -h, --help       show this help\n"
+    "\n"
+    "Exit status: 0 every file was found; 1 something is missing or the scene copy could\n"
+    "not be rewritten; 2 bad arguments or an unreadable scene.\n",
+    {{"--content", true},
+     {"--to", true},
+     {"--project", true},
+     {"--install", true},
+     {"--temp", true},
+     {"--json", false}},
+};
+
+constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
+constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
+
+struct ListedFile {
+    std::string kind; // "object", "null object", "image", "sequence frame", "clip"
+    std::string source;
+    std::string destination;
+    std::string status;  // "located", "not found", "null object"
+    std::string renamed; // "", "name clash", "destination plan"
+};
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string lastComponent(const std::string &path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// The scan enters a clashing file under a numbered name (its key); the plan may move an entry
+// once more, changing only its destination.
+std::string renameOf(const exporter::FileNode &node) {
+    if (node.isNullObject == 1) {
+        return {};
+    }
+    if (node.key != lowerCase(node.fileName)) {
+        return "name clash";
+    }
+    if (lowerCase(lastComponent(node.relativePath)) != node.key) {
+        return "destination plan";
+    }
+    return {};
+}
+
+ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
+    ListedFile file;
+    if (kind == exporter::FileKind::Object) {
+        file.kind = node.isNullObject == 1 ? "null object" : "object";
+    } else if (node.isClip == 1) {
+        file.kind = "clip";
+    } else {
+        file.kind = node.sequenceOrder >= 0 ? "sequence frame" : "image";
+    }
+    if (node.status == NULL_OBJECT_STATUS) {
+        file.source = node.fileName;
+        file.status = "null object";
+    } else {
+        file.source = platform::toNativePath(node.sourcePath);
+        file.destination = platform::toNativePath(node.destPath);
+        file.status = node.status == NOT_FOUND_STATUS ? "not found" : "located";
+    }
+    file.renamed = renameOf(node);
+    return file;
+}
+
+std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind) {
+    std::vector<ListedFile> files;
+    exporter::forEachInOrder(set.get(), [&files, kind](const exporter::FileNode &node) {
+        files.push_back(listedFile(node, kind));
+    });
+    return files;
+}
+
+struct Listing {
+    std::string scene;
+    std::string exportedScene;
+    std::vector<ListedFile> objects;
+    std::vector<ListedFile> images;
+    std::vector<std::pair<std::string, std::string>> plugins; // name, description
+
+    bool somethingMissing() const {
+        const auto missing = [](const ListedFile &file) { return file.status == "not found"; };
+        return std::any_of(objects.begin(), objects.end(), missing) ||
+               std::any_of(images.begin(), images.end(), missing);
+    }
+};
+
+nlohmann::json jsonOf(const std::vector<ListedFile> &files) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ListedFile &file : files) {
+        nlohmann::json entry = {
+            {"kind", file.kind}, {"source", file.source}, {"status", file.status}};
+        entry["destination"] =
+            file.destination.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.destination);
+        entry["renamed"] =
+            file.renamed.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.renamed);
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+void printJson(const Listing &listing, std::ostream &out) {
+    nlohmann::json plugins = nlohmann::json::array();
+    for (const auto &[name, description] : listing.plugins) {
+        plugins.push_back({{"name", name}, {"description", description}});
+    }
+    const nlohmann::json document = {{"scene", listing.scene},
+                                     {"exportedScene", listing.exportedScene},
+                                     {"objects", jsonOf(listing.objects)},
+                                     {"images", jsonOf(listing.images)},
+                                     {"plugins", plugins}};
+    out << document.dump(2) << '\n';
+}
+
+void printFiles(const char *heading, const std::vector<ListedFile> &files, std::ostream &out) {
+    out << heading << ":\n\n";
+    for (const ListedFile &file : files) {
+        out << "Original File: " << file.source << '\n';
+        if (!file.destination.empty()) {
+            out << " Relocated to: " << file.destination << '\n';
+        }
+        out << ' ' << file.kind << ", " << file.status;
+        if (!file.renamed.empty()) {
+            out << ", renamed (" << file.renamed << ')';
+        }
+        out << "\n\n";
+    }
+    if (files.empty()) {
+        out << "(none)\n\n";
+    }
+}
+
+void printText(const Listing &listing, std::ostream &out) {
+    out << "Source Scene File: " << listing.scene << '\n'
+        << "Exported Scene File: " << listing.exportedScene << "\n\n";
+    printFiles("Object Files", listing.objects, out);
+    printFiles("Image Files", listing.images, out);
+    out << "Plug-ins:\n\n";
+    for (const auto &[name, description] : listing.plugins) {
+        out << name << ": " << description << '\n';
+    }
+    if (listing.plugins.empty()) {
+        out << "(none)\n";
+    }
+}
+
+// The job as the export panel leaves it when the user confirms: the profile's export folder
+// unless --to names one, the project name as typed.
+void chooseDestinations(const Arguments &arguments, exporter::ExportJob &job) {
+    exporter::loadProfile(exporter::textOr(job.profilePath), job);
+    if (const auto destination = arguments.value("--to")) {
+        job.exportDirEdit = standin::hostPathOf(*destination);
+    }
+    const std::string project = arguments.value("--project").value_or("");
+    job.projectNameEdit = project.empty() ? exporter::Text() : exporter::Text(project);
+    exporter::deriveDestinationFolders(job);
+}
+
+void scan(exporter::ExportJob &job) {
+    constexpr std::int32_t FILE_LIST_STEPS = 4;
+    job.monitor = job.monitorServices->monitorOpen(
+        FILE_LIST_STEPS, -1, -1, 0, "Generating File List", "Initialization", "Processing");
+    exporter::buildFileLists(job);
+    job.monitorServices->monitorClose(job.monitor);
+    job.monitor = nullptr;
+    exporter::planDestinations(job);
+}
+
+// The exporter's state lives for one run; the next command in this process starts afresh.
+struct ExporterRun {
+    exporter::ExportJob job;
+    ~ExporterRun() {
+        exporter::releaseExportJob(job);
+        exporter::moduleState().services = exporter::HostServices{};
+    }
+};
+
+} // namespace
+
+int runList(const std::vector<std::string> &words, Console console) {
+    const CommandLine commandLine = readCommandLine(words, COMMAND, console);
+    if (!commandLine.arguments) {
+        return commandLine.status;
+    }
+    const Arguments &arguments = *commandLine.arguments;
+    if (arguments.positional.size() != 1) {
+        return usageError(console, COMMAND.name, "expects exactly one SCENE");
+    }
+    if (const auto destination = arguments.value("--to"); destination && destination->empty()) {
+        return usageError(console, COMMAND.name, "--to needs a folder");
+    }
+    const std::string &scenePath = arguments.positional.front();
+    const std::string content =
+        arguments.value("--content").value_or(standin::defaultContentFolder(scenePath));
+    auto load = standin::loadSceneFile(scenePath, content);
+    if (!load.scene) {
+        return usageError(console, COMMAND.name, load.error);
+    }
+    const auto install =
+        arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();
+    const std::string temp = arguments.value("--temp").value_or(defaultTempFolder());
+
+    standin::Toolkit toolkit;
+    standin::Host host;
+    host.setPanelServices(toolkit.services());
+    host.setScene(std::move(*load.scene));
+    host.setDirectory("Content", standin::hostPathOf(content));
+    host.setDirectory("Temp", standin::hostPathOf(temp));
+    host.setDirectory("Install",
+                      install ? std::optional(standin::hostPathOf(*install)) : std::nullopt);
+
+    ExporterRun run;
+    exporter::ExportJob &job = run.job;
+    if (exporter::prepareExportJob(host.lookupFunction(), job) != 1) {
+        return usageError(console, COMMAND.name, "the scene cannot be prepared for export");
+    }
+    chooseDestinations(arguments, job);
+    if (job.hasExportDir == 0) {
+        return usageError(console, COMMAND.name, "no export folder: give one with --to");
+    }
+    scan(job);
+    if (!exporter::collectScenePlugins(host.hostLocal(), exporter::textOr(job.tempDir), job)) {
+        console.err << "zrhost list: the scene's plug-ins cannot be listed: no copy of the scene "
+                       "could be saved and read in "
+                    << temp << '\n';
+        return EXIT_FAILED;
+    }
+
+    Listing listing;
+    listing.scene = scenePath;
+    listing.exportedScene = platform::toNativePath(exporter::textOr(job.modifiedScenePath));
+    listing.objects = listedFiles(job.objectSet, exporter::FileKind::Object);
+    listing.images = listedFiles(job.imageSet, exporter::FileKind::Image);
+    exporter::forEachInOrder(job.pluginSet.get(), [&listing](const exporter::PluginNode &node) {
+        listing.plugins.emplace_back(node.name, node.description);
+    });
+    if (arguments.has("--json")) {
+        printJson(listing, console.out);
+    } else {
+        printText(listing, console.out);
+    }
+    return listing.somethingMissing() ? EXIT_FAILED : EXIT_SUCCEEDED;
+}
+
+} // namespace zrhost
