@@ -393,6 +393,31 @@ TEST(Cli, ListShowsThePlanAndWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.native("tmp")));
 }
 
+// Exported into its own content folder, an image whose destination is a file the export reads
+// (here an object's source) is moved by the destination plan, and list says so.
+TEST(Cli, ListShowsAnEntryTheDestinationPlanMoved) {
+    TempFolder folder;
+    folder.write("content/images/wood.tga", "an object by another name");
+    folder.write("content/images/a/wood.tga", "wood");
+    const auto scene = folder.write("content/scenes/shot.zrs",
+                                    "LoadObject images/wood.tga\nBGImage images/a/wood.tga\n");
+    std::filesystem::create_directories(folder.native("install"));
+    const Outcome outcome = runZrhost({"list", scene, "--to", folder.native("content").string(),
+                                       "--install", folder.native("install").string(), "--temp",
+                                       folder.native().string(), "--json"});
+    EXPECT_EQ(outcome.status, zrhost::EXIT_SUCCEEDED) << outcome.err;
+    const nlohmann::json document = nlohmann::json::parse(outcome.out);
+    const nlohmann::json expectedImages = {
+        {{"kind", "image"},
+         {"source", folder.native("content/images/a/wood.tga").string()},
+         {"destination", folder.native("content/images/1_wood.tga").string()},
+         {"status", "located"},
+         {"renamed", "destination plan"}},
+    };
+    EXPECT_EQ(document["images"], expectedImages) << document["images"].dump(2);
+    EXPECT_EQ(readFile(folder.native("content/images/wood.tga")), "an object by another name");
+}
+
 // Without --content, verify of a scene in an export's scenes folder looks in the export.
 TEST(Cli, VerifyOfAnExportedSceneLooksInTheExportFolder) {
     struct Case {
