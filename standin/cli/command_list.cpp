@@ -62,7 +62,6 @@ const CommandSpec COMMAND = {
      {"--json", false}},
 };
 
-constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
 constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
 
 struct ListedFile {
@@ -108,7 +107,7 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
     } else {
         file.kind = node.sequenceOrder >= 0 ? "sequence frame" : "image";
     }
-    if (node.status == NULL_OBJECT_STATUS) {
+    if (node.isNullObject == 1) {
         file.source = node.fileName;
         file.status = "null object";
     } else {
