@@ -10,12 +10,6 @@ namespace exporter {
 
 namespace {
 
-constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
-constexpr std::string_view LOCATED_STATUS = ">> File Located <<";
-constexpr std::string_view CLIP_STATUS = "Determined to be a Volari clip";
-constexpr std::string_view IMAGE_STATUS = "Determined to be an image";
-constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
-
 // ---- Balancing, shared by both node types. Insertion recurses once per level, so no call
 // chain is deeper than the tree, which stays logarithmic in its size.
 

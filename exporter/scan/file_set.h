@@ -14,6 +14,13 @@ struct ExportJob;
 
 enum class FileKind { Object, Image };
 
+// The classification a listed file's status holds.
+inline constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
+inline constexpr std::string_view LOCATED_STATUS = ">> File Located <<";
+inline constexpr std::string_view CLIP_STATUS = "Determined to be a Volari clip";
+inline constexpr std::string_view IMAGE_STATUS = "Determined to be an image";
+inline constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
+
 struct FileNode {
     std::string sourcePath;   // resolved source path, case as reported
     std::string fileName;     // plain destination file name, case as reported

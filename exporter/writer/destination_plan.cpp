@@ -18,7 +18,6 @@ namespace {
 using platform::FileIdentity;
 
 constexpr std::string_view NOT_FOUND_HEADING = "file not found: ";
-constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
 
 struct Entry {
     FileKind kind;

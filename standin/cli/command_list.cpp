@@ -62,8 +62,6 @@ const CommandSpec COMMAND = {
      {"--json", false}},
 };
 
-constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
-
 struct ListedFile {
     std::string kind; // "object", "null object", "image", "sequence frame", "clip"
     std::string source;
@@ -113,7 +111,7 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
     } else {
         file.source = platform::toNativePath(node.sourcePath);
         file.destination = platform::toNativePath(node.destPath);
-        file.status = node.status == NOT_FOUND_STATUS ? "not found" : "located";
+        file.status = node.status == exporter::NOT_FOUND_STATUS ? "not found" : "located";
     }
     file.renamed = renameOf(node);
     return file;

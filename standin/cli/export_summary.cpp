@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "exporter/scan/file_set.h"
 #include "platform/platform.h"
 
 namespace zrhost {
@@ -12,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
-constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
 constexpr std::string_view ORIGINAL_LABEL = "Original File: ";
 constexpr std::string_view RELOCATED_LABEL = " Relocated to: ";
 
@@ -54,9 +53,9 @@ void countEntries(const fs::path &modHistLog, ExportSummary &summary) {
         } else if (inEntry && line.starts_with(' ')) {
             inEntry = false;
             const std::string_view status = std::string_view(line).substr(1);
-            if (status == NOT_FOUND_STATUS) {
+            if (status == exporter::NOT_FOUND_STATUS) {
                 ++summary.missing;
-            } else if (status == NULL_OBJECT_STATUS) {
+            } else if (status == exporter::NULL_OBJECT_STATUS) {
                 ++summary.nullObjects;
             } else if (written != nullptr && !destination.empty() && exists(destination)) {
                 ++*written;
