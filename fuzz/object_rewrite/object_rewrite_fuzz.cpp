@@ -14,7 +14,7 @@
 #include "exporter/scan/file_set.h"
 #include "exporter/writer/object_rewrite.h"
 #include "platform/platform.h"
-#include "tests/exporter_object_rewrite/object_layout.h"
+#include "tests/exporter/writer/object_layout.h"
 
 namespace {
 
