@@ -2,75 +2,180 @@
 #include "platform/native_file.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace platform {
+namespace {
+
+// Large enough for a whole object of the usual size, small enough to keep memory flat.
+constexpr std::size_t BUFFER_SIZE = std::size_t{64} << 10;
+
+bool fitsFileOffset(std::uint64_t offset) {
+    return offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+}
+
+// Writes all count bytes at offset; false on any failure.
+bool writeAllAt(int fd, const char *data, std::size_t count, std::uint64_t offset) {
+    while (count > 0) {
+        const ssize_t written = ::pwrite(fd, data, count, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        const auto landed = static_cast<std::size_t>(written);
+        data += landed;
+        count -= landed;
+        offset += landed;
+    }
+    return true;
+}
+
+} // namespace
 
 BinaryFile::~BinaryFile() { discard(); }
 
 bool BinaryFile::open(std::string_view hostPath, Mode mode) {
     discard();
     failed_ = false;
+    mode_ = mode;
+    bufferStart_ = 0;
+    bufferLength_ = 0;
+    position_ = 0;
     if (detail::injectedFault(mode == Mode::Read ? Operation::OpenRead : Operation::OpenWrite))
         return false;
-    file_ = mode == Mode::Read ? detail::openFileForReading(hostPath)
-                               : detail::openPendingFile(hostPath, pending_);
-    return file_ != nullptr;
+    std::uint64_t size = 0;
+    fd_ = mode == Mode::Read ? detail::openRegularFile(hostPath, size)
+                             : detail::createPendingFile(hostPath, pending_);
+    if (fd_ >= 0 && !buffer_)
+        buffer_ = std::make_unique<char[]>(BUFFER_SIZE);
+    return fd_ >= 0;
+}
+
+// Reading: the buffer refilled from the current position; false at the end or on a failure.
+bool BinaryFile::fill() {
+    ssize_t count = 0;
+    do {
+        count = ::pread(fd_, buffer_.get(), BUFFER_SIZE, static_cast<off_t>(position_));
+    } while (count < 0 && (errno == EINTR || detail::readsMayBlock(fd_, errno)));
+    if (count < 0)
+        failed_ = true;
+    bufferStart_ = position_;
+    bufferLength_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+    return bufferLength_ > 0;
 }
 
 std::size_t BinaryFile::read(void *buffer, std::size_t count) {
-    if (file_ == nullptr || count == 0)
+    if (fd_ < 0 || mode_ != Mode::Read || count == 0)
         return 0;
     if (detail::injectedFault(Operation::Read)) {
         failed_ = true;
         return 0;
     }
-    const std::size_t read = std::fread(buffer, 1, count, file_);
-    if (read < count && std::ferror(file_) != 0)
+    auto *out = static_cast<char *>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const bool buffered = position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_;
+        if (!buffered && !fill())
+            break;
+        const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
+        const std::size_t piece = std::min(count - done, bufferLength_ - offset);
+        std::memcpy(out + done, buffer_.get() + offset, piece);
+        done += piece;
+        position_ += piece;
+    }
+    return done;
+}
+
+// Writing: the buffered bytes to the file; the buffer is empty afterwards.
+bool BinaryFile::flush() {
+    if (bufferLength_ > 0 && !writeAllAt(fd_, buffer_.get(), bufferLength_, bufferStart_))
         failed_ = true;
-    return read;
+    bufferStart_ = position_;
+    bufferLength_ = 0;
+    return !failed_;
+}
+
+// Writing: count bytes at the current position, into the buffer where they fit its window.
+void BinaryFile::put(const char *data, std::size_t count) {
+    const bool inWindow = position_ >= bufferStart_ && position_ <= bufferStart_ + bufferLength_ &&
+                          position_ - bufferStart_ + count <= BUFFER_SIZE;
+    if (!inWindow) {
+        if (!flush())
+            return;
+        if (count >= BUFFER_SIZE) {
+            if (!writeAllAt(fd_, data, count, position_))
+                failed_ = true;
+            position_ += count;
+            bufferStart_ = position_;
+            return;
+        }
+    }
+    const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
+    std::memcpy(buffer_.get() + offset, data, count);
+    bufferLength_ = std::max(bufferLength_, offset + count);
+    position_ += count;
 }
 
 bool BinaryFile::write(const void *data, std::size_t count) {
-    if (file_ == nullptr || failed_)
+    if (fd_ < 0 || mode_ != Mode::Write || failed_)
         return false;
-    if (!detail::writeToStream(file_, data, count))
+    if (detail::injectedFault(Operation::Write)) {
         failed_ = true;
+        return false;
+    }
+    if (detail::injectedFault(Operation::ShortWrite)) {
+        put(static_cast<const char *>(data), count / 2);
+        failed_ = true;
+        return false;
+    }
+    if (count > 0)
+        put(static_cast<const char *>(data), count);
     return !failed_;
 }
 
 bool BinaryFile::seek(std::uint64_t offset) {
-    if (file_ == nullptr)
+    if (fd_ < 0 || detail::injectedFault(Operation::Seek) || !fitsFileOffset(offset))
         return false;
-    if (detail::injectedFault(Operation::Seek))
-        return false;
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-        return false;
-    return ::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+    position_ = offset;
+    return true;
 }
 
 std::optional<std::uint64_t> BinaryFile::tell() {
-    if (file_ == nullptr)
+    if (fd_ < 0 || detail::injectedFault(Operation::Seek))
         return std::nullopt;
-    if (detail::injectedFault(Operation::Seek))
-        return std::nullopt;
-    const off_t position = ::ftello(file_);
-    if (position < 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(position);
+    return position_;
 }
 
 bool BinaryFile::close() {
-    if (pending_.temporary.empty())
-        return detail::closeNativeFile(file_, failed_);
-    return detail::closePendingFile(file_, pending_, failed_);
+    if (fd_ < 0)
+        return false;
+    if (mode_ == Mode::Write)
+        flush();
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (detail::injectedFault(Operation::Close) || !closed)
+        failed_ = true;
+    if (mode_ == Mode::Read)
+        return !failed_;
+    if (failed_) {
+        detail::discardPendingFile(pending_);
+        return false;
+    }
+    if (!detail::landPendingFile(pending_))
+        failed_ = true;
+    return !failed_;
 }
 
 void BinaryFile::discard() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    bufferLength_ = 0;
     detail::discardPendingFile(pending_);
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -71,7 +70,7 @@ public:
             // word there, and wherever the kernel declines.
             if (count == 0 && done >= sourceSize_)
                 return ChunkResult::End;
-            if (count < 0 && errno == EINTR)
+            if (count < 0 && (errno == EINTR || detail::readsMayBlock(source_, errno)))
                 continue;
             if (count < 0 && !kernelDeclines(errno))
                 return ChunkResult::WriteFailed;
@@ -87,7 +86,7 @@ private:
         ssize_t count = 0;
         do {
             count = ::read(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE));
-        } while (count < 0 && errno == EINTR);
+        } while (count < 0 && (errno == EINTR || detail::readsMayBlock(source_, errno)));
         if (count < 0)
             return ChunkResult::ReadFailed;
         if (count == 0)
@@ -111,11 +110,10 @@ private:
     std::unique_ptr<char[]> buffer_;
 };
 
-// Copies the whole source into the destination's temporary file, a chunk at a time.
-CopyStatus copyChunks(int source, int destination, std::uint64_t &bytesCopied) {
-    struct stat info {};
-    const std::uint64_t size =
-        ::fstat(source, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+// Copies the whole source, of size bytes when it was opened, into the destination's temporary
+// file, a chunk at a time. The copy ends at that size; a file that tells no size (0) is read
+// to its end.
+CopyStatus copyChunks(int source, int destination, std::uint64_t size, std::uint64_t &bytesCopied) {
     ChunkCopier copier(source, destination, size);
     for (;;) {
         if (detail::injectedFault(Operation::Read))
@@ -137,7 +135,10 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t &bytesCopied) {
         if (shortWrite)
             return CopyStatus::WriteFailed;
         switch (result) {
-        case ChunkResult::Copied: break;
+        case ChunkResult::Copied:
+            if (size > 0 && bytesCopied >= size)
+                return CopyStatus::Copied;
+            break;
         case ChunkResult::End: return CopyStatus::Copied;
         case ChunkResult::ReadFailed: return CopyStatus::ReadFailed;
         case ChunkResult::WriteFailed: return CopyStatus::WriteFailed;
@@ -150,7 +151,8 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t &bytesCopied) {
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath) {
     if (detail::injectedFault(Operation::OpenRead))
         return {CopyStatus::SourceMissing, 0};
-    Descriptor source(detail::openRegularFile(sourceHostPath));
+    std::uint64_t size = 0;
+    Descriptor source(detail::openRegularFile(sourceHostPath, size));
     if (source.get() < 0)
         return {CopyStatus::SourceMissing, 0};
     if (detail::injectedFault(Operation::OpenWrite))
@@ -160,7 +162,7 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
     if (destination.get() < 0)
         return {CopyStatus::WriteFailed, 0};
     CopyOutcome outcome{CopyStatus::Copied, 0};
-    outcome.status = copyChunks(source.get(), destination.get(), outcome.bytesCopied);
+    outcome.status = copyChunks(source.get(), destination.get(), size, outcome.bytesCopied);
     const bool closed = destination.close() && !detail::injectedFault(Operation::Close);
     if (outcome.status == CopyStatus::Copied &&
         (!closed || !detail::landPendingFile(guard.pending)))

@@ -43,7 +43,7 @@ namespace {
 
 // The open itself does not wait (a FIFO without a writer would block it); a descriptor that
 // does not name a regular file is closed at once. -1 then.
-int openIfRegular(std::string_view hostPath) {
+int openIfRegular(std::string_view hostPath, std::uint64_t &size) {
     const int fd =
         ::open(toNativePath(hostPath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -53,26 +53,30 @@ int openIfRegular(std::string_view hostPath) {
         ::close(fd);
         return -1;
     }
+    size = static_cast<std::uint64_t>(info.st_size);
     return fd;
 }
 
 } // namespace
 
-int detail::openRegularFile(std::string_view hostPath) {
-    const int fd = openIfRegular(hostPath);
-    // Reads block as usual from here on. F_SETFL changes only the status flags, of which the
-    // open set none but O_NONBLOCK.
-    if (fd >= 0 && ::fcntl(fd, F_SETFL, 0) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+int detail::openRegularFile(std::string_view hostPath, std::uint64_t &size) {
+    return openIfRegular(hostPath, size);
+}
+
+bool detail::readsMayBlock(int fd, int error) {
+    // F_SETFL changes only the status flags, of which the open set none but O_NONBLOCK.
+    return error == EAGAIN && ::fcntl(fd, F_SETFL, 0) == 0;
 }
 
 std::FILE *detail::openFileForReading(std::string_view hostPath) {
-    const int fd = openRegularFile(hostPath);
-    if (fd < 0)
+    std::uint64_t size = 0;
+    const int fd = openIfRegular(hostPath, size);
+    // A stream reads as usual, blocking.
+    if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         return nullptr;
+    }
     std::FILE *file = ::fdopen(fd, "rb");
     if (file == nullptr)
         ::close(fd);
@@ -137,7 +141,8 @@ bool canOpenForReading(std::string_view hostPath) {
     if (detail::injectedFault(Operation::OpenRead))
         return false;
     // Only opened to be closed: it need not leave non-blocking mode.
-    const int fd = openIfRegular(hostPath);
+    std::uint64_t size = 0;
+    const int fd = openIfRegular(hostPath, size);
     if (fd < 0)
         return false;
     ::close(fd);

@@ -1,6 +1,7 @@
 // Internal to the platform layer: opening native files the way the host platform would.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -9,10 +10,15 @@
 
 namespace platform::detail {
 
-// The native form of hostPath opened read-only when it is a regular file: a descriptor in
-// blocking mode, or -1. The open itself does not block, so a FIFO without a writer is refused
-// at once like a folder or a device.
-int openRegularFile(std::string_view hostPath);
+// The native form of hostPath opened read-only when it is a regular file: a descriptor, and
+// the file's size then, or -1. The open itself does not block, so a FIFO without a writer is
+// refused at once like a folder or a device. The descriptor stays non-blocking, which reads of
+// a regular file ignore; a read that fails for it all the same asks readsMayBlock.
+int openRegularFile(std::string_view hostPath, std::uint64_t &size);
+
+// After a read of fd failed with error: true when it failed only for want of blocking and fd
+// now blocks, so the read is worth repeating.
+bool readsMayBlock(int fd, int error);
 
 // The same as a stdio stream, or null.
 std::FILE *openFileForReading(std::string_view hostPath);
@@ -32,8 +38,8 @@ int createUniqueFile(const std::string &nativePrefix, std::string_view namePrefi
                      std::string_view suffix, std::string &createdName);
 
 // Begins a file written for hostPath: a descriptor open for writing on a new temporary file
-// in the destination's folder, or -1 when the destination is a folder or nothing can be
-// created beside it. pending names both files.
+// in the destination's folder, or -1 when nothing can be created beside it. pending names both
+// files. A folder at the destination is found when the file lands: the rename refuses it.
 int createPendingFile(std::string_view hostPath, PendingFile &pending);
 
 // The same as a stdio stream, or null.

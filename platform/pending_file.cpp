@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -14,18 +13,13 @@ namespace {
 constexpr std::string_view TEMPORARY_PREFIX = ".zr";
 constexpr std::string_view TEMPORARY_SUFFIX = ".part";
 
-bool isFolder(const std::string &nativePath) {
-    struct stat info {};
-    return ::lstat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 } // namespace
 
 int detail::createPendingFile(std::string_view hostPath, PendingFile &pending) {
     discardPendingFile(pending);
     std::string destination = toNativePath(hostPath);
     const std::size_t nameStart = destination.rfind('/') + 1; // 0 without a folder
-    if (nameStart == destination.size() || isFolder(destination))
+    if (nameStart == destination.size())
         return -1;
     std::string name;
     const int fd = createUniqueFile(destination.substr(0, nameStart), TEMPORARY_PREFIX,

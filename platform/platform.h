@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,7 +99,7 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
 // over the destination only when it is complete and closed without error; until then, and
 // whenever writing fails, the destination keeps what it held, and the temporary file is
 // removed. The rename replaces whatever the destination name is (a symlink included, which
-// is not written through), except a folder, which cannot be opened for writing. The file
+// is not written through), except a folder, which the rename refuses. The file
 // that lands has the permissions a plain create gives.
 
 namespace detail {
@@ -163,6 +164,9 @@ private:
 };
 
 // ---- Binary files ------------------------------------------------------------------------
+// Read and written through a buffer of its own at explicit offsets, so that seeking back to
+// patch a few bytes that are still buffered costs no system call: a small file is read with
+// one call and written with one.
 
 class BinaryFile {
 public:
@@ -176,7 +180,7 @@ public:
     // Read opens an existing regular file; Write begins a new file that replaces the
     // destination when closed.
     bool open(std::string_view hostPath, Mode mode);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0; }
     // Bytes read; fewer than count at the end of the file or on a read error (failed() then
     // tells which: a short copy must not pass for a whole one).
     std::size_t read(void *buffer, std::size_t count);
@@ -193,9 +197,19 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    std::FILE *file_ = nullptr;
+    bool fill();
+    bool flush();
+    void put(const char *data, std::size_t count);
+
+    int fd_ = -1;
+    Mode mode_ = Mode::Read;
     detail::PendingFile pending_;
     bool failed_ = false;
+    std::unique_ptr<char[]> buffer_;
+    // The buffer holds the bytes at [bufferStart_, bufferStart_ + bufferLength_) of the file.
+    std::uint64_t bufferStart_ = 0;
+    std::size_t bufferLength_ = 0;
+    std::uint64_t position_ = 0;
 };
 
 } // namespace platform

@@ -165,7 +165,7 @@ TEST_F(WrittenFilesTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
     }
 }
 
-TEST_F(WrittenFilesTest, AFolderAtTheNameCannotBeOpenedForWriting) {
+TEST_F(WrittenFilesTest, AFolderAtTheNameStaysAndTheWriteFails) {
     std::filesystem::create_directories(folder.native("out/dest"));
     for (const Writer &writer : writers()) {
         SCOPED_TRACE(writer.label);
