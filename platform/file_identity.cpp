@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
 #include <sys/stat.h>
 
 #include "platform/platform.h"
@@ -11,6 +14,29 @@ std::optional<FileIdentity> fileIdentity(std::string_view hostPath) {
     }
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                         static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath) {
+    const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(toNativePath(hostPath).c_str()),
+                                                      ::closedir);
+    if (!folder) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::set<std::string>{};
+        }
+        return std::nullopt;
+    }
+    std::set<std::string> names;
+    errno = 0;
+    while (const dirent *entry = ::readdir(folder.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace(name);
+        }
+    }
+    if (errno != 0) {
+        return std::nullopt;
+    }
+    return names;
 }
 
 bool isSymbolicLink(std::string_view hostPath) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,10 @@ struct FileIdentity {
 
 // The identity of the file the path reaches (symlinks followed), or nothing when none is there.
 std::optional<FileIdentity> fileIdentity(std::string_view hostPath);
+
+// The names in a folder (".", ".." left out), whatever they name; none at all for a folder that
+// does not exist; nothing known (nullopt) when the folder cannot be listed.
+std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath);
 
 // True when the path's last component is a symbolic link (whatever it points to, if anything).
 bool isSymbolicLink(std::string_view hostPath);

@@ -45,6 +45,11 @@ struct FileNode {
     std::string sequenceName;
     std::int32_t sequenceOrder = -1;
     std::string sequenceRelativePath;
+
+    // 1 when the destination is the source itself (an export into the folder the file lies
+    // in, or through a link to it): the file is already where the export puts it and is left
+    // as it is. Settled with the destinations, before anything is written.
+    std::int32_t isOwnDestination = 0;
 };
 
 struct PluginNode {

@@ -1,6 +1,7 @@
 #include "exporter/writer/destination_plan.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,7 +23,7 @@ constexpr std::string_view NOT_FOUND_HEADING = "file not found: ";
 struct Entry {
     FileKind kind;
     FileNode *node;
-    std::optional<FileIdentity> source;
+    std::optional<FileIdentity> source; // known once sources() ran
 };
 
 class Planner {
@@ -32,18 +33,16 @@ public:
     void plan() {
         listEntries(FileKind::Object, job_.objectSet);
         listEntries(FileKind::Image, job_.imageSet);
-        if (const auto scene = platform::fileIdentity(textOr(job_.sceneSourcePath))) {
-            sources_.insert(*scene);
-        }
-        for (const Entry &entry : singles_) {
-            if (!isHarmless(entry, entry.node->destPath)) {
-                move(entry);
+        for (const Entry *entry : singles_) {
+            if (!isHarmless(*entry, entry->node->destPath)) {
+                move(*entry);
             }
         }
         for (const auto &[order, frames] : sequences_) {
             placeSequence(frames);
         }
         placeScene();
+        markOwnDestinations();
     }
 
 private:
@@ -54,32 +53,63 @@ private:
                 taken_[kind].insert(node.key);
                 return;
             }
-            const Entry entry{kind, &node, platform::fileIdentity(node.sourcePath)};
-            if (entry.source) {
-                sources_.insert(*entry.source);
-            }
+            const Entry &entry = entries_.emplace_back(Entry{kind, &node, std::nullopt});
             if (node.sequenceOrder >= 0) {
-                sequences_[node.sequenceOrder].push_back(entry);
+                sequences_[node.sequenceOrder].push_back(&entry);
             } else {
                 taken_[kind].insert(node.key);
-                singles_.push_back(entry);
+                singles_.push_back(&entry);
             }
         });
+    }
+
+    // The identity of the file at path, looked up only when its folder holds that name: an
+    // export into a new folder looks up nothing.
+    std::optional<FileIdentity> presentAt(const std::string &path) {
+        const std::size_t cut = path.find_last_of("\\/");
+        if (cut != std::string::npos) {
+            const std::string folder = path.substr(0, cut);
+            auto listed = folders_.find(folder);
+            if (listed == folders_.end()) {
+                listed = folders_.emplace(folder, platform::folderEntryNames(folder)).first;
+            }
+            if (listed->second && !listed->second->contains(path.substr(cut + 1))) {
+                return std::nullopt;
+            }
+        }
+        return platform::fileIdentity(path);
+    }
+
+    // Every file the export reads, looked up once a destination holds a file at all.
+    const std::set<FileIdentity> &sources() {
+        if (!sourcesKnown_) {
+            sourcesKnown_ = true;
+            for (Entry &entry : entries_) {
+                entry.source = platform::fileIdentity(entry.node->sourcePath);
+                if (entry.source) {
+                    sources_.insert(*entry.source);
+                }
+            }
+            if (const auto scene = platform::fileIdentity(textOr(job_.sceneSourcePath))) {
+                sources_.insert(*scene);
+            }
+        }
+        return sources_;
     }
 
     // Writing the file that is at the destination (if any) loses nothing the export reads: it
     // is no source, or it is the entry's own source itself, which is left where it is. A
     // symlink to the own source is not the file itself: the entry goes elsewhere.
-    bool isHarmless(const Entry &entry, const std::string &destPath) const {
-        const auto present = platform::fileIdentity(destPath);
-        if (!present || !sources_.contains(*present)) {
+    bool isHarmless(const Entry &entry, const std::string &destPath) {
+        const auto present = presentAt(destPath);
+        if (!present || !sources().contains(*present)) {
             return true;
         }
         return present == entry.source && !platform::isSymbolicLink(destPath);
     }
 
     // A name that no other entry holds and whose file is harmless to the entry.
-    bool isFree(const Entry &entry, const std::string &name) const {
+    bool isFree(const Entry &entry, const std::string &name) {
         return !takenIn(entry.kind).contains(toLowerAscii(name)) &&
                isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, job_));
     }
@@ -103,20 +133,20 @@ private:
     }
 
     // The first prefix, from none on, under which every frame has a free name.
-    void placeSequence(const std::vector<Entry> &frames) {
+    void placeSequence(const std::vector<const Entry *> &frames) {
         for (std::int32_t counter = 0;; ++counter) {
-            const bool allFree = std::all_of(frames.begin(), frames.end(), [&](const Entry &frame) {
-                return isFree(frame, destinationName(frame.node->fileName, counter));
+            const bool allFree = std::all_of(frames.begin(), frames.end(), [&](const Entry *frame) {
+                return isFree(*frame, destinationName(frame->node->fileName, counter));
             });
             if (!allFree) {
                 continue;
             }
             const std::string reference =
                 destinationPath(FileKind::Image, PathForm::Relative,
-                                destinationName(frames.front().node->sequenceName, counter), job_);
-            for (const Entry &frame : frames) {
-                assign(frame, destinationName(frame.node->fileName, counter));
-                frame.node->sequenceRelativePath = reference;
+                                destinationName(frames.front()->node->sequenceName, counter), job_);
+            for (const Entry *frame : frames) {
+                assign(*frame, destinationName(frame->node->fileName, counter));
+                frame->node->sequenceRelativePath = reference;
             }
             return;
         }
@@ -141,16 +171,16 @@ private:
     }
 
     void placeScene() {
-        const auto present = platform::fileIdentity(textOr(job_.modifiedScenePath));
-        if (!present || !sources_.contains(*present)) {
+        const auto present = presentAt(textOr(job_.modifiedScenePath));
+        if (!present || !sources().contains(*present)) {
             return;
         }
         const std::string sceneName = textOr(job_.modifiedSceneName);
         for (std::int32_t counter = 1;; ++counter) {
             const std::string name = destinationName(sceneName, counter);
             const std::string path = textOr(job_.scenesDestDir) + "/" + name;
-            const auto there = platform::fileIdentity(path);
-            if (!there || !sources_.contains(*there)) {
+            const auto there = presentAt(path);
+            if (!there || !sources().contains(*there)) {
                 job_.modifiedSceneName = name;
                 job_.modifiedScenePath = path;
                 return;
@@ -158,11 +188,29 @@ private:
         }
     }
 
+    // An entry whose destination is its own source is left where it is: the export writes
+    // nothing there.
+    void markOwnDestinations() {
+        for (const Entry &entry : entries_) {
+            FileNode &node = *entry.node;
+            const auto present = presentAt(node.destPath);
+            if (present) {
+                sources(); // every entry's source known from here on
+            }
+            node.isOwnDestination =
+                present && present == entry.source && !platform::isSymbolicLink(node.destPath) ? 1
+                                                                                               : 0;
+        }
+    }
+
     ExportJob &job_;
+    std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
+    bool sourcesKnown_ = false;
     std::set<FileIdentity> sources_;
+    std::map<std::string, std::optional<std::set<std::string>>> folders_; // names present
     std::map<FileKind, std::set<std::string>> taken_; // lower-cased names in each kind's folder
-    std::vector<Entry> singles_;
-    std::map<std::int32_t, std::vector<Entry>> sequences_; // frames, by the order met
+    std::vector<const Entry *> singles_;
+    std::map<std::int32_t, std::vector<const Entry *>> sequences_; // frames, by the order met
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "exporter/writer/export_steps.h"
 
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,15 +23,6 @@ void stepForEntry(const ExportJob &job, const FileNode &node) {
     stepMonitor(job, 1, nullptr, nullptr);
 }
 
-// Exporting into the folder that the scene's files already lie in, or through a link to it,
-// makes a destination the source itself, whatever the path texts say. Such a file is already
-// where the export puts it and is left as it is (a symlink at the name is not the file).
-bool isItsOwnDestination(const FileNode &node) {
-    const auto source = platform::fileIdentity(node.sourcePath);
-    return source && source == platform::fileIdentity(node.destPath) &&
-           !platform::isSymbolicLink(node.destPath);
-}
-
 } // namespace
 
 void createContentDirectories(ExportJob &job) {
@@ -52,7 +42,7 @@ void createContentDirectories(ExportJob &job) {
 void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     forEachInOrder(imageSet.get(), [&job](const FileNode &node) {
         stepForEntry(job, node);
-        if (isItsOwnDestination(node)) {
+        if (node.isOwnDestination == 1) {
             return;
         }
         // A source that cannot be read was reported by the scan already.
@@ -65,7 +55,7 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
 void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, ExportJob &job) {
     forEachInOrder(objectSet.get(), [&job, &imageSet](const FileNode &node) {
         stepForEntry(job, node);
-        if (node.isNullObject == 1 || isItsOwnDestination(node)) {
+        if (node.isNullObject == 1 || node.isOwnDestination == 1) {
             return;
         }
         if (rewriteObjectFile(node.sourcePath, node.destPath, imageSet, job) ==

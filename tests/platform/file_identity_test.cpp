@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tests/support/temp_folder.h"
@@ -51,6 +52,29 @@ TEST_F(FileIdentityTest, NoFileNoIdentity) {
     EXPECT_FALSE(platform::fileIdentity(folder.host("dangling.tga")));
     EXPECT_TRUE(platform::isSymbolicLink(folder.host("dangling.tga")));
     EXPECT_FALSE(platform::isSymbolicLink(folder.host("missing.tga")));
+}
+
+TEST_F(FileIdentityTest, AFolderListsEveryNameItHolds) {
+    folder.write("a/file.tga", "one");
+    std::filesystem::create_directories(folder.native("a/sub"));
+    std::filesystem::create_symlink(folder.native("gone.tga"), folder.native("a/dangling.tga"));
+    std::filesystem::create_directory_symlink(folder.native("a"), folder.native("linked"));
+    const std::set<std::string> inA = {"dangling.tga", "file.tga", "sub"};
+    const struct {
+        const char *label;
+        std::string path;
+        std::set<std::string> names;
+    } cases[] = {
+        {"files, folders and dangling links alike", "a", inA},
+        {"through a symlinked folder", "linked", inA},
+        {"an empty folder", "a\\sub", {}},
+        {"no such folder", "missing", {}},
+        {"a file where the folder would be", "a\\file.tga", {}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(platform::folderEntryNames(folder.host(row.path)), row.names);
+    }
 }
 
 } // namespace

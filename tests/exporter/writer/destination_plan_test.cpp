@@ -63,6 +63,11 @@ TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
                                               {"maps/sky.tga", "images/sky.tga"},
                                               {"maps/sea.tga", "images/1_sea.tga"},
                                           }));
+    std::map<std::string, int> leftInPlace;
+    exporter::forEachInOrder(job.imageSet.get(), [&](const exporter::FileNode &node) {
+        leftInPlace[node.fileName] = node.isOwnDestination;
+    });
+    EXPECT_EQ(leftInPlace, (std::map<std::string, int>{{"sky.tga", 1}, {"sea.tga", 0}}));
 }
 
 TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
