@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "exporter/scan/file_set.h"
 #include "platform/platform.h"
@@ -32,10 +34,41 @@ bool exists(const std::string &nativePath) {
     return fs::is_regular_file(nativePath, error);
 }
 
+// The regular files of each folder asked about, each folder listed once: thousands of written
+// files cost a few listings, not a look-up each.
+class WrittenFiles {
+public:
+    bool contains(const std::string &nativePath) {
+        const fs::path path(nativePath);
+        auto folder = folders_.find(path.parent_path());
+        if (folder == folders_.end()) {
+            folder = folders_.emplace(path.parent_path(), list(path.parent_path())).first;
+        }
+        return folder->second.contains(path.filename());
+    }
+
+private:
+    static std::set<fs::path> list(const fs::path &folder) {
+        std::set<fs::path> names;
+        std::error_code error;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            std::error_code typeError;
+            if (entry->is_regular_file(typeError)) {
+                names.insert(entry->path().filename());
+            }
+        }
+        return names;
+    }
+
+    std::map<fs::path, std::set<fs::path>> folders_;
+};
+
 // mod_hist.log: an "Object Files:" and an "Image Files:" section of entries, each an
 // "Original File:" line, a " Relocated to:" line (but for null objects) and a status line.
 void countEntries(const fs::path &modHistLog, ExportSummary &summary) {
     std::ifstream in(modHistLog);
+    WrittenFiles writtenFiles;
     int *written = nullptr;
     std::string destination;
     bool inEntry = false;
@@ -57,7 +90,8 @@ void countEntries(const fs::path &modHistLog, ExportSummary &summary) {
                 ++summary.missing;
             } else if (status == exporter::NULL_OBJECT_STATUS) {
                 ++summary.nullObjects;
-            } else if (written != nullptr && !destination.empty() && exists(destination)) {
+            } else if (written != nullptr && !destination.empty() &&
+                       writtenFiles.contains(destination)) {
                 ++*written;
             }
         }
