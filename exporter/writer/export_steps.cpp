@@ -3,12 +3,14 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/writer/file_copy.h"
 #include "exporter/writer/object_rewrite.h"
+#include "exporter/writer/ordered_batch.h"
 #include "exporter/writer/scene_rewrite.h"
 #include "exporter/writer/working_copy.h"
 #include "exporter/writer/write_errors.h"
@@ -21,6 +23,17 @@ namespace {
 void stepForEntry(const ExportJob &job, const FileNode &node) {
     stepMonitor(job, 0, nullptr, node.fileName.c_str());
     stepMonitor(job, 1, nullptr, nullptr);
+}
+
+// The entries of a set that the export writes, in set order.
+std::vector<const FileNode *> entriesToWrite(const FileSet &set) {
+    std::vector<const FileNode *> entries;
+    forEachInOrder(set.get(), [&entries](const FileNode &node) {
+        if (node.isNullObject == 0 && node.isOwnDestination == 0) {
+            entries.push_back(&node);
+        }
+    });
+    return entries;
 }
 
 } // namespace
@@ -39,27 +52,55 @@ void createContentDirectories(ExportJob &job) {
     }
 }
 
+// Files are written a few at a time; the monitor's steps and the error entries still come in
+// set order, as they would one file after another. No destination is a file the export reads
+// (the plan saw to it), so no write changes what another one reads.
+
 void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
-    forEachInOrder(imageSet.get(), [&job](const FileNode &node) {
+    const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
+    OrderedBatch<FileCopy> copies(
+        entries.size(), batchHelpers(entries.size()), [&entries](std::size_t index) {
+            return copyFile(entries[index]->sourcePath, entries[index]->destPath);
+        });
+    std::size_t next = 0;
+    forEachInOrder(imageSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
-        if (node.isOwnDestination == 1) {
+        if (next == entries.size() || entries[next] != &node) {
             return;
         }
         // A source that cannot be read was reported by the scan already.
-        if (copyFile(node.sourcePath, node.destPath).result == CopyResult::WriteFailed) {
+        if (copies.result(next++).result == CopyResult::WriteFailed) {
             addWriteError(node.destPath, job);
         }
     });
 }
 
 void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, ExportJob &job) {
-    forEachInOrder(objectSet.get(), [&job, &imageSet](const FileNode &node) {
+    struct Rewrite {
+        RewriteResult result = RewriteResult::Written;
+        std::vector<std::string> unrelocated;
+    };
+    const std::vector<const FileNode *> entries = entriesToWrite(objectSet);
+    const ExportJob &settled = job;
+    OrderedBatch<Rewrite> rewrites(entries.size(), batchHelpers(entries.size()),
+                                   [&entries, &imageSet, &settled](std::size_t index) {
+                                       Rewrite rewrite;
+                                       rewrite.result = rewriteObjectFile(
+                                           entries[index]->sourcePath, entries[index]->destPath,
+                                           imageSet, settled, rewrite.unrelocated);
+                                       return rewrite;
+                                   });
+    std::size_t next = 0;
+    forEachInOrder(objectSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
-        if (node.isNullObject == 1 || node.isOwnDestination == 1) {
+        if (next == entries.size() || entries[next] != &node) {
             return;
         }
-        if (rewriteObjectFile(node.sourcePath, node.destPath, imageSet, job) ==
-            RewriteResult::WriteFailed) {
+        const Rewrite rewrite = rewrites.result(next++);
+        for (const std::string &reference : rewrite.unrelocated) {
+            addUnrelocatedReference(reference, node.sourcePath, job);
+        }
+        if (rewrite.result == RewriteResult::WriteFailed) {
             addWriteError(node.destPath, job);
         }
     });

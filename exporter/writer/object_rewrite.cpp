@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "exporter/core/export_job.h"
 #include "exporter/scan/path_rules.h"
@@ -56,7 +57,8 @@ bool writeReference(const ChunkId &id, std::string reference, ChunkFile &destina
 // relocated keeps its original sub-chunk, so the object loses nothing, and the user is told
 // which reference in which object still points outside the export.
 bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destination,
-                      const FileSet &imageSet, std::string_view objectPath, ExportJob &job) {
+                      const FileSet &imageSet, const ExportJob &job,
+                      std::vector<std::string> &unrelocated) {
     const std::optional<std::string> data = source.readSubChunkData();
     if (!data) {
         return false;
@@ -69,7 +71,7 @@ bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destinati
     if (!relocated.empty() && relocated.size() <= MAX_REFERENCE_LENGTH) {
         return writeReference(id, std::move(relocated), destination);
     }
-    addUnrelocatedReference(reference, objectPath, job);
+    unrelocated.emplace_back(reference);
     return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(data->size())) &&
            destination.writeBytes(data->data(), data->size());
 }
@@ -78,6 +80,18 @@ bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destinati
 
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, ExportJob &job) {
+    std::vector<std::string> unrelocated;
+    const RewriteResult result =
+        rewriteObjectFile(sourcePath, destPath, imageSet, std::as_const(job), unrelocated);
+    for (const std::string &reference : unrelocated) {
+        addUnrelocatedReference(reference, sourcePath, job);
+    }
+    return result;
+}
+
+RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
+                                const FileSet &imageSet, const ExportJob &job,
+                                std::vector<std::string> &unrelocated) {
     ChunkFile source;
     if (!source.openChunkFile(sourcePath, ChunkFile::Mode::Reading)) {
         return RewriteResult::SourceMissing;
@@ -100,7 +114,7 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
             destination.patchChunkSize();
             inSurface = source.copyToNextSurface(destination);
         } else if (isImageSubChunk(id)) {
-            if (!rewriteReference(id, source, destination, imageSet, sourcePath, job)) {
+            if (!rewriteReference(id, source, destination, imageSet, job, unrelocated)) {
                 break;
             }
         } else if (!source.copySubChunk(destination)) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "exporter/scan/file_set.h"
 
@@ -17,7 +19,16 @@ enum class RewriteResult {
     WriteFailed,   // the destination cannot be created or written whole; it is as it was
 };
 
+// Each reference that cannot be relocated keeps its original sub-chunk and is entered as an
+// error naming it and the object.
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, ExportJob &job);
+
+// The same, touching nothing shared (it may run beside other rewrites): the references that
+// could not be relocated are collected in unrelocated, in the order met, for the caller to
+// enter.
+RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
+                                const FileSet &imageSet, const ExportJob &job,
+                                std::vector<std::string> &unrelocated);
 
 } // namespace exporter

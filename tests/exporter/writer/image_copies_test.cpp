@@ -1,0 +1,124 @@
+// Enough images for the copies to overlap on workers: what the monitor, the error list and
+// the destinations show is what one copy after another would have shown.
+#include <algorithm>
+#include <cstdio>
+
+#include "exporter/writer/export_steps.h"
+#include "tests/exporter/writer/writer_fixtures.h"
+#include "tests/support/scoped_fault.h"
+
+namespace writer_test {
+namespace {
+
+using exporter::FileKind;
+
+constexpr int IMAGES = 40;
+
+std::string imageName(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, "img%02d.tga", index);
+    return name;
+}
+
+bool isIn(const std::vector<int> &list, int index) {
+    return std::find(list.begin(), list.end(), index) != list.end();
+}
+
+class ImageCopiesTest : public WriterTest {};
+
+TEST_F(ImageCopiesTest, OverlappingCopiesAreReportedInSetOrder) {
+    std::vector<int> everyImage(IMAGES);
+    for (int index = 0; index < IMAGES; ++index) {
+        everyImage[static_cast<std::size_t>(index)] = index;
+    }
+    // Destinations blocked by a folder cannot be written; missing sources the scan reports.
+    const struct {
+        const char *label;
+        std::vector<int> blocked;
+        std::vector<int> missing;
+    } cases[] = {
+        {"every copy succeeds", {}, {}},
+        {"failures spread over the set", {3, 17, 18, 39}, {0, 20}},
+        {"every destination blocked", everyImage, {}},
+    };
+    int rowNumber = 0;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        const std::string folder = "Images" + std::to_string(++rowNumber);
+        const std::filesystem::path images = exportDir() / folder / "images";
+        exporter::freeFileSet(job.imageSet);
+        job.imageCount = 0;
+        job.errors.clear();
+        hostCalls().clear();
+        aimAt(exportDir() / folder, "");
+        for (int index = 0; index < IMAGES; ++index) {
+            if (!isIn(row.missing, index)) {
+                writeFile(content() / folder / imageName(index), "pixels " + imageName(index));
+            }
+            listFile(FileKind::Image, folder + "/" + imageName(index));
+        }
+        exporter::createContentDirectories(job);
+        std::vector<std::string> expectedErrors = errorHeadings();
+        std::vector<std::string> expectedCalls;
+        for (int index = 0; index < IMAGES; ++index) {
+            if (isIn(row.blocked, index)) {
+                std::filesystem::create_directories(images / imageName(index));
+                if (!isIn(row.missing, index)) {
+                    expectedErrors.push_back("error writing file: " + host(images) + "\\" +
+                                             imageName(index));
+                }
+            }
+            expectedCalls.push_back("step 0 none \"" + imageName(index) + "\"");
+            expectedCalls.push_back("step 1 none none");
+        }
+
+        exporter::exportImageFiles(job.imageSet, job);
+
+        EXPECT_EQ(hostCalls(), expectedCalls);
+        EXPECT_EQ(errorHeadings(), expectedErrors);
+        for (int index = 0; index < IMAGES; ++index) {
+            if (!isIn(row.blocked, index) && !isIn(row.missing, index)) {
+                EXPECT_EQ(readFile(images / imageName(index)), "pixels " + imageName(index))
+                    << index;
+            }
+        }
+    }
+}
+
+// A copy that fails while others run beside it is one failure: its entry is the one error, its
+// destination keeps the earlier export's file, no temporary file is left, every other image
+// lands. Which copy meets the nth call depends on the workers' timing, so the test finds it
+// by its error.
+TEST_F(ImageCopiesTest, AFailureAmongOverlappingCopiesLosesNothing) {
+    const std::filesystem::path images = exportDir() / "images";
+    for (int index = 0; index < IMAGES; ++index) {
+        writeFile(content() / imageName(index), "pixels " + imageName(index));
+        listFile(FileKind::Image, imageName(index));
+        writeFile(images / imageName(index), "earlier " + imageName(index));
+    }
+    exporter::createContentDirectories(job);
+    for (const platform::Operation operation :
+         {platform::Operation::ShortWrite, platform::Operation::Rename}) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        job.errors.clear();
+        const testsupport::ScopedFault fault(operation, IMAGES / 2);
+
+        exporter::exportImageFiles(job.imageSet, job);
+
+        EXPECT_TRUE(fault.fired());
+        ASSERT_EQ(errorHeadings().size(), 1u);
+        const std::string prefix = "error writing file: " + host(images) + "\\";
+        const std::string failed = errorHeadings().front().substr(prefix.size());
+        for (int index = 0; index < IMAGES; ++index) {
+            const std::string name = imageName(index);
+            EXPECT_EQ(readFile(images / name), (name == failed ? "earlier " : "pixels ") + name);
+            writeFile(images / name, "earlier " + name);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(images),
+                                std::filesystem::directory_iterator()),
+                  IMAGES);
+    }
+}
+
+} // namespace
+} // namespace writer_test
