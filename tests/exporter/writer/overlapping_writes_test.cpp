@@ -1,9 +1,10 @@
-// Enough images for the copies to overlap on workers: what the monitor, the error list and
-// the destinations show is what one copy after another would have shown.
+// Enough files for their writes to overlap on threads: what the monitor, the error list and
+// the destinations show is what one write after another would have shown.
 #include <algorithm>
 #include <cstdio>
 
 #include "exporter/writer/export_steps.h"
+#include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/scoped_fault.h"
 
@@ -24,9 +25,9 @@ bool isIn(const std::vector<int> &list, int index) {
     return std::find(list.begin(), list.end(), index) != list.end();
 }
 
-class ImageCopiesTest : public WriterTest {};
+class OverlappingWritesTest : public WriterTest {};
 
-TEST_F(ImageCopiesTest, OverlappingCopiesAreReportedInSetOrder) {
+TEST_F(OverlappingWritesTest, OverlappingCopiesAreReportedInSetOrder) {
     std::vector<int> everyImage(IMAGES);
     for (int index = 0; index < IMAGES; ++index) {
         everyImage[static_cast<std::size_t>(index)] = index;
@@ -89,7 +90,7 @@ TEST_F(ImageCopiesTest, OverlappingCopiesAreReportedInSetOrder) {
 // destination keeps the earlier export's file, no temporary file is left, every other image
 // lands. Which copy meets the nth call depends on the workers' timing, so the test finds it
 // by its error.
-TEST_F(ImageCopiesTest, AFailureAmongOverlappingCopiesLosesNothing) {
+TEST_F(OverlappingWritesTest, AFailureAmongOverlappingCopiesLosesNothing) {
     const std::filesystem::path images = exportDir() / "images";
     for (int index = 0; index < IMAGES; ++index) {
         writeFile(content() / imageName(index), "pixels " + imageName(index));
@@ -117,6 +118,36 @@ TEST_F(ImageCopiesTest, AFailureAmongOverlappingCopiesLosesNothing) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(images),
                                 std::filesystem::directory_iterator()),
                   IMAGES);
+    }
+}
+
+// Each object names an image that is not listed: every rewrite adds its entry, and the entries
+// come in set order whichever thread rewrote which object.
+TEST_F(OverlappingWritesTest, ObjectsRewrittenSideBySideEnterTheirErrorsInSetOrder) {
+    constexpr int OBJECTS = 40;
+    std::vector<std::string> expected;
+    for (int index = 0; index < OBJECTS; ++index) {
+        const std::string name = "obj" + std::to_string(100 + index) + ".zrob";
+        const std::string lost = "lost" + std::to_string(index) + ".tga";
+        writeFile(
+            content() / name,
+            object_builder::objectFile({object_builder::surface(
+                "Skin", {object_builder::subChunk("TIMG", object_builder::terminated(lost))})}));
+        listFile(FileKind::Object, name);
+        expected.push_back("reference not relocated: " + lost);
+    }
+    exporter::createContentDirectories(job);
+    hostCalls().clear();
+    job.errors.clear();
+
+    exporter::exportObjectFiles(job.objectSet, job.imageSet, job);
+
+    EXPECT_EQ(errorHeadings(), expected);
+    EXPECT_EQ(hostCalls().size(), 2u * OBJECTS);
+    for (int index = 0; index < OBJECTS; ++index) {
+        const std::string name = "obj" + std::to_string(100 + index) + ".zrob";
+        EXPECT_EQ(hostCalls()[2 * index], "step 0 none \"" + name + "\"");
+        EXPECT_TRUE(std::filesystem::is_regular_file(exportDir() / "objects" / name)) << name;
     }
 }
 
