@@ -154,19 +154,21 @@ std::optional<std::uint64_t> BinaryFile::tell() {
 bool BinaryFile::close() {
     if (fd_ < 0)
         return false;
-    if (mode_ == Mode::Write)
-        flush();
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (detail::injectedFault(Operation::Close) || !closed)
-        failed_ = true;
-    if (mode_ == Mode::Read)
+    const auto closeFile = [this] {
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (detail::injectedFault(Operation::Close) || !closed)
+            failed_ = true;
         return !failed_;
-    if (failed_) {
+    };
+    if (mode_ == Mode::Read)
+        return closeFile();
+    if (!flush()) {
+        closeFile();
         detail::discardPendingFile(pending_);
         return false;
     }
-    if (!detail::landPendingFile(pending_))
+    if (!detail::landPendingFile(pending_, fd_, closeFile))
         failed_ = true;
     return !failed_;
 }

@@ -16,6 +16,8 @@ enum class Operation {
     MakeDirectory, // makeDirectory, each level of makeDirectories
     RemoveFile,
     ReserveFile,
+    UnnamedFile, // a written file's unnamed temporary file: refused as by a file system without
+                 // them, so the file is written under a temporary name instead
 };
 
 // Makes the nth call of op, counted from 1 from this call on, fail as the operation would

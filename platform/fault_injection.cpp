@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t OPERATION_COUNT = static_cast<std::size_t>(Operation::ReserveFile) + 1;
+constexpr std::size_t OPERATION_COUNT = static_cast<std::size_t>(Operation::UnnamedFile) + 1;
 
 struct PendingFaults {
     std::mutex lock;

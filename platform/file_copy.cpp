@@ -163,9 +163,10 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
         return {CopyStatus::WriteFailed, 0};
     CopyOutcome outcome{CopyStatus::Copied, 0};
     outcome.status = copyChunks(source.get(), destination.get(), size, outcome.bytesCopied);
-    const bool closed = destination.close() && !detail::injectedFault(Operation::Close);
     if (outcome.status == CopyStatus::Copied &&
-        (!closed || !detail::landPendingFile(guard.pending)))
+        !detail::landPendingFile(guard.pending, destination.get(), [&destination] {
+            return destination.close() && !detail::injectedFault(Operation::Close);
+        }))
         outcome.status = CopyStatus::WriteFailed;
     return outcome;
 }

@@ -27,20 +27,6 @@ bool makeOneLevel(const std::string &nativePath) {
 // Attempts before giving up on a folder where every candidate name is taken.
 constexpr int RESERVE_ATTEMPTS = 1000;
 
-std::string candidateStem() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof DIGITS - 2);
-    std::string stem;
-    for (int i = 0; i < 6; ++i)
-        stem += DIGITS[pick(generator)];
-    return stem;
-}
-
-} // namespace
-
-namespace {
-
 // The open itself does not wait (a FIFO without a writer would block it); a descriptor that
 // does not name a regular file is closed at once. -1 then.
 int openIfRegular(std::string_view hostPath, std::uint64_t &size) {
@@ -58,6 +44,16 @@ int openIfRegular(std::string_view hostPath, std::uint64_t &size) {
 }
 
 } // namespace
+
+std::string detail::uniqueStem() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof DIGITS - 2);
+    std::string stem;
+    for (int i = 0; i < 6; ++i)
+        stem += DIGITS[pick(generator)];
+    return stem;
+}
 
 int detail::openRegularFile(std::string_view hostPath, std::uint64_t &size) {
     return openIfRegular(hostPath, size);
@@ -87,7 +83,7 @@ int detail::createUniqueFile(const std::string &nativePrefix, std::string_view n
                              std::string_view suffix, std::string &createdName) {
     for (int attempt = 0; attempt < RESERVE_ATTEMPTS; ++attempt) {
         std::string name(namePrefix);
-        name += candidateStem();
+        name += uniqueStem();
         name += suffix;
         // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
         const int fd =

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ bool closeNativeFile(std::FILE *&file, bool &failed);
 // faults are injected here.
 bool writeToStream(std::FILE *file, const void *data, std::size_t count);
 
+// Six random letters and digits: the middle of a temporary file's name.
+std::string uniqueStem();
+
 // Creates a new file exclusively at nativePrefix followed by a name made of namePrefix, a
 // random stem and suffix (never guessed and checked): a descriptor open for writing, and the
 // name in createdName; -1 when no file could be created there.
@@ -39,15 +43,16 @@ int createUniqueFile(const std::string &nativePrefix, std::string_view namePrefi
 
 // Begins a file written for hostPath: a descriptor open for writing on a new temporary file
 // in the destination's folder, or -1 when nothing can be created beside it. pending names both
-// files. A folder at the destination is found when the file lands: the rename refuses it.
+// files. A folder at the destination is found when the file lands, which it refuses.
 int createPendingFile(std::string_view hostPath, PendingFile &pending);
 
 // The same as a stdio stream, or null.
 std::FILE *openPendingFile(std::string_view hostPath, PendingFile &pending);
 
-// Renames the temporary file over the destination; on failure the temporary file is
-// removed. Either way pending is then empty.
-bool landPendingFile(PendingFile &pending);
+// Closes the written file (closeFile closes fd and tells whether that went well) and puts it
+// in place; false, with the destination as it was and no temporary file left, when the close
+// or the landing failed. Either way pending is then empty.
+bool landPendingFile(PendingFile &pending, int fd, const std::function<bool()> &closeFile);
 
 // Removes the temporary file, if any, and empties pending.
 void discardPendingFile(PendingFile &pending);

@@ -2,7 +2,9 @@
 #include "platform/native_file.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -12,21 +14,78 @@ namespace {
 // taken for one of the export's own files.
 constexpr std::string_view TEMPORARY_PREFIX = ".zr";
 constexpr std::string_view TEMPORARY_SUFFIX = ".part";
+// Attempts at a free temporary name for an unnamed file that lands over an existing one.
+constexpr int NAMING_ATTEMPTS = 1000;
+
+// An unnamed file is given a name through its descriptor's entry in /proc.
+bool unnamedFilesCanLand() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+bool linkUnnamed(int fd, const std::string &nativePath) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, link, AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+std::string folderOf(const std::string &nativePath) {
+    return nativePath.substr(0, nativePath.rfind('/') + 1); // empty without a folder
+}
+
+// Gives the unnamed file a reserved temporary name beside its destination.
+bool nameUnnamed(int fd, detail::PendingFile &pending) {
+    const std::string folder = folderOf(pending.destination);
+    for (int attempt = 0; attempt < NAMING_ATTEMPTS; ++attempt) {
+        const std::string temporary = folder + std::string(TEMPORARY_PREFIX) +
+                                      detail::uniqueStem() + std::string(TEMPORARY_SUFFIX);
+        if (linkUnnamed(fd, temporary)) {
+            pending.temporary = temporary;
+            pending.unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Closes the file, then renames its temporary name over the destination.
+bool landNamed(detail::PendingFile &pending, const std::function<bool()> &closeFile) {
+    const bool landed =
+        closeFile() && std::rename(pending.temporary.c_str(), pending.destination.c_str()) == 0;
+    if (landed)
+        pending.temporary.clear();
+    return landed;
+}
 
 } // namespace
 
 int detail::createPendingFile(std::string_view hostPath, PendingFile &pending) {
     discardPendingFile(pending);
     std::string destination = toNativePath(hostPath);
-    const std::size_t nameStart = destination.rfind('/') + 1; // 0 without a folder
-    if (nameStart == destination.size())
+    const std::string folder = folderOf(destination);
+    if (folder.size() == destination.size())
         return -1;
+    if (unnamedFilesCanLand() && !injectedFault(Operation::UnnamedFile)) {
+        // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
+        const int fd =
+            ::open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            pending.destination = std::move(destination);
+            pending.unnamed = true;
+            return fd;
+        }
+        // Only a file system without unnamed files is worth the named way; a missing folder
+        // has room for neither.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return -1;
+    }
     std::string name;
-    const int fd = createUniqueFile(destination.substr(0, nameStart), TEMPORARY_PREFIX,
-                                    TEMPORARY_SUFFIX, name);
+    const int fd = createUniqueFile(folder, TEMPORARY_PREFIX, TEMPORARY_SUFFIX, name);
     if (fd < 0)
         return -1;
-    pending.temporary = destination.substr(0, nameStart) + name;
+    pending.temporary = folder + name;
     pending.destination = std::move(destination);
     return fd;
 }
@@ -53,13 +112,24 @@ bool detail::writeToStream(std::FILE *file, const void *data, std::size_t count)
     return count == 0 || std::fwrite(data, 1, count, file) == count;
 }
 
-bool detail::landPendingFile(PendingFile &pending) {
-    if (pending.temporary.empty())
-        return false;
-    const bool landed = !injectedFault(Operation::Rename) &&
-                        std::rename(pending.temporary.c_str(), pending.destination.c_str()) == 0;
-    if (landed)
-        pending.temporary.clear();
+bool detail::landPendingFile(PendingFile &pending, int fd, const std::function<bool()> &closeFile) {
+    bool landed = false;
+    if (pending.destination.empty() || injectedFault(Operation::Rename)) {
+        closeFile();
+    } else if (!pending.unnamed) {
+        landed = landNamed(pending, closeFile);
+    } else if (linkUnnamed(fd, pending.destination)) {
+        // The name was free: a file that does not close well is taken back, and the name
+        // holds nothing again, as before.
+        landed = closeFile();
+        if (!landed)
+            ::unlink(pending.destination.c_str());
+    } else if (errno == EEXIST && nameUnnamed(fd, pending)) {
+        // The name holds a file (or a link, or a folder): the new file replaces it whole.
+        landed = landNamed(pending, closeFile);
+    } else {
+        closeFile();
+    }
     discardPendingFile(pending);
     return landed;
 }
@@ -67,18 +137,20 @@ bool detail::landPendingFile(PendingFile &pending) {
 void detail::discardPendingFile(PendingFile &pending) {
     if (!pending.temporary.empty())
         ::unlink(pending.temporary.c_str());
-    pending.temporary.clear();
-    pending.destination.clear();
+    pending = PendingFile{};
 }
 
 bool detail::closePendingFile(std::FILE *&file, PendingFile &pending, bool &failed) {
-    if (!closeNativeFile(file, failed))
+    if (file == nullptr)
+        return false;
+    if (!failed && std::fflush(file) != 0)
         failed = true;
     if (failed) {
+        closeNativeFile(file, failed);
         discardPendingFile(pending);
         return false;
     }
-    if (!landPendingFile(pending))
+    if (!landPendingFile(pending, ::fileno(file), [&] { return closeNativeFile(file, failed); }))
         failed = true;
     return !failed;
 }

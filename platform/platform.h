@@ -100,18 +100,22 @@ struct CopyOutcome {
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath);
 
 // ---- Written files -----------------------------------------------------------------------
-// A file is written under a reserved temporary name in its destination's folder and renamed
-// over the destination only when it is complete and closed without error; until then, and
-// whenever writing fails, the destination keeps what it held, and the temporary file is
-// removed. The rename replaces whatever the destination name is (a symlink included, which
-// is not written through), except a folder, which the rename refuses. The file
-// that lands has the permissions a plain create gives.
+// A file is written as a temporary file in its destination's folder and put in place only
+// when it is complete and closed without error; until then, and whenever writing fails, the
+// destination keeps what it held, and the temporary file is removed. Where the file system
+// can, the temporary file has no name at all until it lands (a crash leaves nothing behind),
+// and lands by taking the destination's name when that is free; otherwise it is written under
+// a reserved temporary name, and the rename puts it over the destination. The rename replaces
+// whatever the destination name is (a symlink included, which is not written through), except a
+// folder, which the rename refuses. The file that lands has the permissions a plain create gives.
 
 namespace detail {
-// The names of a file being written: its temporary name and its destination (native).
+// A file being written: its destination (native) and its temporary name, which is empty while
+// the file is unnamed.
 struct PendingFile {
     std::string temporary;
     std::string destination;
+    bool unnamed = false;
 };
 } // namespace detail
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,6 +40,20 @@ struct Writer {
     const char *label;
     std::function<bool(const std::string &hostPath, bool finish)> write;
 };
+
+// Both ways a file is written: unnamed until it lands where the file system can, under a
+// temporary name where it cannot (the fault makes the platform take it for such a system).
+struct Way {
+    const char *label;
+    bool named;
+};
+constexpr Way WAYS[] = {{"unnamed", false}, {"named", true}};
+
+// Arms, for a named way, the refusal of the unnamed file for the next write.
+std::unique_ptr<testsupport::ScopedFault> forceWay(const Way &way) {
+    return way.named ? std::make_unique<testsupport::ScopedFault>(Operation::UnnamedFile, 1)
+                     : nullptr;
+}
 
 class WrittenFilesTest : public ::testing::Test {
 protected:
@@ -113,23 +128,27 @@ TEST_F(WrittenFilesTest, TheFileLandsAsAPlainNewFileWhateverTheNameHeld) {
          [this] { EXPECT_EQ(folder.read("sources/linked"), EARLIER_BYTES); }},
         {"a FIFO", [](const auto &dest) { ASSERT_EQ(::mkfifo(dest.c_str(), 0600), 0); }, [] {}},
     };
-    for (const Writer &writer : writers()) {
-        for (const auto &row : cases) {
-            SCOPED_TRACE(std::string(writer.label) + ", " + row.label);
-            const std::filesystem::path dest = folder.native("out/dest");
-            std::filesystem::remove(dest);
-            row.arrange(dest);
-            EXPECT_EQ(testsupport::runTimeBounded(
-                          [&] { return writer.write(folder.host("out\\dest"), true) ? 1 : 0; }),
-                      1);
-            struct stat info {};
-            ASSERT_EQ(::lstat(dest.c_str(), &info), 0);
-            EXPECT_TRUE(S_ISREG(info.st_mode));
-            EXPECT_EQ(info.st_nlink, 1u);
-            EXPECT_EQ(info.st_mode & 07777, expectedMode);
-            EXPECT_EQ(folder.read("out/dest"), NEW_BYTES);
-            EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
-            row.check();
+    for (const Way &way : WAYS) {
+        for (const Writer &writer : writers()) {
+            for (const auto &row : cases) {
+                SCOPED_TRACE(std::string(way.label) + ", " + writer.label + ", " + row.label);
+                const std::filesystem::path dest = folder.native("out/dest");
+                std::filesystem::remove(dest);
+                row.arrange(dest);
+                EXPECT_EQ(testsupport::runTimeBounded([&] {
+                              const auto fault = forceWay(way);
+                              return writer.write(folder.host("out\\dest"), true) ? 1 : 0;
+                          }),
+                          1);
+                struct stat info {};
+                ASSERT_EQ(::lstat(dest.c_str(), &info), 0);
+                EXPECT_TRUE(S_ISREG(info.st_mode));
+                EXPECT_EQ(info.st_nlink, 1u);
+                EXPECT_EQ(info.st_mode & 07777, expectedMode);
+                EXPECT_EQ(folder.read("out/dest"), NEW_BYTES);
+                EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
+                row.check();
+            }
         }
     }
 }
@@ -145,33 +164,74 @@ TEST_F(WrittenFilesTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
         {"the rename fails", Operation::Rename},
         {"the writer is destroyed open", std::nullopt},
     };
-    for (const Writer &writer : writers()) {
-        for (const auto &row : cases) {
-            if (!row.fault && std::string_view(writer.label) == "whole-file copy") {
-                continue; // a copy leaves nothing open
+    for (const Way &way : WAYS) {
+        for (const bool earlier : {true, false}) {
+            for (const Writer &writer : writers()) {
+                for (const auto &row : cases) {
+                    if (!row.fault && std::string_view(writer.label) == "whole-file copy") {
+                        continue; // a copy leaves nothing open
+                    }
+                    SCOPED_TRACE(std::string(way.label) + ", " +
+                                 (earlier ? "over an earlier file, " : "to a free name, ") +
+                                 writer.label + ", " + row.label);
+                    std::filesystem::remove(folder.native("out/dest"));
+                    if (earlier) {
+                        folder.write("out/dest", EARLIER_BYTES);
+                    }
+                    const auto wayFault = forceWay(way);
+                    if (row.fault) {
+                        const testsupport::ScopedFault fault(*row.fault, 1);
+                        EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
+                        EXPECT_TRUE(fault.fired());
+                    } else {
+                        EXPECT_TRUE(writer.write(folder.host("out\\dest"), false));
+                    }
+                    if (earlier) {
+                        EXPECT_EQ(folder.read("out/dest"), EARLIER_BYTES);
+                        EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
+                    } else {
+                        EXPECT_EQ(namesIn("out"), std::set<std::string>{});
+                    }
+                }
             }
-            SCOPED_TRACE(std::string(writer.label) + ", " + row.label);
-            folder.write("out/dest", EARLIER_BYTES);
-            if (row.fault) {
-                const testsupport::ScopedFault fault(*row.fault, 1);
-                EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
-                EXPECT_TRUE(fault.fired());
-            } else {
-                EXPECT_TRUE(writer.write(folder.host("out\\dest"), false));
-            }
-            EXPECT_EQ(folder.read("out/dest"), EARLIER_BYTES);
-            EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
         }
+    }
+}
+
+// While a file is being written nothing shows under its name; an unnamed one shows under no
+// name at all, so a crash cannot leave a partial file behind.
+TEST_F(WrittenFilesTest, AFileBeingWrittenShowsNowhereOrUnderAHiddenName) {
+    for (const Way &way : WAYS) {
+        SCOPED_TRACE(way.label);
+        std::filesystem::remove_all(folder.native("out"));
+        std::filesystem::create_directories(folder.native("out"));
+        const auto fault = forceWay(way);
+        platform::TextWriter writer;
+        ASSERT_TRUE(writer.open(folder.host("out\\dest")));
+        ASSERT_TRUE(writer.write(NEW_BYTES));
+        const std::set<std::string> names = namesIn("out");
+        if (way.named) {
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_TRUE(names.begin()->starts_with(".zr") && names.begin()->ends_with(".part"))
+                << *names.begin();
+        } else {
+            EXPECT_EQ(names, std::set<std::string>{});
+        }
+        EXPECT_TRUE(writer.close());
+        EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
     }
 }
 
 TEST_F(WrittenFilesTest, AFolderAtTheNameStaysAndTheWriteFails) {
     std::filesystem::create_directories(folder.native("out/dest"));
-    for (const Writer &writer : writers()) {
-        SCOPED_TRACE(writer.label);
-        EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
-        EXPECT_TRUE(std::filesystem::is_directory(folder.native("out/dest")));
-        EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
+    for (const Way &way : WAYS) {
+        for (const Writer &writer : writers()) {
+            SCOPED_TRACE(std::string(way.label) + ", " + writer.label);
+            const auto fault = forceWay(way);
+            EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
+            EXPECT_TRUE(std::filesystem::is_directory(folder.native("out/dest")));
+            EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
+        }
     }
 }
 
