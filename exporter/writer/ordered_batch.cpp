@@ -7,7 +7,7 @@ namespace exporter {
 namespace {
 
 constexpr std::size_t MAX_THREADS = 4;
-constexpr std::size_t MIN_TASKS_FOR_THREADS = 16;
+constexpr std::size_t MIN_TASKS_FOR_THREADS = 2;
 
 } // namespace
 

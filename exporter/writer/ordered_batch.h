@@ -82,8 +82,8 @@ private:
     std::vector<std::thread> helpers_;
 };
 
-// Threads beside the caller's for count tasks: enough tasks to be worth them, at most one
-// thread per core in all.
+// Threads beside the caller's for count tasks: none for a single task, at most one thread per
+// core in all. Even two large images copy faster side by side.
 std::size_t batchHelpers(std::size_t count);
 
 } // namespace exporter
