@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/core/module_state.h"
+#include "exporter/core/ordered_batch.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/scan/sequence_frames.h"
 
@@ -17,14 +19,40 @@ namespace {
 // Starts every walk so that the first path met is never taken for a repeat.
 constexpr std::string_view NO_PREVIOUS_PATH = " ";
 
+// A file the host reported, as the scan enters it.
+struct Reported {
+    std::string sourcePath;
+    std::string fileName;
+    std::int32_t flag = 0; // null object or clip
+    // A frame of a sequence: its path without the suffix, and its frame number.
+    std::string framePath;
+    std::int32_t frame = -1;
+};
+
+// Whether each reported source can be read, tried a few at a time: a scene of thousands of
+// files would otherwise wait on one look-up after another. A null object is never read.
+std::vector<char> readableSources(const std::vector<Reported> &reported, FileKind kind) {
+    OrderedBatch<char> tries(reported.size(), batchHelpers(reported.size()),
+                             [&reported, kind](std::size_t index) -> char {
+                                 const Reported &file = reported[index];
+                                 return kind == FileKind::Object && file.flag != 0
+                                            ? 0
+                                            : static_cast<char>(fileExists(file.sourcePath));
+                             });
+    std::vector<char> readable(reported.size());
+    for (std::size_t index = 0; index < reported.size(); ++index) {
+        readable[index] = tries.result(index);
+    }
+    return readable;
+}
+
 // Lists the source under its plain name or, when another source holds that name, under the
 // first numbered form that is free or already its own.
-void enterFile(FileSet &set, const std::string &sourcePath, const std::string &fileName,
-               FileKind kind, std::int32_t flag, ExportJob &job) {
+void enterFile(FileSet &set, const Reported &file, bool readable, FileKind kind, ExportJob &job) {
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
-        insertFile(set, sourcePath, fileName, destinationName(fileName, counter), clash, kind, flag,
-                   job);
+        insertFile(set, file.sourcePath, file.fileName, destinationName(file.fileName, counter),
+                   clash, kind, file.flag, job, readable);
         if (clash == 0) {
             return;
         }
@@ -32,22 +60,30 @@ void enterFile(FileSet &set, const std::string &sourcePath, const std::string &f
 }
 
 void collectObjects(const ItemServices &items, const ObjectServices &objects, ExportJob &job) {
+    std::vector<Reported> reported;
     std::string previous(NO_PREVIOUS_PATH);
     for (ZrItemId item = items.firstItem(ZR_ITEM_OBJECT, 0); item != 0;
          item = items.nextItem(item)) {
-        const char *reported = objects.objectFilename(item);
-        if (reported == nullptr) {
+        const char *filename = objects.objectFilename(item);
+        if (filename == nullptr) {
             continue;
         }
-        std::string path(reported);
+        std::string path(filename);
         if (path == previous) {
             continue;
         }
         const std::int32_t isNullObject =
             objects.pointCount(item) < 2 && objects.polygonCount(item) == 0 ? 1 : 0;
-        enterFile(job.objectSet, resolveSourcePath(FileKind::Object, path, job),
-                  destinationName(path, 0), FileKind::Object, isNullObject, job);
+        reported.push_back({resolveSourcePath(FileKind::Object, path, job),
+                            destinationName(path, 0),
+                            isNullObject,
+                            {},
+                            -1});
         previous = std::move(path);
+    }
+    const std::vector<char> readable = readableSources(reported, FileKind::Object);
+    for (std::size_t index = 0; index < reported.size(); ++index) {
+        enterFile(job.objectSet, reported[index], readable[index] != 0, FileKind::Object, job);
     }
 }
 
@@ -78,15 +114,15 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
     // A step below 1 would never reach the last frame. The frame counter is wider than a
     // frame number so that a range ending at the largest frame number still ends.
     const std::int64_t frameStep = std::max<std::int32_t>(job.frameStep, 1);
-    SequenceOrders sequenceOrders;
+    std::vector<Reported> reported;
     std::string previous(NO_PREVIOUS_PATH);
     for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
         for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += frameStep) {
-            const char *reported = images.imageFilename(image, static_cast<std::int32_t>(frame));
-            if (reported == nullptr) {
+            const char *filename = images.imageFilename(image, static_cast<std::int32_t>(frame));
+            if (filename == nullptr) {
                 continue;
             }
-            std::string path(reported);
+            std::string path(filename);
             if (path == previous) {
                 continue;
             }
@@ -100,14 +136,21 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
                 cut.erase(at);
                 isClip = 1;
             }
-            const std::string sourcePath = resolveSourcePath(FileKind::Image, cut, job);
-            const std::string fileName = destinationName(cut, 0);
-            enterFile(job.imageSet, sourcePath, fileName, FileKind::Image, isClip, job);
-            if (sequenceAt != std::string::npos && isClip == 0) {
-                markFrame(sourcePath, fileName, cut, static_cast<std::int32_t>(frame),
-                          sequenceOrders, job);
-            }
+            const bool isFrame = sequenceAt != std::string::npos && isClip == 0;
+            reported.push_back({resolveSourcePath(FileKind::Image, cut, job),
+                                destinationName(cut, 0), isClip, isFrame ? cut : std::string(),
+                                isFrame ? static_cast<std::int32_t>(frame) : -1});
             previous = std::move(path);
+        }
+    }
+    const std::vector<char> readable = readableSources(reported, FileKind::Image);
+    SequenceOrders sequenceOrders;
+    for (std::size_t index = 0; index < reported.size(); ++index) {
+        const Reported &file = reported[index];
+        enterFile(job.imageSet, file, readable[index] != 0, FileKind::Image, job);
+        if (file.frame >= 0) {
+            markFrame(file.sourcePath, file.fileName, file.framePath, file.frame, sequenceOrders,
+                      job);
         }
     }
 }

@@ -103,19 +103,21 @@ FileNode *findListed(const FileSet &set, std::string_view fileName, std::string_
     }
 }
 
-void classify(FileNode &node, FileKind kind, std::int32_t flag, ExportJob &job) {
+void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bool> readable,
+              ExportJob &job) {
     const bool flagged = flag != 0;
+    const auto exists = [&] { return readable ? *readable : fileExists(node.sourcePath) != 0; };
     if (kind == FileKind::Object) {
         node.isNullObject = flagged ? 1 : 0;
         if (flagged) {
             node.status = NULL_OBJECT_STATUS;
         } else {
-            node.status = fileExists(node.sourcePath) ? LOCATED_STATUS : NOT_FOUND_STATUS;
+            node.status = exists() ? LOCATED_STATUS : NOT_FOUND_STATUS;
         }
         ++job.objectCount;
     } else {
         node.isClip = flagged ? 1 : 0;
-        if (fileExists(node.sourcePath)) {
+        if (exists()) {
             node.status = flagged ? CLIP_STATUS : IMAGE_STATUS;
         } else {
             node.status = NOT_FOUND_STATUS;
@@ -131,7 +133,7 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, ExportJob &job) 
 
 void insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                 std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                std::int32_t flag, ExportJob &job) {
+                std::int32_t flag, ExportJob &job, std::optional<bool> readable) {
     const std::string key = toLowerAscii(std::string(candidateName));
     const std::string sourceKey = toLowerAscii(std::string(sourcePath));
     insertBalanced(
@@ -149,7 +151,7 @@ void insertFile(FileSet &set, std::string_view sourcePath, std::string_view file
             const std::string_view exportedName = numbered ? candidateName : fileName;
             node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, job);
             node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, job);
-            classify(*node, kind, flag, job);
+            classify(*node, kind, flag, readable, job);
             return node;
         });
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,10 +67,12 @@ using PluginSet = std::unique_ptr<PluginNode>;
 
 // Enters a file under candidateName (the plain name or a numbered form). clash is set to 1
 // when the key is held by another source, to 0 when this source is already listed, and left
-// untouched when a node is created (classified, counted, error entry when missing).
+// untouched when a node is created (classified, counted, error entry when missing). readable
+// tells whether the source can be read when the caller found out already; otherwise the new
+// node's source is tried.
 void insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                 std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                std::int32_t flag, ExportJob &job);
+                std::int32_t flag, ExportJob &job, std::optional<bool> readable = std::nullopt);
 
 // The relative path of the entry for this source listed under fileName or a numbered form
 // of it; the empty text when there is none.

@@ -10,7 +10,7 @@
 #include "exporter/scan/path_rules.h"
 #include "exporter/writer/file_copy.h"
 #include "exporter/writer/object_rewrite.h"
-#include "exporter/writer/ordered_batch.h"
+#include "exporter/core/ordered_batch.h"
 #include "exporter/writer/scene_rewrite.h"
 #include "exporter/writer/working_copy.h"
 #include "exporter/writer/write_errors.h"

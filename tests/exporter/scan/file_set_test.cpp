@@ -159,8 +159,11 @@ TEST_F(FileSetTest, LookupFindsEachSourcesOwnEntry) {
     enter(set, "C:\\d\\1_wood.tga", "1_wood.tga", job);
     enter(set, "C:\\b\\Wood.tga", "Wood.tga", job);
     for (int i = 0; i < 20; ++i) {
-        enter(set, "C:\\filler\\f" + std::to_string(i) + ".tga", "f" + std::to_string(i) + ".tga",
-              job);
+        // Built piece by piece: GCC 12 takes the operator+ chain for an overlapping copy.
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ".tga";
+        enter(set, std::string("C:\\filler\\").append(name), name, job);
     }
     struct Case {
         const char *label;

@@ -1,4 +1,4 @@
-#include "exporter/writer/ordered_batch.h"
+#include "exporter/core/ordered_batch.h"
 
 #include <algorithm>
 
