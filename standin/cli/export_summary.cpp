@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "exporter/scan/file_set.h"
 #include "platform/platform.h"
@@ -39,29 +39,33 @@ bool exists(const std::string &nativePath) {
 class WrittenFiles {
 public:
     bool contains(const std::string &nativePath) {
-        const fs::path path(nativePath);
-        auto folder = folders_.find(path.parent_path());
-        if (folder == folders_.end()) {
-            folder = folders_.emplace(path.parent_path(), list(path.parent_path())).first;
+        const std::size_t cut = nativePath.rfind('/');
+        if (cut == std::string::npos) {
+            return exists(nativePath);
         }
-        return folder->second.contains(path.filename());
+        const std::string folder = nativePath.substr(0, cut + 1);
+        auto listed = folders_.find(folder);
+        if (listed == folders_.end()) {
+            listed = folders_.emplace(folder, list(folder)).first;
+        }
+        return listed->second.contains(nativePath.substr(cut + 1));
     }
 
 private:
-    static std::set<fs::path> list(const fs::path &folder) {
-        std::set<fs::path> names;
+    static std::unordered_set<std::string> list(const std::string &folder) {
+        std::unordered_set<std::string> names;
         std::error_code error;
         for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
              entry.increment(error)) {
             std::error_code typeError;
             if (entry->is_regular_file(typeError)) {
-                names.insert(entry->path().filename());
+                names.insert(entry->path().filename().string());
             }
         }
         return names;
     }
 
-    std::map<fs::path, std::set<fs::path>> folders_;
+    std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
 };
 
 // mod_hist.log: an "Object Files:" and an "Image Files:" section of entries, each an
