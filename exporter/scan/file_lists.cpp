@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,14 +48,16 @@ std::vector<char> readableSources(const std::vector<Reported> &reported, FileKin
 }
 
 // Lists the source under its plain name or, when another source holds that name, under the
-// first numbered form that is free or already its own.
-void enterFile(FileSet &set, const Reported &file, bool readable, FileKind kind, ExportJob &job) {
+// first numbered form that is free or already its own. Returns the source's entry.
+FileNode *enterFile(FileSet &set, const Reported &file, bool readable, FileKind kind,
+                    ExportJob &job) {
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
-        insertFile(set, file.sourcePath, file.fileName, destinationName(file.fileName, counter),
-                   clash, kind, file.flag, job, readable);
+        FileNode *listed =
+            insertFile(set, file.sourcePath, file.fileName, destinationName(file.fileName, counter),
+                       clash, kind, file.flag, job, readable);
         if (clash == 0) {
-            return;
+            return listed;
         }
     }
 }
@@ -87,28 +90,40 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects, Ex
     }
 }
 
-// The sequences met so far, by the lower-cased source of their own reference, with the order
-// in which they were met.
-using SequenceOrders = std::map<std::string, std::int32_t>;
-
-// Marks the listed frame as one of the sequence whose frame `frame` it is. A file already
-// listed (as a still, say) joins the sequence too: one file has one destination, and the
-// sequence must find it under its pattern. A file that is a frame of two sequences stays
-// with the first.
-void markFrame(const std::string &sourcePath, const std::string &fileName,
-               std::string_view framePath, std::int32_t frame, SequenceOrders &orders,
-               ExportJob &job) {
-    FileNode *node = findFileNode(job.imageSet, fileName, sourcePath);
-    if (node == nullptr || !node->sequenceKey.empty()) {
-        return;
+// Marks listed frames as the frames of their sequences, numbering the sequences in the order
+// met. A file already listed (as a still, say) joins the sequence too: one file has one
+// destination, and the sequence must find it under its pattern. A file that is a frame of two
+// sequences stays with the first.
+class FrameMarker {
+public:
+    void mark(FileNode &node, std::string_view framePath, std::int32_t frame, ExportJob &job) {
+        if (!node.sequenceKey.empty()) {
+            return;
+        }
+        // Frames come sequence after sequence: the last sequence's names serve most of them.
+        std::string reference = sequenceReferenceOf(framePath, frame);
+        if (!last_ || reference != last_->reference) {
+            std::string key = toLowerAscii(resolveSourcePath(FileKind::Image, reference, job));
+            const std::int32_t order =
+                orders_.try_emplace(key, static_cast<std::int32_t>(orders_.size())).first->second;
+            std::string name = destinationName(reference, 0);
+            last_ = Sequence{std::move(reference), std::move(key), std::move(name), order};
+        }
+        node.sequenceKey = last_->key;
+        node.sequenceName = last_->name;
+        node.sequenceOrder = last_->order;
     }
-    const std::string reference = sequenceReferenceOf(framePath, frame);
-    node->sequenceKey = toLowerAscii(resolveSourcePath(FileKind::Image, reference, job));
-    node->sequenceName = destinationName(reference, 0);
-    node->sequenceOrder =
-        orders.try_emplace(node->sequenceKey, static_cast<std::int32_t>(orders.size()))
-            .first->second;
-}
+
+private:
+    struct Sequence {
+        std::string reference;
+        std::string key; // the lower-cased source of the sequence's own reference
+        std::string name;
+        std::int32_t order;
+    };
+    std::map<std::string, std::int32_t> orders_; // by key
+    std::optional<Sequence> last_;
+};
 
 void collectImages(const ImageListServices &images, ExportJob &job) {
     // A step below 1 would never reach the last frame. The frame counter is wider than a
@@ -144,13 +159,12 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
         }
     }
     const std::vector<char> readable = readableSources(reported, FileKind::Image);
-    SequenceOrders sequenceOrders;
+    FrameMarker frames;
     for (std::size_t index = 0; index < reported.size(); ++index) {
         const Reported &file = reported[index];
-        enterFile(job.imageSet, file, readable[index] != 0, FileKind::Image, job);
-        if (file.frame >= 0) {
-            markFrame(file.sourcePath, file.fileName, file.framePath, file.frame, sequenceOrders,
-                      job);
+        FileNode *node = enterFile(job.imageSet, file, readable[index] != 0, FileKind::Image, job);
+        if (file.frame >= 0 && node != nullptr) {
+            frames.mark(*node, file.framePath, file.frame, job);
         }
     }
 }

@@ -131,16 +131,21 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
 
 } // namespace
 
-void insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
-                std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                std::int32_t flag, ExportJob &job, std::optional<bool> readable) {
+FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
+                     std::string_view candidateName, std::int32_t &clash, FileKind kind,
+                     std::int32_t flag, ExportJob &job, std::optional<bool> readable) {
     const std::string key = toLowerAscii(std::string(candidateName));
     const std::string sourceKey = toLowerAscii(std::string(sourcePath));
+    FileNode *listed = nullptr;
     insertBalanced(
         set, [&](const FileNode &node) { return key.compare(node.key); },
-        [&](const FileNode &node) { clash = sourceKey == node.sourceKey ? 0 : 1; },
+        [&](FileNode &node) {
+            clash = sourceKey == node.sourceKey ? 0 : 1;
+            listed = clash == 0 ? &node : nullptr;
+        },
         [&] {
             auto node = std::make_unique<FileNode>();
+            listed = node.get();
             node->sourcePath = sourcePath;
             node->fileName = fileName;
             node->key = key;
@@ -154,10 +159,7 @@ void insertFile(FileSet &set, std::string_view sourcePath, std::string_view file
             classify(*node, kind, flag, readable, job);
             return node;
         });
-}
-
-FileNode *findFileNode(FileSet &set, std::string_view fileName, std::string_view sourcePath) {
-    return findListed(set, fileName, sourcePath);
+    return listed;
 }
 
 std::string findRelativePath(const FileSet &set, std::string_view fileName,

@@ -69,18 +69,17 @@ using PluginSet = std::unique_ptr<PluginNode>;
 // when the key is held by another source, to 0 when this source is already listed, and left
 // untouched when a node is created (classified, counted, error entry when missing). readable
 // tells whether the source can be read when the caller found out already; otherwise the new
-// node's source is tried.
-void insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
-                std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                std::int32_t flag, ExportJob &job, std::optional<bool> readable = std::nullopt);
+// node's source is tried. Returns the entry that lists this source under candidateName (the
+// new one, or the one there already), or null on a clash.
+FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
+                     std::string_view candidateName, std::int32_t &clash, FileKind kind,
+                     std::int32_t flag, ExportJob &job,
+                     std::optional<bool> readable = std::nullopt);
 
 // The relative path of the entry for this source listed under fileName or a numbered form
 // of it; the empty text when there is none.
 std::string findRelativePath(const FileSet &set, std::string_view fileName,
                              std::string_view sourcePath);
-
-// The entry for this source listed under fileName or a numbered form of it, or none.
-FileNode *findFileNode(FileSet &set, std::string_view fileName, std::string_view sourcePath);
 
 // The relocated reference of the sequence whose own reference resolves to sequenceSourcePath
 // (without its suffix); the empty text when no frame of it is listed.
