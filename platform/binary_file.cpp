@@ -52,7 +52,7 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode) {
     fd_ = mode == Mode::Read ? detail::openRegularFile(hostPath, size)
                              : detail::createPendingFile(hostPath, pending_);
     if (fd_ >= 0 && !buffer_)
-        buffer_ = std::make_unique<char[]>(BUFFER_SIZE);
+        buffer_ = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
     return fd_ >= 0;
 }
 

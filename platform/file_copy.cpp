@@ -82,7 +82,7 @@ public:
 private:
     ChunkResult copyThroughBuffer(std::size_t limit, std::size_t &copied) {
         if (!buffer_)
-            buffer_ = std::make_unique<char[]>(COPY_CHUNK_SIZE);
+            buffer_ = std::make_unique_for_overwrite<char[]>(COPY_CHUNK_SIZE);
         ssize_t count = 0;
         do {
             count = ::read(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE));
