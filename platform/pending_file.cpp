@@ -17,13 +17,18 @@ constexpr std::string_view TEMPORARY_SUFFIX = ".part";
 // Attempts at a free temporary name for an unnamed file that lands over an existing one.
 constexpr int NAMING_ATTEMPTS = 1000;
 
-// An unnamed file is given a name through its descriptor's entry in /proc.
+// An unnamed file is given a name through its descriptor; kernels that allow that only to
+// privileged processes are served through the descriptor's entry in /proc.
 bool unnamedFilesCanLand() {
     static const bool available = ::access("/proc/self/fd", X_OK) == 0;
     return available;
 }
 
 bool linkUnnamed(int fd, const std::string &nativePath) {
+    if (::linkat(fd, "", AT_FDCWD, nativePath.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != EPERM && errno != ENOENT)
+        return false;
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     return ::linkat(AT_FDCWD, link, AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) == 0;
