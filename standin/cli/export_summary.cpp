@@ -1,8 +1,10 @@
 #include "standin/cli/export_summary.h"
 
 #include <cstdio>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,12 +56,17 @@ public:
 private:
     static std::unordered_set<std::string> list(const std::string &folder) {
         std::unordered_set<std::string> names;
-        std::error_code error;
-        for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-             entry.increment(error)) {
-            std::error_code typeError;
-            if (entry->is_regular_file(typeError)) {
-                names.insert(entry->path().filename().string());
+        const std::unique_ptr<DIR, int (*)(DIR *)> listing(::opendir(folder.c_str()), ::closedir);
+        if (!listing) {
+            return names;
+        }
+        while (const dirent *entry = ::readdir(listing.get())) {
+            // The kind the listing tells, or (where it tells none, or for a link) the file's own.
+            const bool regular = entry->d_type == DT_REG ||
+                                 ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+                                  exists(folder + entry->d_name));
+            if (regular) {
+                names.emplace(entry->d_name);
             }
         }
         return names;
