@@ -1,8 +1,14 @@
 // Scene files: text lines, CR LF or LF. The lines the host acts on are listed in scene.h;
 // every line is kept as loaded, so a saved copy reads like the file.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "standin/object_file.h"
 #include "standin/regular_file.h"
@@ -73,11 +79,53 @@ std::optional<std::string_view> expectedArgument(std::string_view keyword) {
     return std::nullopt;
 }
 
+// The surface images of each object file, by its native path.
+using ObjectImages = std::unordered_map<std::string, std::vector<std::string>>;
+
+// Reads every object file the lines load a few at a time, one thread per core: a scene of
+// thousands of objects would otherwise wait on one file after another.
+ObjectImages readObjectsAhead(const std::vector<std::string> &lines,
+                              const std::string &contentFolder) {
+    std::vector<std::string> paths;
+    std::unordered_set<std::string> met;
+    for (const std::string &line : lines) {
+        const auto [keyword, argument] = splitKeyword(line);
+        if (keyword == "LoadObject" && !argument.empty()) {
+            std::string path = resolveReference(argument, contentFolder);
+            if (met.insert(path).second) {
+                paths.push_back(std::move(path));
+            }
+        }
+    }
+    std::vector<std::vector<std::string>> images(paths.size());
+    std::atomic<std::size_t> next{0};
+    const auto readRest = [&] {
+        for (std::size_t index = next++; index < paths.size(); index = next++) {
+            images[index] = surfaceImageReferencesOfFile(paths[index]);
+        }
+    };
+    const std::size_t helpers =
+        paths.size() < 2 ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < helpers; ++index) {
+        threads.emplace_back(readRest);
+    }
+    readRest();
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    ObjectImages objectImages;
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        objectImages.emplace(std::move(paths[index]), std::move(images[index]));
+    }
+    return objectImages;
+}
+
 // A line the host acts on whose argument is malformed would be read as something else
 // without a word, so it is refused: the error says what the keyword needs. Any other line
 // is kept as it is.
 std::optional<std::string> readLine(const std::string &line, const std::string &contentFolder,
-                                    Scene &scene) {
+                                    const ObjectImages &objectImages, Scene &scene) {
     scene.lines.push_back(line);
     const auto [keyword, argument] = splitKeyword(line);
     const auto expected = expectedArgument(keyword);
@@ -88,8 +136,10 @@ std::optional<std::string> readLine(const std::string &line, const std::string &
         return std::string(keyword) + " needs " + std::string(*expected);
     }
     if (keyword == "LoadObject") {
+        const std::string path = resolveReference(argument, contentFolder);
+        const auto read = objectImages.find(path);
         auto surfaceImages =
-            surfaceImageReferencesOfFile(resolveReference(argument, contentFolder));
+            read != objectImages.end() ? read->second : surfaceImageReferencesOfFile(path);
         for (const auto &reference : surfaceImages) {
             scene.listImage(reference);
         }
@@ -118,21 +168,24 @@ SceneLoad loadSceneFile(const std::string &nativeScenePath,
     }
     const std::string contentFolder =
         nativeContentFolder ? *nativeContentFolder : defaultContentFolder(nativeScenePath);
-    Scene scene;
-    scene.filename = hostPathOf(nativeScenePath);
-    scene.name = std::filesystem::path(nativeScenePath).filename().string();
-    std::size_t lineNumber = 1;
-    for (std::size_t start = 0; start < text->size(); ++lineNumber) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text->size();) {
         const std::size_t newline = std::min(text->find('\n', start), text->size());
-        std::string line = text->substr(start, newline - start);
+        std::string &line = lines.emplace_back(text->substr(start, newline - start));
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (const auto problem = readLine(line, contentFolder, scene)) {
-            return {std::nullopt,
-                    nativeScenePath + ":" + std::to_string(lineNumber) + ": " + *problem};
-        }
         start = newline + 1;
+    }
+    const ObjectImages objectImages = readObjectsAhead(lines, contentFolder);
+    Scene scene;
+    scene.filename = hostPathOf(nativeScenePath);
+    scene.name = std::filesystem::path(nativeScenePath).filename().string();
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (const auto problem = readLine(lines[index], contentFolder, objectImages, scene)) {
+            return {std::nullopt,
+                    nativeScenePath + ":" + std::to_string(index + 1) + ": " + *problem};
+        }
     }
     return {std::move(scene), {}};
 }
