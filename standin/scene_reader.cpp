@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -108,7 +109,11 @@ ObjectImages readObjectsAhead(const std::vector<std::string> &lines,
         paths.size() < 2 ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
     std::vector<std::thread> threads;
     for (std::size_t index = 0; index < helpers; ++index) {
-        threads.emplace_back(readRest);
+        try {
+            threads.emplace_back(readRest);
+        } catch (const std::system_error &) {
+            break; // no thread to be had: fewer threads read the files
+        }
     }
     readRest();
     for (std::thread &thread : threads) {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,10 +23,14 @@ public:
         : count_(count), task_(std::move(task)), slots_(std::make_unique<Slot[]>(count)) {
         helpers_.reserve(helpers);
         for (std::size_t index = 0; index < helpers; ++index) {
-            helpers_.emplace_back([this] {
-                while (runNext()) {
-                }
-            });
+            try {
+                helpers_.emplace_back([this] {
+                    while (runNext()) {
+                    }
+                });
+            } catch (const std::system_error &) {
+                break; // no thread to be had: fewer threads run the tasks
+            }
         }
     }
     OrderedBatch(const OrderedBatch &) = delete;

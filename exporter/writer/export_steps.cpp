@@ -7,10 +7,10 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
+#include "exporter/core/ordered_batch.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/writer/file_copy.h"
 #include "exporter/writer/object_rewrite.h"
-#include "exporter/core/ordered_batch.h"
 #include "exporter/writer/scene_rewrite.h"
 #include "exporter/writer/working_copy.h"
 #include "exporter/writer/write_errors.h"
@@ -55,7 +55,6 @@ void createContentDirectories(ExportJob &job) {
 // Files are written a few at a time; the monitor's steps and the error entries still come in
 // set order, as they would one file after another. No destination is a file the export reads
 // (the plan saw to it), so no write changes what another one reads.
-
 void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
     OrderedBatch<FileCopy> copies(
@@ -81,6 +80,7 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
         std::vector<std::string> unrelocated;
     };
     const std::vector<const FileNode *> entries = entriesToWrite(objectSet);
+    // The rewrites only read the job; what they find to report is entered here, in order.
     const ExportJob &settled = job;
     OrderedBatch<Rewrite> rewrites(entries.size(), batchHelpers(entries.size()),
                                    [&entries, &imageSet, &settled](std::size_t index) {
