@@ -1,52 +1,40 @@
 #include "platform/fault_injection.h"
 
 #include <array>
-#include <mutex>
+#include <atomic>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t OPERATION_COUNT = static_cast<std::size_t>(Operation::UnnamedFile) + 1;
 
-struct PendingFaults {
-    std::mutex lock;
-    // Calls left until the failing one; 0 when nothing is armed.
-    std::array<int, OPERATION_COUNT> callsLeft{};
-};
-
-PendingFaults &pendingFaults() {
-    static PendingFaults faults;
-    return faults;
+// Calls left until the failing one, per operation; 0 when nothing is armed. Every platform
+// call asks, from every thread that writes files: an unarmed operation costs one load.
+std::array<std::atomic<int>, OPERATION_COUNT> &callsLeft() {
+    static std::array<std::atomic<int>, OPERATION_COUNT> left{};
+    return left;
 }
+
+std::atomic<int> &callsLeft(Operation op) { return callsLeft()[static_cast<std::size_t>(op)]; }
 
 } // namespace
 
-void failNthCall(Operation op, int n) {
-    PendingFaults &faults = pendingFaults();
-    std::lock_guard guard(faults.lock);
-    faults.callsLeft[static_cast<std::size_t>(op)] = n > 0 ? n : 0;
-}
+void failNthCall(Operation op, int n) { callsLeft(op).store(n > 0 ? n : 0); }
 
 void clearFaults() {
-    PendingFaults &faults = pendingFaults();
-    std::lock_guard guard(faults.lock);
-    faults.callsLeft.fill(0);
+    for (std::atomic<int> &left : callsLeft())
+        left.store(0);
 }
 
-bool faultPending(Operation op) {
-    PendingFaults &faults = pendingFaults();
-    std::lock_guard guard(faults.lock);
-    return faults.callsLeft[static_cast<std::size_t>(op)] != 0;
-}
+bool faultPending(Operation op) { return callsLeft(op).load() != 0; }
 
 bool detail::injectedFault(Operation op) {
-    PendingFaults &faults = pendingFaults();
-    std::lock_guard guard(faults.lock);
-    int &left = faults.callsLeft[static_cast<std::size_t>(op)];
-    if (left == 0)
-        return false;
-    --left;
-    return left == 0;
+    std::atomic<int> &left = callsLeft(op);
+    int expected = left.load();
+    // Exactly one call, the nth, takes the count from 1 to 0, whichever thread makes it.
+    while (expected > 0 && !left.compare_exchange_weak(expected, expected - 1)) {
+    }
+    return expected == 1;
 }
 
 } // namespace platform
