@@ -35,6 +35,13 @@ std::string toHostPath(std::string_view nativeAbsolutePath) {
     return host;
 }
 
+std::string_view fileNameOf(std::string_view hostPath) {
+    if (startsWithDrive(hostPath))
+        hostPath.remove_prefix(2);
+    const std::size_t lastSeparator = hostPath.find_last_of("\\/");
+    return lastSeparator == std::string_view::npos ? hostPath : hostPath.substr(lastSeparator + 1);
+}
+
 PathParts splitPath(std::string_view hostPath) {
     PathParts parts;
     if (startsWithDrive(hostPath)) {

@@ -35,6 +35,9 @@ struct PathParts {
 };
 PathParts splitPath(std::string_view hostPath);
 
+// The name and extension of splitPath together: what follows the drive and the directory.
+std::string_view fileNameOf(std::string_view hostPath);
+
 // ---- Folders and files -------------------------------------------------------------------
 
 // Single-level creation; true when the folder exists afterwards (an existing one is fine).

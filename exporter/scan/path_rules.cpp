@@ -36,14 +36,13 @@ std::string resolveSourcePath(FileKind kind, std::string_view path, const Export
 }
 
 std::string destinationName(std::string_view path, std::int32_t counter) {
-    const platform::PathParts parts = platform::splitPath(path);
     std::string name;
     if (counter > 0) {
-        name = std::to_string(counter) + "_";
+        name = std::to_string(counter);
+        name += '_';
     }
-    name += parts.name;
-    name += parts.extension;
-    return toBackslashes(std::move(name));
+    name += platform::fileNameOf(path);
+    return name;
 }
 
 std::string destinationPath(FileKind kind, PathForm form, std::string_view fileName,

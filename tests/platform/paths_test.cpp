@@ -62,6 +62,7 @@ TEST(PathsTest, SplitsLikeTheHostPlatform) {
         EXPECT_EQ(parts.directory, c.parts.directory);
         EXPECT_EQ(parts.name, c.parts.name);
         EXPECT_EQ(parts.extension, c.parts.extension);
+        EXPECT_EQ(platform::fileNameOf(c.path), c.parts.name + c.parts.extension);
     }
 }
 
