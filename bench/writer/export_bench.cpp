@@ -13,7 +13,7 @@
 //                 MIXED_MIB each
 //
 //   writer_bench [--pairs N] [--large-mib N] [--frames N] [--frame-kib N] [--mixed-mib N]
-//   defaults:     3            256            4000         48              100
+//   defaults:     7            256            4000         48              100
 // A quick run: writer_bench --pairs 1 --large-mib 8 --frames 200 --mixed-mib 1
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,7 +44,7 @@ constexpr int LARGE_IMAGES = 3;
 constexpr std::size_t WRITE_CHUNK = 1 << 20;
 
 struct Options {
-    int pairs = 3;
+    int pairs = 7;
     std::uint64_t largeMiB = 256;
     int frames = 4000;
     std::uint64_t frameKiB = 48;
