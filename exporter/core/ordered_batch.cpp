@@ -11,12 +11,13 @@ constexpr std::size_t MIN_TASKS_FOR_THREADS = 2;
 
 } // namespace
 
-std::size_t batchHelpers(std::size_t count) {
-    const std::size_t cores = std::thread::hardware_concurrency();
-    if (count < MIN_TASKS_FOR_THREADS || cores < 2) {
-        return 0;
-    }
+std::size_t helperThreads() {
+    const std::size_t cores = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
     return std::min(cores, MAX_THREADS) - 1;
+}
+
+std::size_t batchHelpers(std::size_t count) {
+    return count < MIN_TASKS_FOR_THREADS ? 0 : helperThreads();
 }
 
 } // namespace exporter

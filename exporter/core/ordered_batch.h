@@ -87,8 +87,12 @@ private:
     std::vector<std::thread> helpers_;
 };
 
-// Threads beside the caller's for count tasks: none for a single task, at most one thread per
-// core in all. Even two large images copy faster side by side.
+// Threads beside the caller's that work spread over threads gets: one per core but the
+// caller's, within a small bound.
+std::size_t helperThreads();
+
+// Threads beside the caller's for count tasks: none for a single task. Even two large images
+// copy faster side by side.
 std::size_t batchHelpers(std::size_t count);
 
 } // namespace exporter

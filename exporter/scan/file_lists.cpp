@@ -4,13 +4,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/core/module_state.h"
-#include "exporter/core/ordered_batch.h"
 #include "exporter/scan/path_rules.h"
+#include "exporter/scan/reported_files.h"
 #include "exporter/scan/sequence_frames.h"
 
 namespace exporter {
@@ -20,42 +21,14 @@ namespace {
 // Starts every walk so that the first path met is never taken for a repeat.
 constexpr std::string_view NO_PREVIOUS_PATH = " ";
 
-// A file the host reported, as the scan enters it.
-struct Reported {
-    std::string sourcePath;
-    std::string fileName;
-    std::int32_t flag = 0; // null object or clip
-    // A frame of a sequence: its path without the suffix, and its frame number.
-    std::string framePath;
-    std::int32_t frame = -1;
-};
-
-// Whether each reported source can be read, tried a few at a time: a scene of thousands of
-// files would otherwise wait on one look-up after another. A null object is never read.
-std::vector<char> readableSources(const std::vector<Reported> &reported, FileKind kind) {
-    OrderedBatch<char> tries(reported.size(), batchHelpers(reported.size()),
-                             [&reported, kind](std::size_t index) -> char {
-                                 const Reported &file = reported[index];
-                                 return kind == FileKind::Object && file.flag != 0
-                                            ? 0
-                                            : static_cast<char>(fileExists(file.sourcePath));
-                             });
-    std::vector<char> readable(reported.size());
-    for (std::size_t index = 0; index < reported.size(); ++index) {
-        readable[index] = tries.result(index);
-    }
-    return readable;
-}
-
 // Lists the source under its plain name or, when another source holds that name, under the
 // first numbered form that is free or already its own. Returns the source's entry.
-FileNode *enterFile(FileSet &set, const Reported &file, bool readable, FileKind kind,
-                    ExportJob &job) {
+FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind, ExportJob &job) {
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
         FileNode *listed =
             insertFile(set, file.sourcePath, file.fileName, destinationName(file.fileName, counter),
-                       clash, kind, file.flag, job, readable);
+                       clash, kind, file.flag, job, file.readable);
         if (clash == 0) {
             return listed;
         }
@@ -63,7 +36,7 @@ FileNode *enterFile(FileSet &set, const Reported &file, bool readable, FileKind 
 }
 
 void collectObjects(const ItemServices &items, const ObjectServices &objects, ExportJob &job) {
-    std::vector<Reported> reported;
+    ReportedFiles reported(FileKind::Object);
     std::string previous(NO_PREVIOUS_PATH);
     for (ZrItemId item = items.firstItem(ZR_ITEM_OBJECT, 0); item != 0;
          item = items.nextItem(item)) {
@@ -77,17 +50,17 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects, Ex
         }
         const std::int32_t isNullObject =
             objects.pointCount(item) < 2 && objects.polygonCount(item) == 0 ? 1 : 0;
-        reported.push_back({resolveSourcePath(FileKind::Object, path, job),
-                            destinationName(path, 0),
-                            isNullObject,
-                            {},
-                            -1});
+        ReportedFiles::File file;
+        file.sourcePath = resolveSourcePath(FileKind::Object, path, job);
+        file.fileName = destinationName(path, 0);
+        file.flag = isNullObject;
+        reported.add(std::move(file));
         previous = std::move(path);
     }
-    const std::vector<char> readable = readableSources(reported, FileKind::Object);
-    for (std::size_t index = 0; index < reported.size(); ++index) {
-        enterFile(job.objectSet, reported[index], readable[index] != 0, FileKind::Object, job);
-    }
+    reported.finish();
+    reported.forEach([&job](const ReportedFiles::File &file) {
+        enterFile(job.objectSet, file, FileKind::Object, job);
+    });
 }
 
 // Marks listed frames as the frames of their sequences, numbering the sequences in the order
@@ -129,7 +102,7 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
     // A step below 1 would never reach the last frame. The frame counter is wider than a
     // frame number so that a range ending at the largest frame number still ends.
     const std::int64_t frameStep = std::max<std::int32_t>(job.frameStep, 1);
-    std::vector<Reported> reported;
+    ReportedFiles reported(FileKind::Image);
     std::string previous(NO_PREVIOUS_PATH);
     for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
         for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += frameStep) {
@@ -151,22 +124,26 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
                 cut.erase(at);
                 isClip = 1;
             }
-            const bool isFrame = sequenceAt != std::string::npos && isClip == 0;
-            reported.push_back({resolveSourcePath(FileKind::Image, cut, job),
-                                destinationName(cut, 0), isClip, isFrame ? cut : std::string(),
-                                isFrame ? static_cast<std::int32_t>(frame) : -1});
+            ReportedFiles::File file;
+            file.sourcePath = resolveSourcePath(FileKind::Image, cut, job);
+            file.fileName = destinationName(cut, 0);
+            file.flag = isClip;
+            if (sequenceAt != std::string::npos && isClip == 0) {
+                file.framePath = std::move(cut);
+                file.frame = static_cast<std::int32_t>(frame);
+            }
+            reported.add(std::move(file));
             previous = std::move(path);
         }
     }
-    const std::vector<char> readable = readableSources(reported, FileKind::Image);
+    reported.finish();
     FrameMarker frames;
-    for (std::size_t index = 0; index < reported.size(); ++index) {
-        const Reported &file = reported[index];
-        FileNode *node = enterFile(job.imageSet, file, readable[index] != 0, FileKind::Image, job);
+    reported.forEach([&](const ReportedFiles::File &file) {
+        FileNode *node = enterFile(job.imageSet, file, FileKind::Image, job);
         if (file.frame >= 0 && node != nullptr) {
             frames.mark(*node, file.framePath, file.frame, job);
         }
-    }
+    });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "exporter/scan/file_lists.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -203,6 +205,42 @@ TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
     EXPECT_EQ(fileNames(job.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
     EXPECT_EQ(job.objectCount, 2);
     EXPECT_EQ(job.errorCount(), 2);
+}
+
+// Sources are tried side by side once there are enough of them: the set and the error list
+// still come out in the order the host reported the files.
+TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
+    constexpr int FRAMES = 300;
+    const auto frameFile = [](std::int32_t frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "seq/f%03d.tga", frame);
+        return std::string(name);
+    };
+    std::vector<std::string> missing;
+    for (int frame = 1; frame <= FRAMES; ++frame) {
+        if (frame % 7 == 0) {
+            missing.push_back(sourceOf("seq\\" + frameFile(frame).substr(4)));
+        } else {
+            createFile(frameFile(frame));
+        }
+    }
+    scene.images = {[&](std::int32_t frame) { return frameFile(frame); }};
+    job.lastFrame = FRAMES;
+
+    collectFiles(FileKind::Image, job);
+
+    EXPECT_EQ(job.imageCount, FRAMES);
+    std::vector<std::string> notFound;
+    for (const ErrorEntry &entry : job.errors) {
+        EXPECT_EQ(entry.heading, "file not found: ");
+        notFound.push_back(entry.detail);
+    }
+    EXPECT_EQ(notFound, missing);
+    forEachInOrder(job.imageSet.get(), [&](const FileNode &node) {
+        const bool isMissing =
+            std::find(missing.begin(), missing.end(), node.sourcePath) != missing.end();
+        EXPECT_EQ(node.status, isMissing ? NOT_FOUND_STATUS : IMAGE_STATUS) << node.sourcePath;
+    });
 }
 
 TEST_F(SceneWalkTest, TwoSourcesOfOneNameAreBothListed) {
