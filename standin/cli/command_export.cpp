@@ -103,14 +103,11 @@ int outcome(const standin::Host &host, const standin::Toolkit &toolkit) {
 } // namespace
 
 int runExport(const std::vector<std::string> &words, Console console) {
-    const CommandLine commandLine = readCommandLine(words, COMMAND, console);
+    const CommandLine commandLine = readSceneCommandLine(words, COMMAND, console);
     if (!commandLine.arguments) {
         return commandLine.status;
     }
     const Arguments &arguments = *commandLine.arguments;
-    if (arguments.positional.size() != 1) {
-        return usageError(console, "expects exactly one SCENE");
-    }
     const auto destination = arguments.value("--to");
     if (!destination || destination->empty()) {
         return usageError(console, "--to DIR is required");

@@ -15,6 +15,15 @@ CommandLine readCommandLine(const std::vector<std::string> &words, const Command
     return {std::move(parsed.arguments), EXIT_SUCCEEDED};
 }
 
+CommandLine readSceneCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
+                                 Console console) {
+    CommandLine commandLine = readCommandLine(words, command, console);
+    if (commandLine.arguments && commandLine.arguments->positional.size() != 1) {
+        return {std::nullopt, usageError(console, command.name, "expects exactly one SCENE")};
+    }
+    return commandLine;
+}
+
 int usageError(Console console, const std::string &command, const std::string &problem) {
     console.err << "zrhost " << command << ": " << problem << "\nRun \"zrhost " << command
                 << " --help\" for usage.\n";

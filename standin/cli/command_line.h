@@ -26,6 +26,10 @@ struct CommandLine {
 CommandLine readCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
                             Console console);
 
+// The same for a command that takes exactly one SCENE: any other count is a usage error.
+CommandLine readSceneCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
+                                 Console console);
+
 // "zrhost NAME: PROBLEM" and where help is, to err; returns EXIT_USAGE.
 int usageError(Console console, const std::string &command, const std::string &problem);
 

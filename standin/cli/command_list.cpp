@@ -232,14 +232,11 @@ struct ExporterRun {
 } // namespace
 
 int runList(const std::vector<std::string> &words, Console console) {
-    const CommandLine commandLine = readCommandLine(words, COMMAND, console);
+    const CommandLine commandLine = readSceneCommandLine(words, COMMAND, console);
     if (!commandLine.arguments) {
         return commandLine.status;
     }
     const Arguments &arguments = *commandLine.arguments;
-    if (arguments.positional.size() != 1) {
-        return usageError(console, COMMAND.name, "expects exactly one SCENE");
-    }
     if (const auto destination = arguments.value("--to"); destination && destination->empty()) {
         return usageError(console, COMMAND.name, "--to needs a folder");
     }

@@ -82,14 +82,11 @@ int compareWithOriginal(const standin::Scene &scene, const std::string &content,
 } // namespace
 
 int runVerify(const std::vector<std::string> &words, Console console) {
-    const CommandLine commandLine = readCommandLine(words, COMMAND, console);
+    const CommandLine commandLine = readSceneCommandLine(words, COMMAND, console);
     if (!commandLine.arguments) {
         return commandLine.status;
     }
     const Arguments &arguments = *commandLine.arguments;
-    if (arguments.positional.size() != 1) {
-        return usageError(console, COMMAND.name, "expects exactly one SCENE");
-    }
     if (arguments.value("--original-content") && !arguments.value("--original")) {
         return usageError(console, COMMAND.name, "--original-content needs --original");
     }
