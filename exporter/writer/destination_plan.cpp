@@ -63,7 +63,7 @@ private:
         });
     }
 
-    // The identity of the file at path, looked up only when its folder holds that name: an
+    // The identity of the file at path, looked up only when its folder may hold that name: an
     // export into a new folder looks up nothing.
     std::optional<FileIdentity> presentAt(const std::string &path) {
         const std::size_t cut = path.find_last_of("\\/");
@@ -71,13 +71,36 @@ private:
             const std::string folder = path.substr(0, cut);
             auto listed = folders_.find(folder);
             if (listed == folders_.end()) {
-                listed = folders_.emplace(folder, platform::folderEntryNames(folder)).first;
+                listed = folders_.emplace(folder, namesIn(folder)).first;
             }
-            if (listed->second && !listed->second->contains(path.substr(cut + 1))) {
+            const std::string name = path.substr(cut + 1);
+            if (listed->second && isAscii(name) && !listed->second->contains(toLowerAscii(name))) {
                 return std::nullopt;
             }
         }
         return platform::fileIdentity(path);
+    }
+
+    // A file system that ignores case folds names beyond ASCII in ways the plan does not:
+    // such names are always looked up.
+    static bool isAscii(std::string_view name) {
+        return std::none_of(name.begin(), name.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    }
+
+    // The folder's names in lower case, so that a file system that ignores case cannot hide a
+    // name from the plan; nothing (look every name up) when the folder cannot be listed or
+    // holds a name beyond ASCII.
+    static std::optional<std::set<std::string>> namesIn(const std::string &folder) {
+        const auto names = platform::folderEntryNames(folder);
+        if (!names || !std::all_of(names->begin(), names->end(), isAscii)) {
+            return std::nullopt;
+        }
+        std::set<std::string> lowered;
+        for (const std::string &name : *names) {
+            lowered.insert(toLowerAscii(name));
+        }
+        return lowered;
     }
 
     // Every file the export reads, looked up once a destination holds a file at all.
@@ -207,7 +230,7 @@ private:
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
     std::set<FileIdentity> sources_;
-    std::map<std::string, std::optional<std::set<std::string>>> folders_; // names present
+    std::map<std::string, std::optional<std::set<std::string>>> folders_; // lower-cased names
     std::map<FileKind, std::set<std::string>> taken_; // lower-cased names in each kind's folder
     std::vector<const Entry *> singles_;
     std::map<std::int32_t, std::vector<const Entry *>> sequences_; // frames, by the order met
