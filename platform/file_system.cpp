@@ -27,9 +27,21 @@ bool makeOneLevel(const std::string &nativePath) {
 // Attempts before giving up on a folder where every candidate name is taken.
 constexpr int RESERVE_ATTEMPTS = 1000;
 
+} // namespace
+
+std::string detail::uniqueStem() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof DIGITS - 2);
+    std::string stem;
+    for (int i = 0; i < 6; ++i)
+        stem += DIGITS[pick(generator)];
+    return stem;
+}
+
 // The open itself does not wait (a FIFO without a writer would block it); a descriptor that
-// does not name a regular file is closed at once. -1 then.
-int openIfRegular(std::string_view hostPath, std::uint64_t &size) {
+// does not name a regular file is closed at once.
+int detail::openRegularFile(std::string_view hostPath, std::uint64_t &size) {
     const int fd =
         ::open(toNativePath(hostPath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -43,22 +55,6 @@ int openIfRegular(std::string_view hostPath, std::uint64_t &size) {
     return fd;
 }
 
-} // namespace
-
-std::string detail::uniqueStem() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof DIGITS - 2);
-    std::string stem;
-    for (int i = 0; i < 6; ++i)
-        stem += DIGITS[pick(generator)];
-    return stem;
-}
-
-int detail::openRegularFile(std::string_view hostPath, std::uint64_t &size) {
-    return openIfRegular(hostPath, size);
-}
-
 bool detail::readsMayBlock(int fd, int error) {
     // F_SETFL changes only the status flags, of which the open set none but O_NONBLOCK.
     return error == EAGAIN && ::fcntl(fd, F_SETFL, 0) == 0;
@@ -66,7 +62,7 @@ bool detail::readsMayBlock(int fd, int error) {
 
 std::FILE *detail::openFileForReading(std::string_view hostPath) {
     std::uint64_t size = 0;
-    const int fd = openIfRegular(hostPath, size);
+    const int fd = detail::openRegularFile(hostPath, size);
     // A stream reads as usual, blocking.
     if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
         if (fd >= 0)
@@ -138,7 +134,7 @@ bool canOpenForReading(std::string_view hostPath) {
         return false;
     // Only opened to be closed: it need not leave non-blocking mode.
     std::uint64_t size = 0;
-    const int fd = openIfRegular(hostPath, size);
+    const int fd = detail::openRegularFile(hostPath, size);
     if (fd < 0)
         return false;
     ::close(fd);

@@ -125,9 +125,16 @@ private:
     // symlink to the own source is not the file itself: the entry goes elsewhere.
     bool isHarmless(const Entry &entry, const std::string &destPath) {
         const auto present = presentAt(destPath);
-        if (!present || !sources().contains(*present)) {
-            return true;
+        return !present || !sources().contains(*present) || isOwnSource(entry, destPath, present);
+    }
+
+    // The file present at destPath is the entry's own source itself, not a link to it.
+    bool isOwnSource(const Entry &entry, const std::string &destPath,
+                     const std::optional<FileIdentity> &present) {
+        if (!present) {
+            return false;
         }
+        sources(); // the entries' sources are known from the first file present on
         return present == entry.source && !platform::isSymbolicLink(destPath);
     }
 
@@ -216,13 +223,8 @@ private:
     void markOwnDestinations() {
         for (const Entry &entry : entries_) {
             FileNode &node = *entry.node;
-            const auto present = presentAt(node.destPath);
-            if (present) {
-                sources(); // every entry's source known from here on
-            }
             node.isOwnDestination =
-                present && present == entry.source && !platform::isSymbolicLink(node.destPath) ? 1
-                                                                                               : 0;
+                isOwnSource(entry, node.destPath, presentAt(node.destPath)) ? 1 : 0;
         }
     }
 

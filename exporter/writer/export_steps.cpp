@@ -1,6 +1,5 @@
 #include "exporter/writer/export_steps.h"
 
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
