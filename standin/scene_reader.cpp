@@ -66,6 +66,19 @@ bool readFrameRange(std::string_view argument, Scene &scene) {
     return true;
 }
 
+// A numbered sequence is one file per frame, so a range beyond this many frames asks for more
+// files than any scene holds: it is a mistake, and would keep an export busy for days.
+constexpr std::int64_t MAX_FRAMES = 10'000'000;
+
+// The frames the range visits; a step below 1 counts as 1, as the scan takes it.
+std::int64_t framesVisited(const Scene &scene) {
+    if (scene.lastFrame < scene.firstFrame) {
+        return 0;
+    }
+    const std::int64_t step = std::max<std::int32_t>(scene.frameStep, 1);
+    return (std::int64_t{scene.lastFrame} - scene.firstFrame) / step + 1;
+}
+
 // The keywords the host acts on and the argument each needs.
 std::optional<std::string_view> expectedArgument(std::string_view keyword) {
     if (keyword == "LoadObject" || keyword == "BGImage" || keyword == "TextureImage") {
@@ -139,6 +152,10 @@ std::optional<std::string> readLine(const std::string &line, const std::string &
     }
     if (argument.empty() || (keyword == "FrameRange" && !readFrameRange(argument, scene))) {
         return std::string(keyword) + " needs " + std::string(*expected);
+    }
+    if (keyword == "FrameRange" && framesVisited(scene) > MAX_FRAMES) {
+        return "FrameRange spans " + std::to_string(framesVisited(scene)) + " frames, more than " +
+               std::to_string(MAX_FRAMES);
     }
     if (keyword == "LoadObject") {
         const std::string path = resolveReference(argument, contentFolder);

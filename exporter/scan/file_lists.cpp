@@ -111,7 +111,13 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
                 continue;
             }
             std::string path(filename);
+            // A still or a clip is one file at every frame: once the host names one, the rest of
+            // the range cannot add to the list, and a long range would ask for nothing but it.
+            const bool oneFile = path.find(SEQUENCE_SUFFIX) == std::string::npos;
             if (path == previous) {
+                if (oneFile) {
+                    break;
+                }
                 continue;
             }
             std::string cut = path;
@@ -134,6 +140,9 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
             }
             reported.add(std::move(file));
             previous = std::move(path);
+            if (oneFile) {
+                break;
+            }
         }
     }
     reported.finish();

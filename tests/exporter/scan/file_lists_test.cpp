@@ -224,7 +224,7 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
             createFile(frameFile(frame));
         }
     }
-    scene.images = {[&](std::int32_t frame) { return frameFile(frame); }};
+    scene.images = {[&](std::int32_t frame) { return frameFile(frame) + " (sequence)"; }};
     job.lastFrame = FRAMES;
 
     collectFiles(FileKind::Image, job);
@@ -253,7 +253,7 @@ TEST_F(SceneWalkTest, TwoSourcesOfOneNameAreBothListed) {
 
 TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
     auto numbered = [](std::int32_t frame) -> std::optional<std::string> {
-        return "Images/img00" + std::to_string(frame) + ".tga";
+        return "Images/img00" + std::to_string(frame) + ".tga (sequence)";
     };
     struct Case {
         const char *label;
@@ -264,13 +264,34 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
         std::vector<std::int32_t> frames;
         std::vector<std::string> names;
     };
-    std::vector<std::int32_t> oneToThirty;
-    for (std::int32_t f = 1; f <= 30; ++f) {
-        oneToThirty.push_back(f);
-    }
     const Case cases[] = {
         {"first frame after last", 5, 4, 1, still("Images/sky.tga"), {}, {}},
-        {"one path for 30 frames", 1, 30, 1, still("Images/sky.tga"), oneToThirty, {"sky.tga"}},
+        {"a still is asked for at the first frame only",
+         1,
+         30,
+         1,
+         still("Images/sky.tga"),
+         {1},
+         {"sky.tga"}},
+        {"a clip over a million frames is asked for once",
+         -5,
+         1000000,
+         1,
+         still("Clips/a.avi (clip)"),
+         {-5},
+         {"a.avi"}},
+        {"no text at the first frames, then a still",
+         1,
+         9,
+         1,
+         [](std::int32_t frame) -> std::optional<std::string> {
+             if (frame < 3) {
+                 return std::nullopt;
+             }
+             return "Images/late.tga";
+         },
+         {1, 2, 3},
+         {"late.tga"}},
         {"a numbered sequence",
          1,
          3,
@@ -291,9 +312,9 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
          INT_MAX - 1,
          INT_MAX,
          1,
-         still("Images/sky.tga"),
+         numbered,
          {INT_MAX - 1, INT_MAX},
-         {"sky.tga"}},
+         {"img002147483646.tga", "img002147483647.tga"}},
         {"no text at a frame skips that frame",
          1,
          3,
@@ -302,7 +323,7 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
              if (frame == 2) {
                  return std::nullopt;
              }
-             return "Images/f" + std::to_string(frame) + ".tga";
+             return "Images/f" + std::to_string(frame) + ".tga (sequence)";
          },
          {1, 2, 3},
          {"f1.tga", "f3.tga"}},
