@@ -61,6 +61,8 @@ struct ExportJob {
     PluginSet pluginSet;
     FileSet objectSet;
     FileSet imageSet;
+    // The sequences whose frames imageSet lists, by their sequenceOrder.
+    std::vector<ImageSequence> imageSequences;
 
     Text installDir;
     Text contentDir;

@@ -66,36 +66,63 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects, Ex
 // Marks listed frames as the frames of their sequences, numbering the sequences in the order
 // met. A file already listed (as a still, say) joins the sequence too: one file has one
 // destination, and the sequence must find it under its pattern. A file that is a frame of two
-// sequences stays with the first.
+// sequences (a1001.tga: frame 1001 of a.tga, frame 1 of a1.tga) ties the two together: they
+// are placed under one prefix, where the one exported file is a frame of each.
 class FrameMarker {
 public:
+    explicit FrameMarker(std::vector<ImageSequence> &sequences) : sequences_(sequences) {}
+
     void mark(FileNode &node, std::string_view framePath, std::int32_t frame, ExportJob &job) {
-        if (!node.sequenceKey.empty()) {
-            return;
-        }
         // Frames come sequence after sequence: the last sequence's names serve most of them.
         std::string reference = sequenceReferenceOf(framePath, frame);
         if (!last_ || reference != last_->reference) {
             std::string key = toLowerAscii(resolveSourcePath(FileKind::Image, reference, job));
-            const std::int32_t order =
-                orders_.try_emplace(key, static_cast<std::int32_t>(orders_.size())).first->second;
-            std::string name = destinationName(reference, 0);
-            last_ = Sequence{std::move(reference), std::move(key), std::move(name), order};
+            const auto [known, added] =
+                orders_.try_emplace(key, static_cast<std::int32_t>(sequences_.size()));
+            if (added) {
+                sequences_.push_back(ImageSequence{
+                    std::move(key), destinationName(reference, 0), known->second, {}});
+            }
+            last_ = Last{std::move(reference), known->second};
         }
-        node.sequenceKey = last_->key;
-        node.sequenceName = last_->name;
-        node.sequenceOrder = last_->order;
+        if (node.sequenceOrder == NOT_A_FRAME) {
+            node.sequenceOrder = last_->order;
+        } else {
+            join(node.sequenceOrder, last_->order);
+        }
+    }
+
+    // After the last mark: each sequence names the first-met sequence of those it is tied to.
+    void finish() {
+        for (ImageSequence &sequence : sequences_) {
+            sequence.placedWith = firstOfTied(sequence.placedWith);
+        }
     }
 
 private:
-    struct Sequence {
+    struct Last {
         std::string reference;
-        std::string key; // the lower-cased source of the sequence's own reference
-        std::string name;
         std::int32_t order;
     };
+
+    // While marking, placedWith links each sequence towards the first-met of those it is tied
+    // to, which links to itself.
+    std::int32_t firstOfTied(std::int32_t order) {
+        while (sequences_[static_cast<std::size_t>(order)].placedWith != order) {
+            order = sequences_[static_cast<std::size_t>(order)].placedWith;
+        }
+        return order;
+    }
+
+    void join(std::int32_t one, std::int32_t other) {
+        const std::int32_t a = firstOfTied(one);
+        const std::int32_t b = firstOfTied(other);
+        sequences_[static_cast<std::size_t>(std::max(a, b))].placedWith = std::min(a, b);
+    }
+
+    std::vector<ImageSequence> &sequences_;
     std::map<std::string, std::int32_t> orders_; // by key
-    std::optional<Sequence> last_;
+    std::optional<Last> last_;
 };
 
 void collectImages(const ImageListServices &images, ExportJob &job) {
@@ -103,8 +130,10 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
     // frame number so that a range ending at the largest frame number still ends.
     const std::int64_t frameStep = std::max<std::int32_t>(job.frameStep, 1);
     ReportedFiles reported(FileKind::Image);
-    std::string previous(NO_PREVIOUS_PATH);
     for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
+        // A repeat is skipped within one image only: the same frame file reported by another
+        // image may be a frame of another sequence, which must learn of it.
+        std::string previous(NO_PREVIOUS_PATH);
         for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += frameStep) {
             const char *filename = images.imageFilename(image, static_cast<std::int32_t>(frame));
             if (filename == nullptr) {
@@ -146,13 +175,14 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
         }
     }
     reported.finish();
-    FrameMarker frames;
+    FrameMarker frames(job.imageSequences);
     reported.forEach([&](const ReportedFiles::File &file) {
         FileNode *node = enterFile(job.imageSet, file, FileKind::Image, job);
-        if (file.frame >= 0 && node != nullptr) {
-            frames.mark(*node, file.framePath, file.frame, job);
+        if (file.frame && node != nullptr) {
+            frames.mark(*node, file.framePath, *file.frame, job);
         }
     });
+    frames.finish();
 }
 
 } // namespace

@@ -168,15 +168,13 @@ std::string findRelativePath(const FileSet &set, std::string_view fileName,
     return node == nullptr ? std::string() : node->relativePath;
 }
 
-std::string findSequenceRelativePath(const FileSet &set, std::string_view sequenceSourcePath) {
-    const std::string sequenceKey = toLowerAscii(std::string(sequenceSourcePath));
-    std::string found;
-    forEachInOrder(set.get(), [&](const FileNode &node) {
-        if (found.empty() && node.sequenceKey == sequenceKey) {
-            found = node.sequenceRelativePath;
-        }
-    });
-    return found;
+std::string findSequenceRelativePath(const std::vector<ImageSequence> &sequences,
+                                     std::string_view sequenceSourcePath) {
+    const std::string key = toLowerAscii(std::string(sequenceSourcePath));
+    const auto found =
+        std::find_if(sequences.begin(), sequences.end(),
+                     [&](const ImageSequence &sequence) { return sequence.key == key; });
+    return found == sequences.end() ? std::string() : found->relativePath;
 }
 
 void insertPlugin(PluginSet &set, std::string_view name, std::string_view description) {

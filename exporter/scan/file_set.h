@@ -8,12 +8,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace exporter {
 
 struct ExportJob;
 
 enum class FileKind { Object, Image };
+
+// The sequence order of a listed file that is no frame of a sequence. Frame numbers may be
+// negative, so no frame number can say it.
+inline constexpr std::int32_t NOT_A_FRAME = -1;
 
 // The classification a listed file's status holds.
 inline constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
@@ -36,21 +41,26 @@ struct FileNode {
     std::unique_ptr<FileNode> right;
     std::int32_t height = 1; // of the subtree rooted here, for balancing
 
-    // A frame of a numbered sequence (met as a path carrying " (sequence)"): sequenceKey is
-    // the lower-cased source of the sequence's own reference (the frame's path without its
-    // frame number), sequenceName that reference's plain file name, sequenceOrder the order
-    // in which the scan met the sequence. All frames of one sequence get one destination
-    // prefix, and sequenceRelativePath is the relocated reference that names them all. Empty
-    // (order -1) for a file that is no frame.
-    std::string sequenceKey;
-    std::string sequenceName;
-    std::int32_t sequenceOrder = -1;
-    std::string sequenceRelativePath;
+    // A frame of a numbered sequence (met as a path carrying " (sequence)"): the sequence that
+    // met it first, by its place in the job's imageSequences; NOT_A_FRAME for a file that is
+    // no frame.
+    std::int32_t sequenceOrder = NOT_A_FRAME;
 
     // 1 when the destination is the source itself (an export into the folder the file lies
     // in, or through a link to it): the file is already where the export puts it and is left
     // as it is. Settled with the destinations, before anything is written.
     std::int32_t isOwnDestination = 0;
+};
+
+// A numbered sequence whose frames the image set lists, in the order the scan met them.
+struct ImageSequence {
+    std::string key;  // the lower-cased source of the sequence's own reference (no suffix)
+    std::string name; // that reference's plain file name
+    // The first sequence met that shares a frame file with this one, directly or through
+    // others (its own order when none): sequences that share a file get one destination prefix,
+    // so that the one exported file is each one's frame under its own relocated reference.
+    std::int32_t placedWith = 0;
+    std::string relativePath; // the relocated reference, once the destinations are settled
 };
 
 struct PluginNode {
@@ -83,7 +93,8 @@ std::string findRelativePath(const FileSet &set, std::string_view fileName,
 
 // The relocated reference of the sequence whose own reference resolves to sequenceSourcePath
 // (without its suffix); the empty text when no frame of it is listed.
-std::string findSequenceRelativePath(const FileSet &set, std::string_view sequenceSourcePath);
+std::string findSequenceRelativePath(const std::vector<ImageSequence> &sequences,
+                                     std::string_view sequenceSourcePath);
 
 // Equal names leave the set unchanged: the first description stays.
 void insertPlugin(PluginSet &set, std::string_view name, std::string_view description);

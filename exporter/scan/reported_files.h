@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +24,10 @@ public:
         std::string sourcePath;
         std::string fileName;
         std::int32_t flag = 0; // null object or clip
-        // A frame of a sequence: its path without the suffix, and its frame number.
+        // A frame of a sequence: its path without the suffix, and its frame number (which may
+        // be below zero); no number for a file that is no frame.
         std::string framePath;
-        std::int32_t frame = -1;
+        std::optional<std::int32_t> frame;
         bool readable = false; // known once finish() returned
     };
 

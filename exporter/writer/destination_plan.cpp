@@ -39,7 +39,7 @@ public:
             }
         }
         for (const auto &[order, frames] : sequences_) {
-            placeSequence(frames);
+            placeSequences(order, frames);
         }
         placeScene();
         markOwnDestinations();
@@ -54,8 +54,10 @@ private:
                 return;
             }
             const Entry &entry = entries_.emplace_back(Entry{kind, &node, std::nullopt});
-            if (node.sequenceOrder >= 0) {
-                sequences_[node.sequenceOrder].push_back(&entry);
+            if (node.sequenceOrder != NOT_A_FRAME) {
+                const ImageSequence &sequence =
+                    job_.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
+                sequences_[sequence.placedWith].push_back(&entry);
             } else {
                 taken_[kind].insert(node.key);
                 singles_.push_back(&entry);
@@ -162,8 +164,10 @@ private:
         }
     }
 
-    // The first prefix, from none on, under which every frame has a free name.
-    void placeSequence(const std::vector<const Entry *> &frames) {
+    // The first prefix, from none on, under which every frame of the sequences placed with
+    // the one met first (placedWith) has a free name; each of them is relocated to its own
+    // name under that prefix.
+    void placeSequences(std::int32_t placedWith, const std::vector<const Entry *> &frames) {
         for (std::int32_t counter = 0;; ++counter) {
             const bool allFree = std::all_of(frames.begin(), frames.end(), [&](const Entry *frame) {
                 return isFree(*frame, destinationName(frame->node->fileName, counter));
@@ -171,12 +175,15 @@ private:
             if (!allFree) {
                 continue;
             }
-            const std::string reference =
-                destinationPath(FileKind::Image, PathForm::Relative,
-                                destinationName(frames.front()->node->sequenceName, counter), job_);
             for (const Entry *frame : frames) {
                 assign(*frame, destinationName(frame->node->fileName, counter));
-                frame->node->sequenceRelativePath = reference;
+            }
+            for (ImageSequence &sequence : job_.imageSequences) {
+                if (sequence.placedWith == placedWith) {
+                    sequence.relativePath =
+                        destinationPath(FileKind::Image, PathForm::Relative,
+                                        destinationName(sequence.name, counter), job_);
+                }
             }
             return;
         }
@@ -235,7 +242,8 @@ private:
     std::map<std::string, std::optional<std::set<std::string>>> folders_; // lower-cased names
     std::map<FileKind, std::set<std::string>> taken_; // lower-cased names in each kind's folder
     std::vector<const Entry *> singles_;
-    std::map<std::int32_t, std::vector<const Entry *>> sequences_; // frames, by the order met
+    // The frames of the sequences placed together, by the first-met sequence of each group.
+    std::map<std::int32_t, std::vector<const Entry *>> sequences_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "exporter/writer/suffixed_reference.h"
 
+#include "exporter/core/export_job.h"
 #include "exporter/scan/path_rules.h"
 
 namespace exporter {
@@ -19,8 +20,8 @@ std::string relocatedSuffixedReference(std::string_view path, std::string_view s
     // A sequence is listed frame by frame, never under the name its reference carries: its
     // frames know the reference that names them all in the export.
     if (suffix == SEQUENCE_SUFFIX) {
-        const std::string listed =
-            findSequenceRelativePath(imageSet, resolveSourcePath(FileKind::Image, path, job));
+        const std::string listed = findSequenceRelativePath(
+            job.imageSequences, resolveSourcePath(FileKind::Image, path, job));
         if (!listed.empty()) {
             return listed + std::string(suffix);
         }

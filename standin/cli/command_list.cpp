@@ -103,7 +103,7 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
     } else if (node.isClip == 1) {
         file.kind = "clip";
     } else {
-        file.kind = node.sequenceOrder >= 0 ? "sequence frame" : "image";
+        file.kind = node.sequenceOrder != exporter::NOT_A_FRAME ? "sequence frame" : "image";
     }
     if (node.isNullObject == 1) {
         file.source = node.fileName;

@@ -396,10 +396,14 @@ TEST_F(SceneWalkTest, FramesKnowTheSequenceTheyBelongTo) {
     std::vector<std::string> seen;
     forEachInOrder(job.imageSet.get(), [&](const FileNode &node) {
         const std::string folder = node.sourcePath.substr(job.contentDir->size() + 1, 1);
-        seen.push_back(
-            node.key + " " + folder + " " + std::to_string(node.sequenceOrder) + " " +
-            node.sequenceName + " " +
-            (node.sequenceKey.empty() ? "" : node.sequenceKey.substr(job.contentDir->size())));
+        std::string sequence = std::to_string(node.sequenceOrder) + " ";
+        if (node.sequenceOrder != NOT_A_FRAME) {
+            const ImageSequence &met = job.imageSequences.at(node.sequenceOrder);
+            sequence += met.name + " " + met.key.substr(job.contentDir->size());
+        } else {
+            sequence += " ";
+        }
+        seen.push_back(node.key + " " + folder + " " + sequence);
     });
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "1_clouds001.tga B 1 clouds.tga \\b\\clouds.tga",

@@ -112,10 +112,9 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
     for (const char *frame : {"B/clouds001.tga", "B/clouds002.tga", "B/clouds003.tga"}) {
         listFile(FileKind::Image, frame);
     }
+    job.imageSequences = {{"b", "clouds.tga", 0, {}}};
     exporter::forEachInOrder(job.imageSet.get(), [&](exporter::FileNode &node) {
         if (node.sourcePath.find("\\B\\") != std::string::npos) {
-            node.sequenceKey = "b";
-            node.sequenceName = "clouds.tga";
             node.sequenceOrder = 0;
         }
     });
@@ -129,10 +128,7 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
                                               {"B/clouds002.tga", "images/1_clouds002.tga"},
                                               {"B/clouds003.tga", "images/1_clouds003.tga"},
                                           }));
-    exporter::forEachInOrder(job.imageSet.get(), [](const exporter::FileNode &node) {
-        EXPECT_EQ(node.sequenceRelativePath,
-                  node.sequenceKey.empty() ? "" : "images\\1_clouds.tga");
-    });
+    EXPECT_EQ(job.imageSequences.at(0).relativePath, "images\\1_clouds.tga");
     std::vector<std::string> advice;
     for (const exporter::ErrorEntry &entry : job.errors) {
         advice.push_back(entry.detail + " -> " + entry.advice);

@@ -141,7 +141,8 @@ protected:
     void expectEachReferenceLoadsItsOwnBytes(const std::filesystem::path &original,
                                              const std::filesystem::path &exported,
                                              const std::filesystem::path &exportFolder,
-                                             std::int32_t lastFrame) {
+                                             std::int32_t lastFrame, std::int32_t firstFrame = 1,
+                                             std::int32_t frameStep = 1) {
         const std::vector<std::string> before = sceneLines(original);
         const std::vector<std::string> after = sceneLines(exported);
         ASSERT_EQ(before.size(), after.size());
@@ -154,7 +155,7 @@ protected:
             SCOPED_TRACE(before[i] + " exported as " + after[i]);
             originalReferences.insert(referenceOf(before[i]));
             exportedReferences.insert(referenceOf(after[i]));
-            for (std::int32_t frame = 1; frame <= lastFrame; ++frame) {
+            for (std::int32_t frame = firstFrame; frame <= lastFrame; frame += frameStep) {
                 const std::string expected = loaded(referenceOf(before[i]), frame, content());
                 EXPECT_NE(expected, "(none)");
                 EXPECT_EQ(loaded(referenceOf(after[i]), frame, exportFolder), expected);
@@ -267,6 +268,65 @@ TEST_F(ExportIntegrityTest, EachSequenceLoadsItsOwnFrames) {
         EXPECT_EQ(zrhost({"verify", (out / "scenes" / "s.zrs").string(), "--content", out.string()})
                       .status,
                   0);
+    }
+}
+
+// A frame number below zero is a frame like any other, and a file that is a frame of two
+// sequences is exported once, under a name each sequence's reference finds.
+TEST_F(ExportIntegrityTest, SequencesOverNegativeFramesAndSharedFilesLoadTheirOwnFrames) {
+    struct Case {
+        const char *label;
+        std::map<std::string, std::string> files;
+        std::string scene;
+        std::int32_t first, last, step;
+        std::vector<std::string> references;
+    };
+    const Case cases[] = {
+        {"a still named like the sequence's frame below zero",
+         {{"X/n-002.tga", "X still"},
+          {"A/n-002.tga", "A -2"},
+          {"A/n-001.tga", "A -1"},
+          {"A/n000.tga", "A 0"},
+          {"A/n001.tga", "A 1"}},
+         "BGImage X/n-002.tga\r\nBGImage A/n.tga (sequence)\r\n",
+         -2,
+         1,
+         1,
+         {"images\\n-002.tga", "images\\1_n.tga (sequence)"}},
+        {"one file, frame 1001 of a.tga and frame 1 of a1.tga, a still clashing with a.tga",
+         {{"B/a001.tga", "B still"},
+          {"A/a001.tga", "a 1"},
+          {"A/a1001.tga", "a 1001, a1 1"},
+          {"A/a11001.tga", "a1 1001"}},
+         "BGImage B/a001.tga\r\nBGImage A/a.tga (sequence)\r\nBGImage A/a1.tga (sequence)\r\n",
+         1,
+         1001,
+         1000,
+         {"images\\a001.tga", "images\\1_a.tga (sequence)", "images\\1_a1.tga (sequence)"}},
+    };
+    int run = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(content());
+        for (const auto &[path, bytes] : row.files) {
+            writeFile(content() / path, bytes);
+        }
+        const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+        writeFile(scene, "FrameRange " + std::to_string(row.first) + " " +
+                             std::to_string(row.last) + " " + std::to_string(row.step) + "\r\n" +
+                             row.scene);
+        const std::filesystem::path out = root_ / ("out" + std::to_string(++run));
+
+        EXPECT_EQ(exportTo(scene, out).status, 0);
+
+        const std::vector<std::string> lines = sceneLines(out / "scenes" / "s.zrs");
+        std::vector<std::string> references;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            references.push_back(referenceOf(lines[i]));
+        }
+        EXPECT_EQ(references, row.references);
+        expectEachReferenceLoadsItsOwnBytes(scene, out / "scenes" / "s.zrs", out, row.last,
+                                            row.first, row.step);
     }
 }
 
