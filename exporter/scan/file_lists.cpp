@@ -76,12 +76,12 @@ public:
         // Frames come sequence after sequence: the last sequence's names serve most of them.
         std::string reference = sequenceReferenceOf(framePath, frame);
         if (!last_ || reference != last_->reference) {
-            std::string key = toLowerAscii(resolveSourcePath(FileKind::Image, reference, job));
+            std::string source = resolveSourcePath(FileKind::Image, reference, job);
             const auto [known, added] =
-                orders_.try_emplace(key, static_cast<std::int32_t>(sequences_.size()));
+                orders_.try_emplace(source, static_cast<std::int32_t>(sequences_.size()));
             if (added) {
                 sequences_.push_back(ImageSequence{
-                    std::move(key), destinationName(reference, 0), known->second, {}});
+                    std::move(source), destinationName(reference, 0), known->second, {}});
             }
             last_ = Last{std::move(reference), known->second};
         }
@@ -121,7 +121,7 @@ private:
     }
 
     std::vector<ImageSequence> &sequences_;
-    std::map<std::string, std::int32_t> orders_; // by key
+    std::map<std::string, std::int32_t> orders_; // by source
     std::optional<Last> last_;
 };
 

@@ -5,6 +5,7 @@
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
 #include "exporter/scan/path_rules.h"
+#include "platform/platform.h"
 
 namespace exporter {
 
@@ -90,6 +91,22 @@ FileNode *findKey(const FileSet &set, std::string_view key) {
     return nullptr;
 }
 
+// Equal source keys name one source, as on a disk that ignores case, unless the two spellings
+// reach two different files: on a disk that tells case apart, Images/Sky.tga and
+// Images/sky.tga are two files, and merging them would export one for both. A spelling that
+// reaches no file, or the same file (through a link, say), stays with the listed entry.
+bool isSameSource(const FileNode &node, std::string_view sourcePath, std::string_view sourceKey) {
+    if (sourceKey != node.sourceKey) {
+        return false;
+    }
+    if (sourcePath == node.sourcePath) {
+        return true;
+    }
+    const auto listed = platform::fileIdentity(node.sourcePath);
+    const auto met = platform::fileIdentity(sourcePath);
+    return !listed || !met || *listed == *met;
+}
+
 // The caller's protocol lists a source under the plain name or, when that is held by another
 // source, under the first free numbered form; so every numbered form below a source's own is
 // present and the descent can stop at the first absent key.
@@ -97,7 +114,7 @@ FileNode *findListed(const FileSet &set, std::string_view fileName, std::string_
     const std::string sourceKey = toLowerAscii(std::string(sourcePath));
     for (std::int32_t counter = 0;; ++counter) {
         FileNode *node = findKey(set, toLowerAscii(destinationName(fileName, counter)));
-        if (node == nullptr || node->sourceKey == sourceKey) {
+        if (node == nullptr || isSameSource(*node, sourcePath, sourceKey)) {
             return node;
         }
     }
@@ -140,7 +157,7 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
     insertBalanced(
         set, [&](const FileNode &node) { return key.compare(node.key); },
         [&](FileNode &node) {
-            clash = sourceKey == node.sourceKey ? 0 : 1;
+            clash = isSameSource(node, sourcePath, sourceKey) ? 0 : 1;
             listed = clash == 0 ? &node : nullptr;
         },
         [&] {
@@ -170,10 +187,10 @@ std::string findRelativePath(const FileSet &set, std::string_view fileName,
 
 std::string findSequenceRelativePath(const std::vector<ImageSequence> &sequences,
                                      std::string_view sequenceSourcePath) {
-    const std::string key = toLowerAscii(std::string(sequenceSourcePath));
     const auto found =
-        std::find_if(sequences.begin(), sequences.end(),
-                     [&](const ImageSequence &sequence) { return sequence.key == key; });
+        std::find_if(sequences.begin(), sequences.end(), [&](const ImageSequence &sequence) {
+            return sequence.source == sequenceSourcePath;
+        });
     return found == sequences.end() ? std::string() : found->relativePath;
 }
 

@@ -54,7 +54,10 @@ struct FileNode {
 
 // A numbered sequence whose frames the image set lists, in the order the scan met them.
 struct ImageSequence {
-    std::string key;  // the lower-cased source of the sequence's own reference (no suffix)
+    // The source of the sequence's own reference (no suffix), case as reported: two sequences
+    // whose spellings differ in case only are two sequences, as their frames are two files on
+    // a disk that tells case apart (and tied together by their frames where it does not).
+    std::string source;
     std::string name; // that reference's plain file name
     // The first sequence met that shares a frame file with this one, directly or through
     // others (its own order when none): sequences that share a file get one destination prefix,

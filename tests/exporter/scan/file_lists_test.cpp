@@ -399,20 +399,20 @@ TEST_F(SceneWalkTest, FramesKnowTheSequenceTheyBelongTo) {
         std::string sequence = std::to_string(node.sequenceOrder) + " ";
         if (node.sequenceOrder != NOT_A_FRAME) {
             const ImageSequence &met = job.imageSequences.at(node.sequenceOrder);
-            sequence += met.name + " " + met.key.substr(job.contentDir->size());
+            sequence += met.name + " " + met.source.substr(job.contentDir->size());
         } else {
             sequence += " ";
         }
         seen.push_back(node.key + " " + folder + " " + sequence);
     });
     EXPECT_EQ(seen, (std::vector<std::string>{
-                        "1_clouds001.tga B 1 clouds.tga \\b\\clouds.tga",
-                        "1_clouds002.tga B 1 clouds.tga \\b\\clouds.tga",
+                        "1_clouds001.tga B 1 clouds.tga \\B\\clouds.tga",
+                        "1_clouds002.tga B 1 clouds.tga \\B\\clouds.tga",
                         "1_leaf002.tga C -1  ",
-                        "clouds001.tga A 0 clouds.tga \\a\\clouds.tga",
-                        "clouds002.tga A 0 clouds.tga \\a\\clouds.tga",
-                        "leaf001.tga D 2 leaf.tga \\d\\leaf.tga",
-                        "leaf002.tga D 2 leaf.tga \\d\\leaf.tga",
+                        "clouds001.tga A 0 clouds.tga \\A\\clouds.tga",
+                        "clouds002.tga A 0 clouds.tga \\A\\clouds.tga",
+                        "leaf001.tga D 2 leaf.tga \\D\\leaf.tga",
+                        "leaf002.tga D 2 leaf.tga \\D\\leaf.tga",
                     }));
 }
 

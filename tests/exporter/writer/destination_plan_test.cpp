@@ -112,7 +112,7 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
     for (const char *frame : {"B/clouds001.tga", "B/clouds002.tga", "B/clouds003.tga"}) {
         listFile(FileKind::Image, frame);
     }
-    job.imageSequences = {{"b", "clouds.tga", 0, {}}};
+    job.imageSequences = {{host(content()) + "\\B\\clouds.tga", "clouds.tga", 0, {}}};
     exporter::forEachInOrder(job.imageSet.get(), [&](exporter::FileNode &node) {
         if (node.sourcePath.find("\\B\\") != std::string::npos) {
             node.sequenceOrder = 0;

@@ -271,6 +271,70 @@ TEST_F(ExportIntegrityTest, EachSequenceLoadsItsOwnFrames) {
     }
 }
 
+// On this machine's disks names that differ in case only are different files: each reference
+// must load its own bytes from the export. Two spellings of one file stay one file.
+TEST_F(ExportIntegrityTest, NamesThatDifferInCaseOnlyAreTwoFilesUnlessTheyAreOne) {
+    struct Case {
+        const char *label;
+        std::map<std::string, std::string> files;
+        std::map<std::string, std::string> links; // name -> target, in the content folder
+        std::string scene;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"two images and two objects",
+         {{"Images/Sky.tga", "upper sky"},
+          {"Images/sky.tga", "lower sky"},
+          {"Objects/a.zob", objectHolding('a')},
+          {"Objects/A.zob", objectHolding('A')}},
+         {},
+         "BGImage Images/Sky.tga\r\nTextureImage Images/sky.tga\r\n"
+         "LoadObject Objects/a.zob\r\nLoadObject Objects/A.zob\r\n",
+         {"BGImage images\\Sky.tga", "TextureImage images\\1_sky.tga", "LoadObject objects\\a.zob",
+          "LoadObject objects\\1_A.zob"}},
+        {"a sequence and its twin in another case",
+         {{"Images/Sky001.tga", "upper 1"},
+          {"Images/Sky002.tga", "upper 2"},
+          {"Images/sky001.tga", "lower 1"},
+          {"Images/sky002.tga", "lower 2"}},
+         {},
+         "BGImage Images/Sky.tga (sequence)\r\nTextureImage Images/sky.tga (sequence)\r\n",
+         {"BGImage images\\Sky.tga (sequence)", "TextureImage images\\1_sky.tga (sequence)"}},
+        {"one file reached by two spellings",
+         {{"Images/Sky.tga", "sky"}},
+         {{"Images/SKY.tga", "Sky.tga"}},
+         "BGImage Images/Sky.tga\r\nTextureImage Images/SKY.tga\r\n",
+         {"BGImage images\\Sky.tga", "TextureImage images\\Sky.tga"}},
+    };
+    int run = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(content());
+        for (const auto &[path, bytes] : row.files) {
+            writeFile(content() / path, bytes);
+        }
+        for (const auto &[name, target] : row.links) {
+            std::filesystem::create_symlink(target, content() / name);
+        }
+        const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+        writeFile(scene, "FrameRange 1 2 1\r\n" + row.scene);
+        const std::filesystem::path out = root_ / ("out" + std::to_string(++run));
+
+        EXPECT_EQ(exportTo(scene, out).status, 0);
+
+        std::vector<std::string> lines = sceneLines(out / "scenes" / "s.zrs");
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, row.lines);
+        if (row.links.empty()) {
+            expectEachReferenceLoadsItsOwnBytes(scene, out / "scenes" / "s.zrs", out, 2);
+        } else {
+            for (const std::string &line : lines) {
+                EXPECT_EQ(loaded(referenceOf(line), 1, out), "sky") << line;
+            }
+        }
+    }
+}
+
 // A frame number below zero is a frame like any other, and a file that is a frame of two
 // sequences is exported once, under a name each sequence's reference finds.
 TEST_F(ExportIntegrityTest, SequencesOverNegativeFramesAndSharedFilesLoadTheirOwnFrames) {
