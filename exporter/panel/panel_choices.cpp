@@ -24,15 +24,18 @@ bool isOnlyDots(const std::string &text) {
 }
 
 // The sub-folder every destination gets for the project: "/" and the name, or nothing without
-// a name. The name is one folder inside the export folder: blanks, separators and drive colons
-// become underscores, and a name of dots alone (which would climb out of it or stay in place)
-// is one underscore.
+// a name. The name is one folder inside the export folder: separators that end it go, as a
+// folder path's would ("a/" is the folder a), then blanks, separators and drive colons become
+// underscores, and a name of dots alone (which would climb out of it or stay in place) is one
+// underscore.
 std::string projectSubFolder(ExportJob &job) {
     if (!job.projectNameEdit) {
         return {};
     }
     std::string &name = *job.projectNameEdit;
-    dropTrailingSlash(name);
+    while (endsWithSlash(name)) {
+        name.pop_back();
+    }
     if (name.empty()) {
         return {};
     }
