@@ -4,6 +4,7 @@
 #include <new>
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/log_text.h"
 #include "platform/platform.h"
 
 namespace exporter {
@@ -34,9 +35,9 @@ std::int32_t writeErrorList(const ExportJob &job, platform::TextWriter &file) {
         char number[16];
         std::snprintf(number, sizeof number, "%4d", static_cast<int>(index));
         const std::string prefix = std::string(number) + " >>";
-        file.write(prefix + " " + entry.heading + "\n");
-        file.write(prefix + "\t" + entry.detail + "\n");
-        file.write(prefix + "\t" + entry.advice + "\n\n");
+        file.write(prefix + " " + logText(entry.heading) + "\n");
+        file.write(prefix + "\t" + logText(entry.detail) + "\n");
+        file.write(prefix + "\t" + logText(entry.advice) + "\n\n");
         ++index;
     }
     return 1;

@@ -7,6 +7,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/exporter_title.h"
 #include "exporter/core/host_feedback.h"
+#include "exporter/core/log_text.h"
 #include "exporter/writer/write_errors.h"
 #include "platform/platform.h"
 
@@ -17,8 +18,8 @@ namespace {
 void writeHeader(const ExportJob &job, std::string_view banner, platform::TextWriter &file) {
     file.write("\n" + std::string(EXPORTER_TITLE) + "\n" + std::string(banner) + "\n");
     file.write("\n");
-    file.write("Source Scene File: " + textOr(job.sceneName) +
-               "\nModified Scene File: " + textOr(job.modifiedSceneName) + "\n");
+    file.write("Source Scene File: " + logText(textOr(job.sceneName)) +
+               "\nModified Scene File: " + logText(textOr(job.modifiedSceneName)) + "\n");
     file.write("\n");
 }
 
@@ -115,10 +116,10 @@ std::int32_t writeResultLogs(ExportJob &job) {
 void writeFileEntries(const FileSet &set, platform::TextWriter &file) {
     forEachInOrder(set.get(), [&file](const FileNode &node) {
         if (node.isNullObject == 1) {
-            file.write("Original File: " + node.fileName + "\n " + node.status + "\n\n");
+            file.write("Original File: " + logText(node.fileName) + "\n " + node.status + "\n\n");
         } else {
-            file.write("Original File: " + node.sourcePath + "\n Relocated to: " + node.destPath +
-                       "\n " + node.status + "\n");
+            file.write("Original File: " + logText(node.sourcePath) +
+                       "\n Relocated to: " + logText(node.destPath) + "\n " + node.status + "\n");
         }
     });
 }
@@ -127,8 +128,8 @@ void writePluginEntries(const PluginSet &set, platform::TextWriter &file) {
     static const std::string pluginLabel = rightAligned16("Plug-in:");
     static const std::string descriptionLabel = rightAligned16("Description:");
     forEachInOrder(set.get(), [&file](const PluginNode &node) {
-        file.write(pluginLabel + " " + node.name + "\n" + descriptionLabel + " " +
-                   node.description + "\n\n");
+        file.write(pluginLabel + " " + logText(node.name) + "\n" + descriptionLabel + " " +
+                   logText(node.description) + "\n\n");
     });
 }
 

@@ -107,6 +107,30 @@ TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
     EXPECT_EQ(job.errInfoLogPath, logs + "err_info.log");
 }
 
+// A name may hold any byte: each entry stays on its lines however the name reads.
+TEST_F(ResultLogsTest, ControlCharactersInNamesAreWrittenEscaped) {
+    append(job.imageSet, fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", "Z:\\e\\images\\a\nb.tga",
+                                  "Determined to be an image"));
+    append(job.objectSet,
+           fileNode("", std::string("N\r\t\x01\x7F\0z", 7), "", "Determined to be null object", 1));
+    exporter::insertPlugin(job.pluginSet, "Bl\x1bur", "Image\rFilter");
+    exporter::addError(3, 1, "file not found: ", "Z:\\c\\x\ny.tga", "Z:\\e\\x\ny.tga", job);
+    writeLogs();
+
+    const std::string modHist = log("mod_hist.log");
+    EXPECT_NE(modHist.find("\r\nOriginal File: N\\r\\t\\x01\\x7F\\x00z\r\n"), std::string::npos)
+        << modHist;
+    EXPECT_NE(modHist.find("\r\nOriginal File: Z:\\c\\a\\nb.tga\r\n"
+                           " Relocated to: Z:\\e\\images\\a\\nb.tga\r\n"),
+              std::string::npos)
+        << modHist;
+    EXPECT_NE(log("plugins.log").find("Plug-in: Bl\\x1Bur\r\n    Description: Image\\rFilter\r\n"),
+              std::string::npos);
+    EXPECT_NE(
+        log("err_info.log").find("   0 >>\tZ:\\c\\x\\ny.tga\r\n   0 >>\tZ:\\e\\x\\ny.tga\r\n"),
+        std::string::npos);
+}
+
 TEST_F(ResultLogsTest, EmptySetsAndNoErrorsSaySoAndTwoLogsEndWithoutNewline) {
     writeLogs();
     EXPECT_EQ(log("mod_hist.log"),
