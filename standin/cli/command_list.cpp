@@ -11,20 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "exporter/core/export_job.h"
-#include "exporter/core/job_preparation.h"
-#include "exporter/core/module_state.h"
-#include "exporter/core/profile.h"
-#include "exporter/panel/panel_choices.h"
-#include "exporter/scan/file_lists.h"
-#include "exporter/writer/destination_plan.h"
 #include "exporter/writer/scene_plugins.h"
 #include "platform/platform.h"
 #include "standin/cli/command_line.h"
+#include "standin/cli/export_plan.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
 #include "standin/scene.h"
-#include "standin/toolkit/toolkit.h"
 
 namespace zrhost {
 
@@ -198,37 +192,6 @@ void printText(const Listing &listing, std::ostream &out) {
     }
 }
 
-// The job as the export panel leaves it when the user confirms: the profile's export folder
-// unless --to names one, the project name as typed.
-void chooseDestinations(const Arguments &arguments, exporter::ExportJob &job) {
-    exporter::loadProfile(exporter::textOr(job.profilePath), job);
-    if (const auto destination = arguments.value("--to")) {
-        job.exportDirEdit = standin::hostPathOf(*destination);
-    }
-    const std::string project = arguments.value("--project").value_or("");
-    job.projectNameEdit = project.empty() ? exporter::Text() : exporter::Text(project);
-    exporter::deriveDestinationFolders(job);
-}
-
-void scan(exporter::ExportJob &job) {
-    constexpr std::int32_t FILE_LIST_STEPS = 4;
-    job.monitor = job.monitorServices->monitorOpen(
-        FILE_LIST_STEPS, -1, -1, 0, "Generating File List", "Initialization", "Processing");
-    exporter::buildFileLists(job);
-    job.monitorServices->monitorClose(job.monitor);
-    job.monitor = nullptr;
-    exporter::planDestinations(job);
-}
-
-// The exporter's state lives for one run; the next command in this process starts afresh.
-struct ExporterRun {
-    exporter::ExportJob job;
-    ~ExporterRun() {
-        exporter::releaseExportJob(job);
-        exporter::moduleState().services = exporter::HostServices{};
-    }
-};
-
 } // namespace
 
 int runList(const std::vector<std::string> &words, Console console) {
@@ -251,25 +214,14 @@ int runList(const std::vector<std::string> &words, Console console) {
         arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();
     const std::string temp = arguments.value("--temp").value_or(defaultTempFolder());
 
-    standin::Toolkit toolkit;
-    standin::Host host;
-    host.setPanelServices(toolkit.services());
-    host.setScene(std::move(*load.scene));
-    host.setDirectory("Content", standin::hostPathOf(content));
-    host.setDirectory("Temp", standin::hostPathOf(temp));
-    host.setDirectory("Install",
-                      install ? std::optional(standin::hostPathOf(*install)) : std::nullopt);
-
-    ExporterRun run;
-    exporter::ExportJob &job = run.job;
-    if (exporter::prepareExportJob(host.lookupFunction(), job) != 1) {
-        return usageError(console, COMMAND.name, "the scene cannot be prepared for export");
+    PlannedExport run;
+    const PlanFolders folders{content, temp, install, arguments.value("--to"),
+                              arguments.value("--project").value_or("")};
+    if (const auto problem = run.plan(std::move(*load.scene), folders)) {
+        return usageError(console, COMMAND.name, *problem);
     }
-    chooseDestinations(arguments, job);
-    if (job.hasExportDir == 0) {
-        return usageError(console, COMMAND.name, "no export folder: give one with --to");
-    }
-    scan(job);
+    exporter::ExportJob &job = run.job();
+    standin::Host &host = run.host();
     if (!exporter::collectScenePlugins(host.hostLocal(), exporter::textOr(job.tempDir), job)) {
         console.err << "zrhost list: the scene's plug-ins cannot be listed: no copy of the scene "
                        "could be saved and read in "

@@ -1,0 +1,64 @@
+#include "standin/cli/export_plan.h"
+
+#include <utility>
+
+#include "exporter/core/job_preparation.h"
+#include "exporter/core/module_state.h"
+#include "exporter/core/profile.h"
+#include "exporter/panel/panel_choices.h"
+#include "exporter/scan/file_lists.h"
+#include "exporter/writer/destination_plan.h"
+
+namespace zrhost {
+
+namespace {
+
+// The job as the export panel leaves it when the user confirms: the profile's export folder
+// unless one is given, the project name as typed.
+void chooseDestinations(const PlanFolders &folders, exporter::ExportJob &job) {
+    exporter::loadProfile(exporter::textOr(job.profilePath), job);
+    if (folders.exportFolder) {
+        job.exportDirEdit = standin::hostPathOf(*folders.exportFolder);
+    }
+    job.projectNameEdit =
+        folders.project.empty() ? exporter::Text() : exporter::Text(folders.project);
+    exporter::deriveDestinationFolders(job);
+}
+
+void scan(exporter::ExportJob &job) {
+    constexpr std::int32_t FILE_LIST_STEPS = 4;
+    job.monitor = job.monitorServices->monitorOpen(
+        FILE_LIST_STEPS, -1, -1, 0, "Generating File List", "Initialization", "Processing");
+    exporter::buildFileLists(job);
+    job.monitorServices->monitorClose(job.monitor);
+    job.monitor = nullptr;
+    exporter::planDestinations(job);
+}
+
+} // namespace
+
+PlannedExport::~PlannedExport() {
+    exporter::releaseExportJob(job_);
+    exporter::moduleState().services = exporter::HostServices{};
+}
+
+std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanFolders &folders) {
+    host_.setPanelServices(toolkit_.services());
+    host_.setScene(std::move(scene));
+    host_.setDirectory("Content", standin::hostPathOf(folders.content));
+    host_.setDirectory("Temp", standin::hostPathOf(folders.temp));
+    host_.setDirectory("Install", folders.install
+                                      ? std::optional(standin::hostPathOf(*folders.install))
+                                      : std::nullopt);
+    if (exporter::prepareExportJob(host_.lookupFunction(), job_) != 1) {
+        return "the scene cannot be prepared for export";
+    }
+    chooseDestinations(folders, job_);
+    if (job_.hasExportDir == 0) {
+        return "no export folder: give one with --to";
+    }
+    scan(job_);
+    return std::nullopt;
+}
+
+} // namespace zrhost
