@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "standin/cli/command_line.h"
+#include "standin/cli/export_plan.h"
 #include "standin/cli/export_summary.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
@@ -41,12 +42,13 @@ const CommandSpec COMMAND = {
     "  --snapshot FILE.png   write the panel as the user last saw it to a PNG file\n"
     "  -h, --help            show this help\n"
     "\n"
-    "Progress goes to stdout, a line per file written (a bar on a terminal); a summary\n"
-    "follows every export: files written, missing, errors, the time taken, the exported\n"
-    "scene and, when there are errors, err_info.log. Error notices go to stderr.\n"
+    "Progress goes to stdout, a line per file written (a bar on a terminal); a summary of\n"
+    "what the run did follows every export: files written and left unchanged, missing,\n"
+    "errors, the time taken, the scene file written and, when there are errors,\n"
+    "err_info.log. Error notices go to stderr.\n"
     "\n"
-    "Exit status: 0 the export completed; 1 it showed an error (see err_info.log);\n"
-    "2 bad arguments, an unreadable scene or a module that cannot be loaded; 3 cancelled.\n"
+    "Exit status: 0 the export completed; 1 it showed an error (see err_info.log) or the\n"
+    "--to folder cannot be written; 2 bad arguments, an unreadable scene or a module that cannot be loaded; 3 cancelled.\n"
     "A snapshot that cannot be written makes a completed export end with 1.\n",
     {
         {"--to", true},
@@ -133,6 +135,20 @@ int runExport(const std::vector<std::string> &words, Console console) {
     const auto install =
         arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();
     const std::string temp = arguments.value("--temp").value_or(defaultTempFolder());
+    if (const auto reason = unwritableFolderReason(*destination)) {
+        console.err << "zrhost export: cannot write " << *destination << ": " << *reason << '\n';
+        return EXIT_FAILED;
+    }
+    // What the run will write, planned as the exporter plans it, so that the summary can tell
+    // what this run did from what earlier runs left.
+    std::optional<ExportWatch> watch;
+    {
+        PlannedExport planned;
+        if (!planned.plan(*load.scene, {content, temp, install, *destination,
+                                        arguments.value("--project").value_or("")})) {
+            watch.emplace(planned.job());
+        }
+    }
 
     standin::Toolkit toolkit;
     standin::Host host;
@@ -185,9 +201,13 @@ int runExport(const std::vector<std::string> &words, Console console) {
         console.out << "Cancelled\n";
         return status;
     }
-    const std::string sceneFileName = std::filesystem::path(scenePath).filename().string();
-    printSummary(summarizeExport(host.sceneSaves(), *destination, sceneFileName, elapsed.count()),
-                 *destination, console.out);
+    ExportSummary summary;
+    if (watch) {
+        summary = watch->summarize(elapsed.count());
+    } else {
+        summary.seconds = elapsed.count();
+    }
+    printSummary(summary, *destination, console.out);
     return status;
 }
 

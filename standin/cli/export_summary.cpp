@@ -1,12 +1,13 @@
 #include "standin/cli/export_summary.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <dirent.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <unordered_map>
-#include <unordered_set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "exporter/scan/file_set.h"
 #include "platform/platform.h"
@@ -16,9 +17,6 @@ namespace zrhost {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view ORIGINAL_LABEL = "Original File: ";
-constexpr std::string_view RELOCATED_LABEL = " Relocated to: ";
 
 // The logs are CR LF text.
 bool readLine(std::istream &in, std::string &line) {
@@ -31,87 +29,9 @@ bool readLine(std::istream &in, std::string &line) {
     return true;
 }
 
-bool exists(const std::string &nativePath) {
-    std::error_code error;
-    return fs::is_regular_file(nativePath, error);
-}
-
-// The regular files of each folder asked about, each folder listed once: thousands of written
-// files cost a few listings, not a look-up each.
-class WrittenFiles {
-public:
-    bool contains(const std::string &nativePath) {
-        const std::size_t cut = nativePath.rfind('/');
-        if (cut == std::string::npos) {
-            return exists(nativePath);
-        }
-        const std::string folder = nativePath.substr(0, cut + 1);
-        auto listed = folders_.find(folder);
-        if (listed == folders_.end()) {
-            listed = folders_.emplace(folder, list(folder)).first;
-        }
-        return listed->second.contains(nativePath.substr(cut + 1));
-    }
-
-private:
-    static std::unordered_set<std::string> list(const std::string &folder) {
-        std::unordered_set<std::string> names;
-        const std::unique_ptr<DIR, int (*)(DIR *)> listing(::opendir(folder.c_str()), ::closedir);
-        if (!listing) {
-            return names;
-        }
-        while (const dirent *entry = ::readdir(listing.get())) {
-            // The kind the listing tells, or (where it tells none, or for a link) the file's own.
-            const bool regular = entry->d_type == DT_REG ||
-                                 ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                  exists(folder + entry->d_name));
-            if (regular) {
-                names.emplace(entry->d_name);
-            }
-        }
-        return names;
-    }
-
-    std::unordered_map<std::string, std::unordered_set<std::string>> folders_;
-};
-
-// mod_hist.log: an "Object Files:" and an "Image Files:" section of entries, each an
-// "Original File:" line, a " Relocated to:" line (but for null objects) and a status line.
-void countEntries(const fs::path &modHistLog, ExportSummary &summary) {
-    std::ifstream in(modHistLog);
-    WrittenFiles writtenFiles;
-    int *written = nullptr;
-    std::string destination;
-    bool inEntry = false;
-    std::string line;
-    while (readLine(in, line)) {
-        if (line == "Object Files:") {
-            written = &summary.objectsWritten;
-        } else if (line == "Image Files:") {
-            written = &summary.imagesWritten;
-        } else if (line.starts_with(ORIGINAL_LABEL)) {
-            inEntry = true;
-            destination.clear();
-        } else if (inEntry && line.starts_with(RELOCATED_LABEL)) {
-            destination = platform::toNativePath(line.substr(RELOCATED_LABEL.size()));
-        } else if (inEntry && line.starts_with(' ')) {
-            inEntry = false;
-            const std::string_view status = std::string_view(line).substr(1);
-            if (status == exporter::NOT_FOUND_STATUS) {
-                ++summary.missing;
-            } else if (status == exporter::NULL_OBJECT_STATUS) {
-                ++summary.nullObjects;
-            } else if (written != nullptr && !destination.empty() &&
-                       writtenFiles.contains(destination)) {
-                ++*written;
-            }
-        }
-    }
-}
-
 // err_info.log: each error is a heading line "   N >> HEADING" and two detail lines
 // "   N >>\tDETAIL".
-int countErrors(const fs::path &errInfoLog) {
+int countErrors(const std::string &errInfoLog) {
     std::ifstream in(errInfoLog);
     int errors = 0;
     std::string line;
@@ -124,38 +44,82 @@ int countErrors(const fs::path &errInfoLog) {
     return errors;
 }
 
+std::int64_t nanoseconds(const timespec &time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 std::string plural(int count, const char *one, const char *many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 } // namespace
 
-ExportSummary summarizeExport(const std::vector<std::string> &sceneSaves,
-                              const std::string &exportFolder, const std::string &sceneFileName,
-                              double seconds) {
+std::optional<FileState> fileStateOf(const std::string &nativePath) {
+    struct stat status {};
+    if (::lstat(nativePath.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileState{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino),
+                     static_cast<std::uint64_t>(status.st_size),
+                     nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim),
+                     S_ISREG(status.st_mode)};
+}
+
+bool ExportWatch::Watched::changed() const {
+    const auto after = fileStateOf(path);
+    return after && after != before;
+}
+
+ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::FileKind kind) {
+    Watched watched;
+    watched.path = platform::toNativePath(hostPath);
+    watched.kind = kind;
+    watched.before = fileStateOf(watched.path);
+    return watched;
+}
+
+ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
+    for (const auto kind : {exporter::FileKind::Object, exporter::FileKind::Image}) {
+        const exporter::FileSet &set =
+            kind == exporter::FileKind::Object ? plan.objectSet : plan.imageSet;
+        exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
+            if (node.isNullObject == 1) {
+                ++nullObjects_;
+            } else if (node.status == exporter::NOT_FOUND_STATUS) {
+                ++missing_;
+            } else {
+                files_.push_back(watch(node.destPath, kind));
+            }
+        });
+    }
+    scene_ = watch(exporter::textOr(plan.modifiedScenePath), exporter::FileKind::Object);
+    errInfoLog_ =
+        watch(exporter::textOr(plan.logsDestDir) + "/err_info.log", exporter::FileKind::Object);
+}
+
+ExportSummary ExportWatch::summarize(double seconds) const {
     ExportSummary summary;
     summary.seconds = seconds;
-    if (sceneSaves.empty()) {
-        return summary;
+    summary.nullObjects = nullObjects_;
+    summary.missing = missing_;
+    for (const Watched &file : files_) {
+        if (file.changed()) {
+            ++(file.kind == exporter::FileKind::Object ? summary.objectsWritten
+                                                       : summary.imagesWritten);
+        } else if (file.before && file.before->regular && fileStateOf(file.path) == file.before) {
+            ++summary.unchanged;
+        }
     }
-    // The working copy lies in the scenes folder of the export, whose project sub-folder
-    // the logs folder has as well.
-    const fs::path scenesFolder = fs::path(platform::toNativePath(sceneSaves.back())).parent_path();
-    std::error_code error;
-    const fs::path exportRoot = fs::absolute(exportFolder, error).lexically_normal();
-    const fs::path project = scenesFolder.lexically_relative(exportRoot / "scenes");
-    if (error || project.empty() || *project.begin() == "..") {
-        return summary;
+    if (scene_.changed()) {
+        summary.scenePath = fs::path(scene_.path).lexically_normal().string();
     }
-    const fs::path logsFolder = (exportRoot / "logs" / project).lexically_normal();
-    countEntries(logsFolder / "mod_hist.log", summary);
-    summary.errors = countErrors(logsFolder / "err_info.log");
-    if (summary.errors > 0) {
-        summary.errInfoPath = (logsFolder / "err_info.log").string();
-    }
-    const fs::path scene = scenesFolder / sceneFileName;
-    if (exists(scene.string())) {
-        summary.scenePath = scene.lexically_normal().string();
+    if (errInfoLog_.changed()) {
+        summary.errors = countErrors(errInfoLog_.path);
+        if (*summary.errors > 0) {
+            summary.errInfoPath = fs::path(errInfoLog_.path).lexically_normal().string();
+        }
     }
     return summary;
 }
@@ -164,16 +128,48 @@ void printSummary(const ExportSummary &summary, const std::string &exportFolder,
                   std::ostream &out) {
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.2f s", summary.seconds);
+    const std::string errors = summary.errors
+                                   ? plural(*summary.errors, "error", "errors")
+                                   : std::string("errors unknown (no err_info.log was written)");
     out << "Export to " << exportFolder << ": "
         << plural(summary.objectsWritten, "object", "objects") << " and "
         << plural(summary.imagesWritten, "image or frame", "images and frames") << " written, "
+        << summary.unchanged << " unchanged, "
         << plural(summary.nullObjects, "null object", "null objects") << ", " << summary.missing
-        << " missing, " << plural(summary.errors, "error", "errors") << ", " << elapsed << '\n';
+        << " missing, " << errors << ", " << elapsed << '\n';
     if (summary.scenePath) {
         out << "Exported scene: " << *summary.scenePath << '\n';
     }
     if (summary.errInfoPath) {
         out << "Errors listed in: " << *summary.errInfoPath << '\n';
+    }
+}
+
+std::optional<std::string> unwritableFolderReason(const std::string &nativePath) {
+    std::error_code error;
+    fs::path folder = fs::absolute(nativePath, error).lexically_normal();
+    if (error) {
+        return error.message();
+    }
+    // The export makes the folders that are missing, so the nearest one there must take them.
+    while (true) {
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                return std::strerror(ENOTDIR);
+            }
+            if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+                return std::strerror(errno);
+            }
+            return std::nullopt;
+        }
+        if (errno != ENOENT) {
+            return std::strerror(errno);
+        }
+        if (!folder.has_relative_path()) {
+            return std::strerror(ENOENT);
+        }
+        folder = folder.parent_path();
     }
 }
 

@@ -1,32 +1,74 @@
-// What zrhost export tells the user at the end of a run: counts from the result logs the
-// export wrote, the time it took and where the exported scene and the error log are.
+// What zrhost export tells the user at the end of a run, about that run alone. Before the run,
+// the exporter's own plan (computed as list computes it) names every file the run may write;
+// their states are taken before and after it: a destination whose state changed was written by
+// this run, one whose state did not was left as it was (an earlier export's file, or a file
+// that is its own source). Errors are counted in the err_info.log this run wrote; when it wrote
+// none, the count is unknown.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "exporter/core/export_job.h"
+
 namespace zrhost {
+
+// What tells whether a file at a name was replaced or changed: the name's own file (a link is
+// not followed), its identity, size and times.
+struct FileState {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;  // nanoseconds
+    bool regular = false;
+    friend bool operator==(const FileState &, const FileState &) = default;
+};
+
+// Nothing when no file is at the name.
+std::optional<FileState> fileStateOf(const std::string &nativePath);
 
 struct ExportSummary {
     int objectsWritten = 0;
-    int nullObjects = 0;
     int imagesWritten = 0; // every frame of a sequence counts
+    int unchanged = 0;     // planned files this run left as they were (a folder is none)
+    int nullObjects = 0;
     int missing = 0;
-    int errors = 0;
+    std::optional<int> errors; // none when this run wrote no err_info.log
     double seconds = 0.0;
-    std::optional<std::string> scenePath;   // native; none when no scene was written
-    std::optional<std::string> errInfoPath; // native; only when there are errors
+    std::optional<std::string> scenePath;   // native; the scene file this run wrote
+    std::optional<std::string> errInfoPath; // native; when it lists errors
 };
 
-// Reads the run's logs. sceneSaves are the host paths the host saved the scene to (the
-// exporter saves its working copy into the export's scenes folder); sceneFileName is the
-// name of the scene file that was exported.
-ExportSummary summarizeExport(const std::vector<std::string> &sceneSaves,
-                              const std::string &exportFolder, const std::string &sceneFileName,
-                              double seconds);
+// The planned destinations and their states before the run.
+class ExportWatch {
+public:
+    explicit ExportWatch(const exporter::ExportJob &plan);
+    ExportSummary summarize(double seconds) const;
+
+private:
+    struct Watched {
+        std::string path; // native
+        exporter::FileKind kind = exporter::FileKind::Image;
+        std::optional<FileState> before;
+        bool changed() const;
+    };
+    static Watched watch(const std::string &hostPath, exporter::FileKind kind);
+
+    std::vector<Watched> files_;
+    int nullObjects_ = 0;
+    int missing_ = 0;
+    Watched scene_;
+    Watched errInfoLog_;
+};
 
 void printSummary(const ExportSummary &summary, const std::string &exportFolder, std::ostream &out);
+
+// Why the folder cannot take an export, in the system's words, or nothing when it can: it is
+// a writable folder, or does not exist and its nearest existing parent is a writable folder.
+std::optional<std::string> unwritableFolderReason(const std::string &nativePath);
 
 } // namespace zrhost

@@ -273,7 +273,9 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
         }
         const std::vector<std::string> summary = {
             "Export to " + folder.native("out").string() +
-                ": 0 objects and 2 images and frames written, 1 null object, 1 missing, 1 error, ",
+                ": 0 objects and 2 images and frames written, 0 unchanged, 1 null object, 1 "
+                "missing, "
+                "1 error, ",
             "Exported scene: " + folder.native("out/scenes/Shot_1/shot.zrs").string(),
             "Errors listed in: " + folder.native("out/logs/Shot_1/err_info.log").string(),
         };

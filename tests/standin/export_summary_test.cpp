@@ -1,0 +1,208 @@
+// The summary at the end of an export tells what this run did: the files it wrote, those it
+// left as they were, the scene file it wrote and its errors, whatever earlier runs left in the
+// export folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "standin/cli/zrhost.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testsupport::TempFolder;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class ExportSummaryTest : public ::testing::Test {
+protected:
+    ExportSummaryTest() {
+        folder.write("content/images/sky.tga", "sky");
+        folder.write("content/images/wood.tga", "wood");
+        folder.write("content/objects/box.zob", std::string("FORM\0\0\0\x10ZROBPNTS\0\0\0\x04"
+                                                            "abcd",
+                                                            24));
+        scene = folder.write("content/scenes/shot.zrs", "NullObject Pivot\nBGImage images/sky.tga\n"
+                                                        "TextureImage images/wood.tga\n"
+                                                        "LoadObject objects/box.zob\n");
+        std::filesystem::create_directories(folder.native("install"));
+    }
+
+    Outcome exportTo(const std::filesystem::path &to, std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments = {"export",    scene,
+                                              "--to",      to.string(),
+                                              "--install", folder.native("install").string(),
+                                              "--temp",    folder.native().string(),
+                                              "--quiet"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = zrhost::run(arguments, {out, err});
+        return {status, out.str(), err.str()};
+    }
+
+    // The summary's first line from the counts on, without the time.
+    static std::string counts(const std::string &out) {
+        const std::size_t colon = out.find(": ");
+        const std::size_t time = out.rfind(", ");
+        const std::size_t lineEnd = out.find('\n');
+        if (colon == std::string::npos || time == std::string::npos || time > lineEnd) {
+            return out;
+        }
+        return out.substr(colon + 2, out.rfind(", ", lineEnd) - colon - 2);
+    }
+
+    static std::string lineStarting(const std::string &out, const std::string &start) {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with(start)) {
+                return line;
+            }
+        }
+        return {};
+    }
+
+    TempFolder folder;
+    std::string scene;
+};
+
+TEST_F(ExportSummaryTest, AFreshExportAndAReExportEachCountWhatTheyReplaced) {
+    const auto out = folder.native("out");
+    for (const char *run : {"fresh", "again over the complete earlier one"}) {
+        SCOPED_TRACE(run);
+        const Outcome outcome = exportTo(out);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(counts(outcome.out), "1 object and 2 images and frames written, 0 unchanged, "
+                                       "1 null object, 0 missing, 0 errors")
+            << outcome.out;
+        EXPECT_EQ(lineStarting(outcome.out, "Exported scene: "),
+                  "Exported scene: " + (out / "scenes" / "shot.zrs").string());
+    }
+}
+
+// Exported into its own content folder, the scene is a source: the run writes 1_shot.zrs
+// beside it, and the files already where the export puts them are left as they are.
+TEST_F(ExportSummaryTest, AnExportIntoTheContentFolderNamesTheSceneItWrote) {
+    const Outcome outcome = exportTo(folder.native("content"));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(counts(outcome.out), "0 objects and 0 images and frames written, 3 unchanged, "
+                                   "1 null object, 0 missing, 0 errors")
+        << outcome.out;
+    EXPECT_EQ(lineStarting(outcome.out, "Exported scene: "),
+              "Exported scene: " + folder.native("content/scenes/1_shot.zrs").string());
+}
+
+TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheCountUnknown) {
+    const auto out = folder.native("out");
+    struct Case {
+        const char *label;
+        std::function<void()> arrange;
+        int status;
+        const char *counts;
+    };
+    const Case cases[] = {
+        {"a folder where an image goes, beside an earlier export's files",
+         [&] {
+             ASSERT_EQ(exportTo(out).status, 0);
+             std::filesystem::remove(out / "images" / "wood.tga");
+             std::filesystem::create_directory(out / "images" / "wood.tga");
+         },
+         1,
+         "1 object and 1 image or frame written, 0 unchanged, 1 null object, 0 missing, "
+         "1 error"},
+        {"a file where the logs folder goes", [&] { folder.write("out/logs", "in the way"); }, 1,
+         "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
+         "errors unknown (no err_info.log was written)"},
+        {"two logs that cannot be written, listed in err_info.log",
+         [&] {
+             std::filesystem::create_directories(out / "logs" / "mod_hist.log");
+             std::filesystem::create_directories(out / "logs" / "plugins.log");
+         },
+         1,
+         "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
+         "2 errors"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(out);
+        row.arrange();
+        const Outcome outcome = exportTo(out);
+        EXPECT_EQ(outcome.status, row.status) << outcome.err;
+        EXPECT_EQ(counts(outcome.out), row.counts) << outcome.out;
+    }
+}
+
+// The tests run as root, where permission bits refuse nothing: a file in the way stands for a
+// folder that cannot be written.
+TEST_F(ExportSummaryTest, AnExportFolderThatCannotBeWrittenFailsBeforeAnyWork) {
+    folder.write("file", "in the way");
+    struct Case {
+        const char *label;
+        std::filesystem::path to;
+    };
+    const Case cases[] = {
+        {"a file", folder.native("file")},
+        {"a folder below a file", folder.native("file/out")},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        const Outcome outcome = exportTo(row.to);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err,
+                  "zrhost export: cannot write " + row.to.string() + ": Not a directory\n");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_FALSE(std::filesystem::exists(folder.native("install/exporter.cfg")));
+    }
+}
+
+// A small file system of its own, where the export runs out of space for real.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path &at, const char *size) : at_(at) {
+        std::filesystem::create_directories(at);
+        const std::string options = std::string("size=") + size;
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(at_.c_str(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
+TEST_F(ExportSummaryTest, OnAFullDiskTheFilesThatFailedAreNotCountedAsWritten) {
+    const SmallDisk disk(folder.native("disk"), "256k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const auto out = folder.native("disk/out");
+    ASSERT_EQ(exportTo(out).status, 0);
+    // The image grows past what the disk holds: its copy fails and the earlier one stays.
+    folder.write("content/images/wood.tga", std::string(400 * 1024, 'w'));
+
+    const Outcome outcome = exportTo(out);
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(counts(outcome.out), "1 object and 1 image or frame written, 1 unchanged, "
+                                   "1 null object, 0 missing, 1 error")
+        << outcome.out;
+    EXPECT_EQ(testsupport::readFile(out / "images" / "wood.tga"), "wood");
+}
+
+} // namespace
