@@ -48,7 +48,8 @@ const CommandSpec COMMAND = {
     "err_info.log. Error notices go to stderr.\n"
     "\n"
     "Exit status: 0 the export completed; 1 it showed an error (see err_info.log) or the\n"
-    "--to folder cannot be written; 2 bad arguments, an unreadable scene or a module that cannot be loaded; 3 cancelled.\n"
+    "--to folder cannot be written; 2 bad arguments, an unreadable scene or a module that\n"
+    "cannot be loaded; 3 cancelled.\n"
     "A snapshot that cannot be written makes a completed export end with 1.\n",
     {
         {"--to", true},
