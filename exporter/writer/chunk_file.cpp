@@ -14,8 +14,6 @@ constexpr std::size_t CHUNK_HEADER_SIZE = 8;
 constexpr std::uint32_t SUB_CHUNK_HEADER_SIZE = 6;
 // Chunk data is streamed through one buffer of at most this size.
 constexpr std::uint32_t MAX_COPY_BUFFER = 65535;
-// A surface name is read in pieces of this size until its terminating zero.
-constexpr std::size_t SURFACE_NAME_PIECE = 255;
 
 std::uint32_t readBigEndian32(const unsigned char *bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
@@ -54,6 +52,7 @@ bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode) {
     patchedLength_.reset();
     formLength_ = 0;
     writeFailed_ = false;
+    subChunkHeaderHeld_ = false;
     chunkId_ = {};
     chunkSize_ = 0;
     chunkRemaining_ = 0;
@@ -103,39 +102,98 @@ bool ChunkFile::copyToNextSurface(ChunkFile &writer) {
         return false;
     }
     for (;;) {
-        const std::uint64_t chunkStart = position_;
-        std::array<unsigned char, CHUNK_HEADER_SIZE> header{};
-        if (readRaw(header.data(), header.size()) != header.size()) {
+        const std::uint64_t dataStart = position_ + CHUNK_HEADER_SIZE;
+        ChunkHeader header{};
+        const std::size_t headerRead = readRaw(header.data(), header.size());
+        if (headerRead < header.size()) {
+            // The host ignores a piece too short for a chunk header; it is kept all the same.
+            if (headerRead > 0) {
+                writer.writeAsItStands(header.data(), headerRead);
+            }
             return false;
         }
         std::copy_n(header.begin(), chunkId_.size(), chunkId_.begin());
-        chunkSize_ = readBigEndian32(header.data() + 4);
+        chunkSize_ = readBigEndian32(reinterpret_cast<const unsigned char *>(header.data()) + 4);
         chunkRemaining_ = chunkSize_;
-        if (chunkId_ == SURFACE_ID) {
-            return copySurfaceName(writer, chunkStart + CHUNK_HEADER_SIZE);
+        if (chunkId_ != SURFACE_ID) {
+            // Nothing in it is relocated, so it is copied as it stands, also when it runs past
+            // the end of the file.
+            if (!copyChunkAsItStands(writer, header, {})) {
+                return false;
+            }
+            continue;
         }
-        if (!writer.beginChunk(chunkId_, chunkSize_) || !copyBytes(writer, chunkSize_)) {
+        std::array<char, SURFACE_NAME_PIECE> piece{};
+        const std::size_t wanted = std::min<std::size_t>(piece.size(), chunkRemaining_);
+        const std::size_t got = readInChunk(piece.data(), wanted);
+        if (liesWholeInFile(dataStart, got, wanted)) {
+            return copySurfaceName(writer, dataStart, piece, got);
+        }
+        // The host does not read a surface that runs past the end of the file, so none of its
+        // references are relocated either.
+        if (!copyChunkAsItStands(writer, header, std::string_view(piece.data(), got))) {
             return false;
         }
     }
 }
 
+// Whether the current chunk's data lies whole in the file, given that a read of wanted bytes
+// from its start gave got. Where that read did not reach the chunk's end, its last byte tells,
+// and the reader returns to where it was.
+bool ChunkFile::liesWholeInFile(std::uint64_t dataStart, std::size_t got, std::size_t wanted) {
+    if (got < wanted) {
+        return false;
+    }
+    if (got == chunkSize_) {
+        return true;
+    }
+    const std::uint64_t resumeAt = position_;
+    char last = 0;
+    const bool present = seekTo(dataStart + chunkSize_ - 1) && readRaw(&last, 1) == 1;
+    return seekTo(resumeAt) && present;
+}
+
+// The header outside any chunk the writer counts, then the chunk's data, the bytes already read
+// first, as far as the source goes: a chunk that runs past the end of the file keeps its size
+// field, and the host reads it as it read the original.
+bool ChunkFile::copyChunkAsItStands(ChunkFile &writer, const ChunkHeader &header,
+                                    std::string_view readSoFar) {
+    return writer.writeAsItStands(header.data(), header.size()) &&
+           (readSoFar.empty() || writer.writeBytes(readSoFar.data(), readSoFar.size())) &&
+           copyToEndOfChunk(writer);
+}
+
+// What is left of the current chunk, up to the end of the source; false only when a write
+// fails (a read that fails shows in readFailed).
+bool ChunkFile::copyToEndOfChunk(ChunkFile &writer) {
+    std::vector<char> buffer(std::min(chunkRemaining_, MAX_COPY_BUFFER));
+    while (chunkRemaining_ > 0) {
+        const std::size_t wanted = std::min<std::size_t>(chunkRemaining_, buffer.size());
+        const std::size_t got = readInChunk(buffer.data(), wanted);
+        if (got > 0 && !writer.writeBytes(buffer.data(), got)) {
+            return false;
+        }
+        if (got < wanted) {
+            return true;
+        }
+    }
+    return true;
+}
+
 // The name is copied as it is, up to its terminating zero and the pad byte that makes its
-// length even, however long it is. A name that the chunk or the source ends before its zero
-// gets one, and a pad byte the chunk does not hold is written as a zero, so the surface in the
-// destination always starts with a well-formed name.
-bool ChunkFile::copySurfaceName(ChunkFile &writer, std::uint64_t dataStart) {
+// length even, however long it is; piece holds the first got bytes of the chunk's data. The
+// surface lies whole in the file, so a short read here is a failure. A name without a
+// terminator, or without room for its pad byte, fills the chunk: the host reads no sub-chunks
+// there, and none are left.
+bool ChunkFile::copySurfaceName(ChunkFile &writer, std::uint64_t dataStart,
+                                std::array<char, SURFACE_NAME_PIECE> &piece, std::size_t got) {
     // The size is provisional: the surface's length is patched once its sub-chunks are written.
     if (!writer.beginChunk(SURFACE_ID, chunkSize_)) {
         return false;
     }
-    std::array<char, SURFACE_NAME_PIECE> piece{};
     std::uint32_t consumed = 0; // data bytes of the chunk that belong to the name
     bool terminated = false;
-    bool sourceEnded = false;
-    while (!terminated && !sourceEnded && chunkRemaining_ > 0) {
-        const std::size_t wanted = std::min<std::size_t>(piece.size(), chunkRemaining_);
-        const std::size_t got = readInChunk(piece.data(), wanted);
+    for (;;) {
         const auto end = piece.begin() + static_cast<std::ptrdiff_t>(got);
         const auto zero = std::find(piece.begin(), end, '\0');
         terminated = zero != end;
@@ -147,64 +205,59 @@ bool ChunkFile::copySurfaceName(ChunkFile &writer, std::uint64_t dataStart) {
             return false;
         }
         consumed += static_cast<std::uint32_t>(taken);
-        sourceEnded = got < wanted;
-    }
-    std::uint64_t written = consumed;
-    if (!terminated) {
-        const char terminator = 0;
-        if (!writer.writeBytes(&terminator, 1)) {
+        if (terminated || chunkRemaining_ == 0) {
+            break;
+        }
+        const std::size_t wanted = std::min<std::size_t>(piece.size(), chunkRemaining_);
+        got = readInChunk(piece.data(), wanted);
+        if (got < wanted) {
             return false;
         }
-        ++written;
     }
-    if (written % 2 == 1) {
-        // A terminated name gets here only when its last piece ended at the zero, so the
-        // reader stands on the pad byte if the chunk holds one.
+    if (terminated && consumed % 2 == 1 && chunkRemaining_ > 0) {
+        // The last piece ended at the zero, so the reader stands on the pad byte.
         char pad = 0;
-        if (terminated && readInChunk(&pad, 1) == 1) {
-            ++consumed;
-        }
-        if (!writer.writeBytes(&pad, 1)) {
+        if (readInChunk(&pad, 1) != 1 || !writer.writeBytes(&pad, 1)) {
             return false;
         }
+        ++consumed;
     }
     chunkRemaining_ = chunkSize_ - consumed;
     return seekTo(dataStart + consumed);
 }
 
 bool ChunkFile::nextSubChunk(ChunkId &id, std::uint16_t &size) {
+    subChunkHeaderHeld_ = false;
     if (!isReading() || chunkRemaining_ < SUB_CHUNK_HEADER_SIZE) {
         return false;
     }
     std::array<unsigned char, SUB_CHUNK_HEADER_SIZE> header{};
     if (readInChunk(header.data(), header.size()) != header.size()) {
-        chunkRemaining_ = 0;
         return false;
     }
     std::copy_n(header.begin(), subChunkId_.size(), subChunkId_.begin());
-    subChunkSize_ = static_cast<std::uint16_t>(
-        std::min<std::uint32_t>(readBigEndian16(header.data() + 4), chunkRemaining_));
+    subChunkSize_ = readBigEndian16(header.data() + 4);
+    if (subChunkSize_ > chunkRemaining_) {
+        subChunkHeaderHeld_ = true;
+        return false;
+    }
     id = subChunkId_;
     size = subChunkSize_;
     return true;
 }
 
 bool ChunkFile::copySubChunk(ChunkFile &writer) {
-    if (!isReading() || subChunkSize_ == 0) {
+    if (!isReading()) {
         return false;
     }
-    // A sub-chunk fits one buffer, so its header can carry the size that was actually read.
     std::vector<char> data(subChunkSize_);
-    const std::size_t got = readInChunk(data.data(), data.size());
-    if (got == 0) {
-        return false;
-    }
-    return writer.writeSubChunkHeader(subChunkId_, static_cast<std::uint16_t>(got)) &&
-           writer.writeBytes(data.data(), got) && got == data.size();
+    return readInChunk(data.data(), data.size()) == data.size() &&
+           writer.writeSubChunkHeader(subChunkId_, subChunkSize_) &&
+           writer.writeBytes(data.data(), data.size());
 }
 
 std::optional<std::string> ChunkFile::readSubChunkData() {
-    if (!isReading() || subChunkSize_ == 0) {
+    if (!isReading()) {
         return std::nullopt;
     }
     std::string data(subChunkSize_, '\0');
@@ -212,6 +265,19 @@ std::optional<std::string> ChunkFile::readSubChunkData() {
         return std::nullopt;
     }
     return data;
+}
+
+bool ChunkFile::copyRestOfChunk(ChunkFile &writer) {
+    if (!isReading()) {
+        return false;
+    }
+    if (subChunkHeaderHeld_) {
+        subChunkHeaderHeld_ = false;
+        if (!writer.writeSubChunkHeader(subChunkId_, subChunkSize_)) {
+            return false;
+        }
+    }
+    return copyBytes(writer, chunkRemaining_);
 }
 
 bool ChunkFile::copyBytes(ChunkFile &writer, std::uint32_t count) {
@@ -264,9 +330,19 @@ bool ChunkFile::writeBytes(const void *data, std::size_t count) {
     if (!isWriting()) {
         return false;
     }
-    chunkLength_ += static_cast<std::uint32_t>(count);
+    if (chunkBegun_) {
+        chunkLength_ += static_cast<std::uint32_t>(count);
+    }
     formLength_ += static_cast<std::uint32_t>(count);
     return writeRaw(data, count);
+}
+
+bool ChunkFile::writeAsItStands(const void *data, std::size_t count) {
+    if (!isWriting() || (chunkBegun_ && !patchChunkSize())) {
+        return false;
+    }
+    chunkBegun_ = false;
+    return writeBytes(data, count);
 }
 
 bool ChunkFile::patchChunkSize() {

@@ -3,10 +3,12 @@
 // the end of the file; "SURF" chunks hold a zero-terminated surface name padded to an even
 // length, then sub-chunks (ID, 16-bit size, data). All sizes are big-endian.
 //
-// A reader never reads past the chunk it is in: every read inside a chunk is limited to the
-// bytes that the chunk's declared size leaves, and a sub-chunk is limited to its chunk. A
-// writer counts what it writes, so the lengths it patches in always match the bytes that
-// follow them.
+// A reader walks the file as the host reads it: a chunk counts only when it lies whole in the
+// file, a sub-chunk only when it lies whole in its surface, and a surface's sub-chunks begin
+// only after a terminated name whose pad byte the chunk holds. Whatever the host does not read
+// is copied as it stands, so the destination reads as the source did. Every read inside a
+// chunk is limited to the bytes that the chunk's declared size leaves. A writer counts what it
+// writes, so the lengths it patches in always match the bytes that follow them.
 #pragma once
 
 #include <array>
@@ -51,27 +53,35 @@ public:
     // Reading: to the first chunk; the header itself is not examined.
     bool skipFormHeader();
 
-    // Reading: copies whole chunks to the writer until a "SURF" chunk, whose name it writes
-    // into a chunk begun on the writer; then the reader stands on the surface's first
-    // sub-chunk. False at the end of the source or on a failure.
+    // Reading: copies chunks to the writer as they stand until a "SURF" chunk that lies whole
+    // in the file, whose name it writes into a chunk begun on the writer; then the reader
+    // stands on the surface's first sub-chunk. A chunk that runs past the end of the file, and
+    // a piece at the end too short for a chunk header, are copied with their bytes and size
+    // fields as they are. False at the end of the source or on a failure.
     bool copyToNextSurface(ChunkFile &writer);
-    // Reading: the next sub-chunk header of the current chunk; its size is limited to what
-    // the chunk holds after the header. False when fewer than six bytes of the chunk are
-    // left or the header cannot be read.
+    // Reading: the next sub-chunk header of the current chunk. False when fewer than six bytes
+    // of the chunk are left, the header cannot be read, or its data runs past the chunk: the
+    // host reads no further sub-chunk of that surface, and copyRestOfChunk keeps the rest.
     bool nextSubChunk(ChunkId &id, std::uint16_t &size);
-    // Reading: copies the current sub-chunk; its header carries the number of data bytes
-    // that could be read. False for a size of 0 or a short read or write.
+    // Reading: copies the current sub-chunk, an empty one too. False on a short read or write.
     bool copySubChunk(ChunkFile &writer);
-    // Reading: the current sub-chunk's data; none for a size of 0 or data that cannot be read.
+    // Reading: the current sub-chunk's data (empty for a size of 0); none when it cannot be
+    // read.
     std::optional<std::string> readSubChunkData();
+    // Reading: copies what is left of the current chunk as it stands, beginning with the
+    // header of a sub-chunk that nextSubChunk did not hand out.
+    bool copyRestOfChunk(ChunkFile &writer);
     // Reading: copies count bytes of the current chunk, at most what it has left.
     bool copyBytes(ChunkFile &writer, std::uint32_t count);
-    std::uint32_t chunkRemaining() const { return chunkRemaining_; }
 
     // Writing: a chunk header whose size is patched when the chunk ends.
     bool beginChunk(const ChunkId &id, std::uint32_t size);
     bool writeSubChunkHeader(const ChunkId &id, std::uint16_t size);
+    // Writing: counted in the chunk begun last, if it is still open, and in the FORM length.
     bool writeBytes(const void *data, std::size_t count);
+    // Writing: bytes copied as they stand outside any chunk the writer counts (a chunk header
+    // among them); the chunk begun last is finished first. Only the FORM length counts them.
+    bool writeAsItStands(const void *data, std::size_t count);
     // Writing: the data bytes written since the chunk began, into its size field. A field that
     // already holds them is left alone, sparing the seeks and the write.
     bool patchChunkSize();
@@ -81,13 +91,23 @@ public:
     bool readFailed() const { return mode_ == Mode::Reading && file_.failed(); }
 
 private:
+    // A surface name is read in pieces of this size until its terminating zero.
+    static constexpr std::size_t SURFACE_NAME_PIECE = 255;
+    // A chunk's ID and 32-bit size as they stand in the file.
+    using ChunkHeader = std::array<char, 8>;
+
     bool isReading() const { return file_.isOpen() && mode_ == Mode::Reading; }
     bool isWriting() const { return file_.isOpen() && mode_ == Mode::Writing; }
     std::size_t readRaw(void *buffer, std::size_t count);
     std::size_t readInChunk(void *buffer, std::size_t count);
     bool writeRaw(const void *data, std::size_t count);
     bool seekTo(std::uint64_t offset);
-    bool copySurfaceName(ChunkFile &writer, std::uint64_t dataStart);
+    bool liesWholeInFile(std::uint64_t dataStart, std::size_t got, std::size_t wanted);
+    bool copyChunkAsItStands(ChunkFile &writer, const ChunkHeader &header,
+                             std::string_view readSoFar);
+    bool copyToEndOfChunk(ChunkFile &writer);
+    bool copySurfaceName(ChunkFile &writer, std::uint64_t dataStart,
+                         std::array<char, SURFACE_NAME_PIECE> &piece, std::size_t got);
 
     Mode mode_ = Mode::Reading;
     platform::BinaryFile file_;
@@ -101,6 +121,8 @@ private:
     std::optional<std::uint32_t> patchedLength_;
     std::uint32_t formLength_ = 0;
     bool writeFailed_ = false;
+    // Reading: nextSubChunk read a header whose data runs past the chunk and kept it back.
+    bool subChunkHeaderHeld_ = false;
     ChunkId chunkId_{};
     std::uint32_t chunkSize_ = 0;
     std::uint32_t chunkRemaining_ = 0;

@@ -53,9 +53,9 @@ bool writeReference(const ChunkId &id, std::string reference, ChunkFile &destina
 }
 
 // Writes the image sub-chunk just read by the source with its reference relocated. An empty
-// reference names no image and is written as the empty text. A reference that cannot be
-// relocated keeps its original sub-chunk, so the object loses nothing, and the user is told
-// which reference in which object still points outside the export.
+// reference names no image, and the host loads none: it is kept as it stands. A reference
+// that cannot be relocated keeps its original sub-chunk, so the object loses nothing, and the
+// user is told which reference in which object still points outside the export.
 bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destination,
                       const FileSet &imageSet, const ExportJob &job,
                       std::vector<std::string> &unrelocated) {
@@ -64,14 +64,13 @@ bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destinati
         return false;
     }
     const std::string_view reference = std::string_view(*data).substr(0, data->find('\0'));
-    if (reference.empty()) {
-        return writeReference(id, {}, destination);
+    if (!reference.empty()) {
+        std::string relocated = relocatedReference(reference, imageSet, job);
+        if (!relocated.empty() && relocated.size() <= MAX_REFERENCE_LENGTH) {
+            return writeReference(id, std::move(relocated), destination);
+        }
+        unrelocated.emplace_back(reference);
     }
-    std::string relocated = relocatedReference(reference, imageSet, job);
-    if (!relocated.empty() && relocated.size() <= MAX_REFERENCE_LENGTH) {
-        return writeReference(id, std::move(relocated), destination);
-    }
-    unrelocated.emplace_back(reference);
     return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(data->size())) &&
            destination.writeBytes(data->data(), data->size());
 }
@@ -106,9 +105,9 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
         ChunkId id{};
         std::uint16_t size = 0;
         if (!source.nextSubChunk(id, size)) {
-            // A tail too short for a sub-chunk header stays with its surface as it was.
-            const std::uint32_t tail = source.chunkRemaining();
-            if (tail > 0 && !source.copyBytes(destination, tail)) {
+            // What the host does not read as sub-chunks (a tail too short for a header, a
+            // sub-chunk running past its surface and all after it) stays with its surface.
+            if (!source.copyRestOfChunk(destination)) {
                 break;
             }
             destination.patchChunkSize();

@@ -27,6 +27,7 @@ TEST_F(ChunkFileTest, OperationsOfTheOtherModeDoNothing) {
     EXPECT_FALSE(reader.beginChunk(exporter::SURFACE_ID, 4));
     EXPECT_FALSE(reader.writeSubChunkHeader(exporter::SURFACE_ID, 4));
     EXPECT_FALSE(reader.writeBytes(data, 4));
+    EXPECT_FALSE(reader.writeAsItStands(data, 4));
     EXPECT_FALSE(reader.patchChunkSize());
 
     exporter::ChunkId id{};
@@ -36,6 +37,7 @@ TEST_F(ChunkFileTest, OperationsOfTheOtherModeDoNothing) {
     EXPECT_FALSE(writer.nextSubChunk(id, size));
     EXPECT_FALSE(writer.readSubChunkData().has_value());
     EXPECT_FALSE(writer.copySubChunk(reader));
+    EXPECT_FALSE(writer.copyRestOfChunk(reader));
     EXPECT_FALSE(writer.copyBytes(reader, 4));
 
     // Nothing was read or written by the refused calls: both still start at the beginning.

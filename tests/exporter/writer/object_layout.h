@@ -1,7 +1,8 @@
-// Checks that an object file is consistent: the FORM length counts every byte after it, the
-// chunks fill the file exactly, and inside each "SURF" chunk the name is terminated and padded
-// and every sub-chunk lies within its surface (a tail shorter than a sub-chunk header may
-// follow them).
+// Checks an object file's layout. formProblem: the header reads "FORM", a FORM length that
+// counts every byte after it and the type "ZROB", as in every object the rewrite writes.
+// chunkProblem: the chunks after the header fill the file exactly, and inside each "SURF"
+// chunk the name is terminated and padded and every sub-chunk lies within its surface (a tail
+// shorter than a sub-chunk header may follow them). problem: both.
 #pragma once
 
 #include <cstddef>
@@ -40,8 +41,8 @@ inline std::string surfaceProblem(std::string_view data) {
     return {};
 }
 
-// The empty text for a consistent file, else what is wrong.
-inline std::string problem(std::string_view bytes) {
+// The empty text for a consistent header, else what is wrong.
+inline std::string formProblem(std::string_view bytes) {
     if (bytes.size() < 12) {
         return "shorter than the FORM header";
     }
@@ -51,6 +52,12 @@ inline std::string problem(std::string_view bytes) {
     if (bigEndian(bytes, 4, 4) != bytes.size() - 8) {
         return "FORM length does not count the bytes after it";
     }
+    return {};
+}
+
+// The empty text for consistent chunks (none in a file shorter than the header), else the first
+// thing wrong.
+inline std::string chunkProblem(std::string_view bytes) {
     std::size_t offset = 12;
     while (offset < bytes.size()) {
         if (8 > bytes.size() - offset) {
@@ -71,6 +78,12 @@ inline std::string problem(std::string_view bytes) {
         offset += size;
     }
     return {};
+}
+
+// The empty text for a consistent file, else what is wrong.
+inline std::string problem(std::string_view bytes) {
+    const std::string form = formProblem(bytes);
+    return form.empty() ? chunkProblem(bytes) : form;
 }
 
 } // namespace object_layout

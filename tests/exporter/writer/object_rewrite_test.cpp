@@ -8,6 +8,7 @@
 
 #include "exporter/core/export_job.h"
 #include "platform/platform.h"
+#include "standin/object_compare.h"
 #include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/object_layout.h"
 #include "tests/support/scoped_fault.h"
@@ -73,6 +74,19 @@ protected:
         return details;
     }
 
+    // The stand-in host reads the destination as it reads the source: the same chunks, surface
+    // names and sub-chunks, the image references aside.
+    std::string differenceAsTheHostReads() const {
+        const auto exported = standin::RegularFile::open((native_ / "out.zob").string());
+        const auto original = standin::RegularFile::open((native_ / "in.zob").string());
+        if (!exported || !original) {
+            return "cannot be opened";
+        }
+        return standin::compareObjectFiles(*exported, *original).difference.value_or("");
+    }
+
+    // Besides the exact bytes: the header is the rewrite's own, and the chunks are as consistent
+    // as the source's, no more, no less.
     void expectRewrites(const std::vector<RewriteCase> &cases) {
         for (const RewriteCase &c : cases) {
             SCOPED_TRACE(c.label);
@@ -80,7 +94,9 @@ protected:
             ASSERT_EQ(rewrite(c.source), exporter::RewriteResult::Written);
             const std::string written = readFile("out.zob");
             EXPECT_EQ(written, c.expected);
-            EXPECT_EQ(object_layout::problem(written), "");
+            EXPECT_EQ(object_layout::formProblem(written), "");
+            EXPECT_EQ(object_layout::chunkProblem(written), object_layout::chunkProblem(c.source));
+            EXPECT_EQ(differenceAsTheHostReads(), "");
             EXPECT_EQ(unrelocatedReferences(), c.unrelocated);
         }
     }
@@ -112,10 +128,6 @@ std::vector<RewriteCase> wellFormedCases() {
          {}},
         {"12-byte file: header alone", objectFile({}), objectFile({}), {}},
         {"shorter than the header: header alone", "FOR", objectFile({}), {}},
-        {"fewer than 8 bytes left at the end are dropped",
-         objectFile({POINTS, "TAIL\0\0\0"s}),
-         objectFile({POINTS}),
-         {}},
         {"TIMG beside another sub-chunk: only TIMG changes",
          objectFile({surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})}),
          objectFile(
@@ -163,52 +175,91 @@ std::vector<RewriteCase> wellFormedCases() {
          objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/maps/lost.tga")),
                                       subChunk("RIMG", terminated("images\\proj\\sky.tga"))})}),
          {"C:\\maps\\lost.tga"}},
-        {"empty reference: the empty text, unreported",
-         objectFile({surface("Skin", {subChunk("TIMG", "\0old\0"s)})}),
-         objectFile({surface("Skin", {subChunk("TIMG", "\0\0"s)})}),
+        {"empty reference: kept as it stands, unreported",
+         objectFile({surface("Skin", {subChunk("TIMG", "\0old\0"s), COLOUR})}),
+         objectFile({surface("Skin", {subChunk("TIMG", "\0old\0"s), COLOUR})}),
          {}},
-        {"sub-chunk of size 0 ends the rewrite",
-         objectFile({surface("Skin", {subChunk("COLR", ""), COLOUR}), POINTS}),
-         objectFile({surface("Skin", {})}),
+        {"empty sub-chunk, then a reference: relocated, nothing dropped",
+         objectFile({surface("Skin", {subChunk("COLR", ""),
+                                      subChunk("TIMG", terminated("C:/maps/sky.tga"))}),
+                     POINTS}),
+         objectFile({surface("Skin", {subChunk("COLR", ""),
+                                      subChunk("TIMG", terminated("images\\proj\\sky.tga"))}),
+                     POINTS}),
+         {}},
+        {"empty image sub-chunk: kept, the next reference relocated",
+         objectFile({surface(
+             "Skin", {subChunk("TALP", ""), subChunk("RIMG", terminated("C:/maps/sky.tga"))})}),
+         objectFile({surface("Skin", {subChunk("TALP", ""),
+                                      subChunk("RIMG", terminated("images\\proj\\sky.tga"))})}),
          {}},
     };
 }
 
+// What the host does not read stays as it stands, so the destination reads as the source.
 std::vector<RewriteCase> malformedCases() {
     const std::string longName(255, 'n');
     const std::string name254(254, 'm');
+    const std::string skyAndLost = subChunk("TIMG", terminated("C:/maps/sky.tga")) +
+                                   subChunk("RIMG", terminated("C:/maps/lost.tga"));
+    const std::string cutSurface = chunk("SURF", terminated("Skin") + skyAndLost, 1000);
+    const std::string longCutSurface = chunk(
+        "SURF", terminated("Skin") + skyAndLost + subChunk("BULK", std::string(300, 'b')), 1000);
+    const std::string beyondSurface = subChunk("COLR", "wxyz", 200);
     return {
-        {"chunk size beyond the end: the bytes there are",
+        {"chunk running past the file: copied to its end, its size kept",
          objectFile({POINTS, chunk("DATA", "0123456789", 100)}),
-         objectFile({POINTS, chunk("DATA", "0123456789")}),
+         objectFile({POINTS, chunk("DATA", "0123456789", 100)}),
          {}},
-        {"surface size beyond the end",
-         objectFile({chunk(
-             "SURF", terminated("Skin") + subChunk("TIMG", terminated("C:/maps/sky.tga")), 1000)}),
-         objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))})}),
+        {"surface running past the file: neither relocated nor reported",
+         objectFile({POINTS, cutSurface}),
+         objectFile({POINTS, cutSurface}),
          {}},
-        {"sub-chunk beyond its surface: limited to it, the next chunk intact",
-         objectFile({chunk("SURF", terminated("Skin") + subChunk("COLR", "wxyz", 50)), POINTS}),
-         objectFile({surface("Skin", {subChunk("COLR", "wxyz")}), POINTS}),
+        {"surface running past the file beyond its first read: the same",
+         objectFile({longCutSurface}),
+         objectFile({longCutSurface}),
          {}},
-        {"image sub-chunk beyond its surface: limited to it",
+        {"surface running past the file in its name",
+         objectFile({chunk("SURF", "Sk", 1000)}),
+         objectFile({chunk("SURF", "Sk", 1000)}),
+         {}},
+        {"sub-chunk running past its surface: the rest of the surface as it stands",
+         objectFile({chunk("SURF", terminated("Skin") + beyondSurface), POINTS}),
+         objectFile({chunk("SURF", terminated("Skin") + beyondSurface), POINTS}),
+         {}},
+        {"image sub-chunk running past its surface: neither relocated nor reported",
          objectFile({chunk("SURF", terminated("Skin") +
-                                       subChunk("TIMG", terminated("C:/maps/sky.tga"), 200)),
+                                       subChunk("TIMG", terminated("C:/maps/lost.tga"), 200)),
                      POINTS}),
+         objectFile({chunk("SURF", terminated("Skin") +
+                                       subChunk("TIMG", terminated("C:/maps/lost.tga"), 200)),
+                     POINTS}),
+         {}},
+        {"reference before a sub-chunk running past its surface: relocated, the rest kept",
          objectFile(
-             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\sky.tga"))}), POINTS}),
+             {chunk("SURF", terminated("Skin") + subChunk("TIMG", terminated("C:/maps/sky.tga")) +
+                                beyondSurface + skyAndLost),
+              POINTS}),
+         objectFile({chunk("SURF", terminated("Skin") +
+                                       subChunk("TIMG", terminated("images\\proj\\sky.tga")) +
+                                       beyondSurface + skyAndLost),
+                     POINTS}),
          {}},
         {"tail too short for a sub-chunk header stays",
          objectFile({chunk("SURF", terminated("Skin") + COLOUR + "xyz"), POINTS}),
          objectFile({chunk("SURF", terminated("Skin") + COLOUR + "xyz"), POINTS}),
          {}},
-        {"name without a terminator fills the surface",
+        {"name without a terminator: copied as it stands",
          objectFile({chunk("SURF", "Skin"), POINTS}),
-         objectFile({surface("Skin", {}), POINTS}),
+         objectFile({chunk("SURF", "Skin"), POINTS}),
          {}},
-        {"odd surface size: the pad byte is supplied",
+        {"empty surface: copied as it stands",
+         objectFile({chunk("SURF", ""), POINTS}),
+         objectFile({chunk("SURF", ""), POINTS}),
+         {}},
+        {"name whose pad byte the surface does not hold: copied as it stands",
          objectFile({chunk("SURF", "Skin\0"s), POINTS}),
-         objectFile({surface("Skin", {}), POINTS}),
+         objectFile({chunk("SURF", "Skin\0"s), POINTS}),
          {}},
         {"255-byte name fills the first read and is kept whole",
          objectFile({surface(longName, {COLOUR}), POINTS}),
@@ -220,7 +271,7 @@ std::vector<RewriteCase> malformedCases() {
          {}},
         {"255 name bytes and no terminator anywhere",
          objectFile({chunk("SURF", longName)}),
-         objectFile({surface(longName, {})}),
+         objectFile({chunk("SURF", longName)}),
          {}},
         {"odd chunk size before a surface",
          objectFile({ODD_CHUNK, surface("Skin", {COLOUR})}),
@@ -234,14 +285,20 @@ std::vector<RewriteCase> malformedCases() {
          objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/lost.tga")})}),
          objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/lost.tga")})}),
          {"C:\\maps\\lost.tga"}},
+        {"piece shorter than a chunk header at the end: copied",
+         objectFile({POINTS, "TAIL\0\0\0"s}),
+         objectFile({POINTS, "TAIL\0\0\0"s}),
+         {}},
+        {"piece shorter than a chunk header right after the header: copied",
+         objectFile({"SURF"}),
+         objectFile({"SURF"}),
+         {}},
     };
 }
 
 TEST_F(ObjectRewriteTest, RewritesWellFormedObjects) { expectRewrites(wellFormedCases()); }
 
-TEST_F(ObjectRewriteTest, MalformedObjectsGiveConsistentLengths) {
-    expectRewrites(malformedCases());
-}
+TEST_F(ObjectRewriteTest, MalformedObjectsReadAsTheirSources) { expectRewrites(malformedCases()); }
 
 TEST_F(ObjectRewriteTest, RelocatedReferencesGetTheirPaddedSizes) {
     ASSERT_EQ(rewrite(objectFile(
