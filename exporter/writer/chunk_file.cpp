@@ -52,6 +52,7 @@ bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode) {
     patchedLength_.reset();
     formLength_ = 0;
     writeFailed_ = false;
+    seekFailed_ = false;
     subChunkHeaderHeld_ = false;
     chunkId_ = {};
     chunkSize_ = 0;
@@ -386,6 +387,7 @@ bool ChunkFile::writeRaw(const void *data, std::size_t count) {
 bool ChunkFile::seekTo(std::uint64_t offset) {
     if (!file_.seek(offset)) {
         writeFailed_ = writeFailed_ || mode_ == Mode::Writing;
+        seekFailed_ = seekFailed_ || mode_ == Mode::Reading;
         return false;
     }
     position_ = offset;

@@ -87,8 +87,9 @@ public:
     bool patchChunkSize();
     // Writing: true once a write or seek has failed; the destination is then incomplete.
     bool writeFailed() const { return writeFailed_; }
-    // Reading: true once a read has failed (not merely met the end); the copy is then short.
-    bool readFailed() const { return mode_ == Mode::Reading && file_.failed(); }
+    // Reading: true once a read or a seek has failed (not merely met the end); the copy is then
+    // short.
+    bool readFailed() const { return mode_ == Mode::Reading && (file_.failed() || seekFailed_); }
 
 private:
     // A surface name is read in pieces of this size until its terminating zero.
@@ -121,6 +122,7 @@ private:
     std::optional<std::uint32_t> patchedLength_;
     std::uint32_t formLength_ = 0;
     bool writeFailed_ = false;
+    bool seekFailed_ = false;
     // Reading: nextSubChunk read a header whose data runs past the chunk and kept it back.
     bool subChunkHeaderHeld_ = false;
     ChunkId chunkId_{};

@@ -422,4 +422,25 @@ TEST_F(ObjectRewriteTest, FailedReadLeavesTheEarlierObjectAndNoTemporaryFile) {
     }
 }
 
+// A source that cannot be positioned is not read whole either.
+TEST_F(ObjectRewriteTest, FailedSeekOfTheSourceLeavesTheEarlierObject) {
+    const std::string source = objectFile(
+        {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})});
+    ASSERT_EQ(rewrite(source), exporter::RewriteResult::Written);
+    const std::string complete = readFile("out.zob");
+    struct Case {
+        const char *label;
+        int call;
+    };
+    for (const Case c :
+         {Case{"to the first chunk", 1}, Case{"to the surface's first sub-chunk", 2}}) {
+        SCOPED_TRACE(c.label);
+        const testsupport::ScopedFault fault(platform::Operation::Seek, c.call);
+        EXPECT_EQ(rewrite(source), exporter::RewriteResult::WriteFailed);
+        EXPECT_TRUE(fault.fired());
+        EXPECT_EQ(readFile("out.zob"), complete);
+        EXPECT_EQ(filesInFolder(), (std::set<std::string>{"in.zob", "out.zob"}));
+    }
+}
+
 } // namespace
