@@ -10,14 +10,32 @@ namespace standin {
 
 namespace {
 
-// Reads big-endian fields from a byte range it never leaves; each chunk gets a reader of its
-// own limited to the chunk's declared (and present) length.
+// Reads IDs and big-endian sizes from a byte range it never leaves; each surface gets a reader
+// of its own limited to the chunk's declared (and present) length.
 class BoundedReader {
 public:
     explicit BoundedReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    std::size_t remaining() const { return bytes_.size() - offset_; }
+    // The next ID, a size field of sizeWidth bytes and the data it announces, when all of it
+    // lies within the bytes; otherwise nothing, and the reader stays where it was.
+    std::optional<std::pair<std::string_view, std::span<const std::uint8_t>>>
+    part(std::size_t sizeWidth) {
+        const std::size_t start = offset_;
+        const auto id = take(4);
+        const auto size = id ? bigEndian(sizeWidth) : std::nullopt;
+        const auto data = size ? take(*size) : std::nullopt;
+        if (!data) {
+            offset_ = start;
+            return std::nullopt;
+        }
+        return std::pair(std::string_view(reinterpret_cast<const char *>(id->data()), id->size()),
+                         *data);
+    }
 
+    // What is left from the current offset on.
+    std::span<const std::uint8_t> rest() const { return bytes_.subspan(offset_); }
+
+private:
     std::optional<std::span<const std::uint8_t>> take(std::size_t size) {
         if (offset_ > bytes_.size() || size > bytes_.size() - offset_) {
             return std::nullopt;
@@ -39,83 +57,80 @@ public:
         return value;
     }
 
-    std::optional<std::string_view> id() {
-        const auto field = take(4);
-        if (!field) {
-            return std::nullopt;
-        }
-        return std::string_view(reinterpret_cast<const char *>(field->data()), 4);
-    }
-
-private:
     std::span<const std::uint8_t> bytes_;
     std::size_t offset_ = 0;
 };
 
 constexpr std::size_t FORM_HEADER_SIZE = 12;
+constexpr std::size_t CHUNK_SIZE_WIDTH = 4;
+constexpr std::size_t SUB_CHUNK_SIZE_WIDTH = 2;
+
+void readSurface(ObjectChunk &surface) {
+    // The surface name runs to its zero byte and is padded to an even length; a name without
+    // a terminator, or without room for its pad byte, fills the chunk and leaves no sub-chunks.
+    const auto data = surface.data;
+    const void *zero = data.empty() ? nullptr : std::memchr(data.data(), 0, data.size());
+    std::size_t nameLength =
+        zero == nullptr
+            ? data.size()
+            : static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data.data()) + 1;
+    nameLength += nameLength % 2;
+    if (zero == nullptr || nameLength > data.size()) {
+        surface.surfaceName = data;
+        surface.unreadTail = data.subspan(data.size());
+        return;
+    }
+    surface.surfaceName = data.first(nameLength);
+    BoundedReader reader(data.subspan(nameLength));
+    while (const auto subChunk = reader.part(SUB_CHUNK_SIZE_WIDTH)) {
+        surface.subChunks.push_back({subChunk->first, subChunk->second});
+    }
+    surface.unreadTail = reader.rest();
+}
+
+} // namespace
+
+ObjectReading readObject(std::span<const std::uint8_t> bytes) {
+    ObjectReading reading;
+    if (bytes.size() < FORM_HEADER_SIZE) {
+        return reading;
+    }
+    // Chunks run to the end of the file, also past the FORM length, as the host reads them.
+    BoundedReader reader(bytes.subspan(FORM_HEADER_SIZE));
+    while (const auto chunk = reader.part(CHUNK_SIZE_WIDTH)) {
+        ObjectChunk &read = reading.chunks.emplace_back();
+        read.id = chunk->first;
+        read.data = chunk->second;
+        if (read.id == "SURF") {
+            readSurface(read);
+        }
+    }
+    reading.unreadTail = reader.rest();
+    return reading;
+}
 
 bool isImageSubChunk(std::string_view id) { return id == "TIMG" || id == "RIMG" || id == "TALP"; }
 
-std::string textUpToZero(std::span<const std::uint8_t> data) {
+std::string imageReference(std::span<const std::uint8_t> data) {
+    if (data.empty()) {
+        return {};
+    }
     const auto *begin = reinterpret_cast<const char *>(data.data());
     const auto *zero = static_cast<const char *>(std::memchr(begin, 0, data.size()));
     return std::string(begin, zero ? static_cast<std::size_t>(zero - begin) : data.size());
 }
 
-void readSurface(std::span<const std::uint8_t> data, std::vector<std::string> &references) {
-    // The surface name runs to its zero byte and is padded to an even length; a name without
-    // a terminator fills the chunk and leaves no sub-chunks.
-    const auto *zero = std::memchr(data.data(), 0, data.size());
-    if (zero == nullptr) {
-        return;
-    }
-    std::size_t nameLength =
-        static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data.data()) + 1;
-    nameLength += nameLength % 2;
-    if (nameLength > data.size()) {
-        return;
-    }
-    BoundedReader reader(data.subspan(nameLength));
-    while (true) {
-        const auto id = reader.id();
-        const auto size = reader.bigEndian(2);
-        if (!id || !size) {
-            return;
-        }
-        const auto subChunk = reader.take(*size);
-        if (!subChunk) {
-            return;
-        }
-        if (isImageSubChunk(*id)) {
-            auto reference = textUpToZero(*subChunk);
+std::vector<std::string> surfaceImageReferences(std::span<const std::uint8_t> bytes) {
+    std::vector<std::string> references;
+    for (const ObjectChunk &chunk : readObject(bytes).chunks) {
+        for (const ObjectSubChunk &subChunk : chunk.subChunks) {
+            if (!isImageSubChunk(subChunk.id)) {
+                continue;
+            }
+            auto reference = imageReference(subChunk.data);
             if (!reference.empty()) {
                 references.push_back(std::move(reference));
             }
-        }
-    }
-}
-
-} // namespace
-
-std::vector<std::string> surfaceImageReferences(std::span<const std::uint8_t> bytes) {
-    std::vector<std::string> references;
-    if (bytes.size() < FORM_HEADER_SIZE) {
-        return references;
-    }
-    // Chunks run to the end of the file, also past the FORM length, as the host reads them.
-    BoundedReader reader(bytes.subspan(FORM_HEADER_SIZE));
-    while (true) {
-        const auto id = reader.id();
-        const auto size = reader.bigEndian(4);
-        if (!id || !size) {
-            break;
-        }
-        const auto data = reader.take(*size);
-        if (!data) {
-            break;
-        }
-        if (*id == "SURF") {
-            readSurface(*data, references);
         }
     }
     return references;

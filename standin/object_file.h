@@ -8,9 +8,47 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace standin {
+
+// A sub-chunk that lies whole inside its surface.
+struct ObjectSubChunk {
+    std::string_view id;
+    std::span<const std::uint8_t> data;
+};
+
+// A chunk that lies whole in the file.
+struct ObjectChunk {
+    std::string_view id;
+    std::span<const std::uint8_t> data;
+    // "SURF" chunks only. The name with its terminator and pad byte, or the whole data when it
+    // has no terminator or no room for the pad byte; the sub-chunks read after it; and the bytes
+    // after those that are not read (a tail too short for a sub-chunk header, or a sub-chunk
+    // running past the surface with all that follows it).
+    std::span<const std::uint8_t> surfaceName;
+    std::vector<ObjectSubChunk> subChunks;
+    std::span<const std::uint8_t> unreadTail;
+};
+
+// An object file as the host reads it: the chunks after the 12-byte header, in order, then the
+// bytes it does not read (a chunk running past the end of the file, or a piece too short for a
+// chunk header). Every part is a view into the bytes read; a file shorter than the header has
+// no parts.
+struct ObjectReading {
+    std::vector<ObjectChunk> chunks;
+    std::span<const std::uint8_t> unreadTail;
+};
+
+ObjectReading readObject(std::span<const std::uint8_t> bytes);
+
+// "TIMG", "RIMG" and "TALP", exactly: the sub-chunks that name a surface's images.
+bool isImageSubChunk(std::string_view id);
+
+// The image reference of an image sub-chunk's data: its text up to the first zero byte, or all
+// of it when there is none. An empty reference names no image.
+std::string imageReference(std::span<const std::uint8_t> data);
 
 // Every image reference of every surface, in file order (repeats included). Malformed input
 // (truncated chunks, sizes beyond the end, names or references without a terminator) never
