@@ -1,12 +1,20 @@
 // The object rewrite on arbitrary bytes: it must neither crash nor leak, a destination in a
-// writable folder is always written, and the lengths in it always match its bytes.
+// writable folder is always written, its header is the rewrite's own with a FORM length that
+// counts the bytes after it, and the stand-in host reads it as it reads the source: the same
+// chunks, surface names and sub-chunks in the same order, byte for byte, and the same bytes it
+// does not read, except the image references that were relocated. Every reference the host
+// reads and that kept its bytes is one the rewrite reports as not relocated, in order.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,6 +22,9 @@
 #include "exporter/scan/file_set.h"
 #include "exporter/writer/object_rewrite.h"
 #include "platform/platform.h"
+#include "standin/object_compare.h"
+#include "standin/object_file.h"
+#include "standin/regular_file.h"
 #include "tests/exporter/writer/object_layout.h"
 
 namespace {
@@ -42,6 +53,9 @@ private:
     std::filesystem::path native_;
 };
 
+// Where the job puts images: every relocated reference begins with it.
+constexpr std::string_view RELOCATED_PREFIX = "images\\proj\\";
+
 // One listed image, so that plain references are both found and missed.
 exporter::FileSet makeImageSet() {
     auto node = std::make_unique<exporter::FileNode>();
@@ -52,6 +66,78 @@ exporter::FileSet makeImageSet() {
     node->relativePath = "images\\proj\\sky.tga";
     return node;
 }
+
+void check(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return std::ranges::equal(a, b);
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string &text) {
+    return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
+}
+
+// A sub-chunk the rewrite wrote for a reference it relocated: the new reference, its zero and
+// one more zero when that leaves an odd count.
+bool isRelocation(const standin::ObjectSubChunk &exported) {
+    const std::string text = standin::imageReference(exported.data);
+    const std::size_t size = text.size() + 1 + (text.size() + 1) % 2;
+    return text.starts_with(RELOCATED_PREFIX) && exported.data.size() == size &&
+           std::ranges::all_of(exported.data.subspan(text.size()),
+                               [](std::uint8_t byte) { return byte == 0; });
+}
+
+class Invariant {
+public:
+    explicit Invariant(const std::vector<std::string> &unrelocated)
+        : unrelocated_(unrelocated), next_(unrelocated_.begin()) {}
+
+    void holdsFor(const standin::ObjectReading &exported, const standin::ObjectReading &original) {
+        check(exported.chunks.size() == original.chunks.size());
+        for (std::size_t i = 0; i < original.chunks.size(); ++i) {
+            const standin::ObjectChunk &chunk = exported.chunks[i];
+            const standin::ObjectChunk &source = original.chunks[i];
+            check(chunk.id == source.id);
+            if (source.id == "SURF") {
+                check(sameBytes(chunk.surfaceName, source.surfaceName));
+                subChunksMatch(chunk, source);
+                check(sameBytes(chunk.unreadTail, source.unreadTail));
+            } else {
+                check(sameBytes(chunk.data, source.data));
+            }
+        }
+        check(sameBytes(exported.unreadTail, original.unreadTail));
+        check(next_ == unrelocated_.end());
+    }
+
+private:
+    void subChunksMatch(const standin::ObjectChunk &surface, const standin::ObjectChunk &source) {
+        check(surface.subChunks.size() == source.subChunks.size());
+        for (std::size_t i = 0; i < source.subChunks.size(); ++i) {
+            const standin::ObjectSubChunk &sub = surface.subChunks[i];
+            const standin::ObjectSubChunk &original = source.subChunks[i];
+            check(sub.id == original.id);
+            const std::string reference = standin::isImageSubChunk(original.id)
+                                              ? standin::imageReference(original.data)
+                                              : std::string();
+            if (reference.empty()) {
+                check(sameBytes(sub.data, original.data));
+            } else if (next_ != unrelocated_.end() && *next_ == reference &&
+                       sameBytes(sub.data, original.data)) {
+                ++next_;
+            } else {
+                check(isRelocation(sub));
+            }
+        }
+    }
+
+    const std::vector<std::string> &unrelocated_;
+    std::vector<std::string>::const_iterator next_;
+};
 
 } // namespace
 
@@ -64,14 +150,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     exporter::ExportJob job;
     job.contentDir = "C:\\content";
     job.imagesRelDir = "images/proj";
-    if (exporter::rewriteObjectFile(folder.host("in.zob"), folder.host("out.zob"), imageSet, job) !=
-        exporter::RewriteResult::Written) {
-        std::abort();
-    }
+    std::vector<std::string> unrelocated;
+    check(exporter::rewriteObjectFile(folder.host("in.zob"), folder.host("out.zob"), imageSet, job,
+                                      unrelocated) == exporter::RewriteResult::Written);
     std::ifstream in(folder.native("out.zob"), std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!object_layout::problem(written).empty()) {
-        std::abort();
-    }
+    check(object_layout::formProblem(written).empty());
+
+    Invariant(unrelocated)
+        .holdsFor(standin::readObject(bytesOf(written)), standin::readObject({data, size}));
+    const auto exported = standin::RegularFile::open(folder.native("out.zob").string());
+    const auto original = standin::RegularFile::open(folder.native("in.zob").string());
+    check(exported && original);
+    check(!standin::compareObjectFiles(*exported, *original).difference);
     return 0;
 }
