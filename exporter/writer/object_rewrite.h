@@ -19,8 +19,10 @@ enum class RewriteResult {
     WriteFailed,   // the destination cannot be created or written whole; it is as it was
 };
 
-// Each reference that cannot be relocated keeps its original sub-chunk and is entered as an
-// error naming it and the object.
+// The rewrite walks the object as the host reads it and copies everything it does not relocate
+// as it stands, also what the host does not read. Each reference the host reads that cannot be
+// relocated keeps its original sub-chunk and is entered as an error naming it and the object;
+// references the host never reads are neither relocated nor entered.
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, ExportJob &job);
 
