@@ -48,8 +48,7 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode) {
     position_ = 0;
     if (detail::injectedFault(mode == Mode::Read ? Operation::OpenRead : Operation::OpenWrite))
         return false;
-    std::uint64_t size = 0;
-    fd_ = mode == Mode::Read ? detail::openRegularFile(hostPath, size)
+    fd_ = mode == Mode::Read ? detail::openRegularFile(hostPath, opened_)
                              : detail::createPendingFile(hostPath, pending_);
     if (fd_ >= 0 && !buffer_)
         buffer_ = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
@@ -57,15 +56,33 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode) {
 }
 
 // Reading: the buffer refilled from the current position; false at the end or on a failure.
+// A short read is read on until the size the file had when it was opened, so that a buffer left
+// short of that is the end of the file; at that size no further call looks for the end.
 bool BinaryFile::fill() {
-    ssize_t count = 0;
-    do {
-        count = ::pread(fd_, buffer_.get(), BUFFER_SIZE, static_cast<off_t>(position_));
-    } while (count < 0 && (errno == EINTR || detail::readsMayBlock(fd_, errno)));
-    if (count < 0)
-        failed_ = true;
     bufferStart_ = position_;
-    bufferLength_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+    bufferLength_ = 0;
+    const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
+    while (!sourceEnds && bufferLength_ < BUFFER_SIZE) {
+        const ssize_t count =
+            ::pread(fd_, buffer_.get() + bufferLength_, BUFFER_SIZE - bufferLength_,
+                    static_cast<off_t>(position_ + bufferLength_));
+        if (count < 0 && (errno == EINTR || detail::readsMayBlock(fd_, errno)))
+            continue;
+        if (count < 0)
+            failed_ = true;
+        if (count <= 0)
+            break;
+        bufferLength_ += static_cast<std::size_t>(count);
+        if (bufferStart_ + bufferLength_ >= opened_.size)
+            break;
+    }
+    // The end met before the size the file had when it was opened: it was cut short. Met at
+    // or past that size, the file must not have changed since, or what was read is a mix of
+    // two files.
+    const std::uint64_t end = bufferStart_ + bufferLength_;
+    if ((bufferLength_ < BUFFER_SIZE || end >= opened_.size) &&
+        (end < opened_.size || !detail::unchangedSince(fd_, opened_)))
+        failed_ = true;
     return bufferLength_ > 0;
 }
 
@@ -161,8 +178,11 @@ bool BinaryFile::close() {
             failed_ = true;
         return !failed_;
     };
-    if (mode_ == Mode::Read)
+    if (mode_ == Mode::Read) {
+        if (!detail::unchangedSince(fd_, opened_))
+            failed_ = true;
         return closeFile();
+    }
     if (!flush()) {
         closeFile();
         detail::discardPendingFile(pending_);

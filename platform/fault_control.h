@@ -2,6 +2,8 @@
 // a real failure, so that every failure path of the modules can be taken on purpose.
 #pragma once
 
+#include <functional>
+
 namespace platform {
 
 enum class Operation {
@@ -18,6 +20,10 @@ enum class Operation {
     ReserveFile,
     UnnamedFile, // a written file's unnamed temporary file: refused as by a file system without
                  // them, so the file is written under a temporary name instead
+    KernelCopy,  // a copy's use of the kernel: declined as between two file systems, so the copy
+                 // goes through a buffer
+    SourceEnd,   // each chunk of a copy, each refill of BinaryFile's read buffer: the source
+                 // ends there, as a file cut short while it is read
 };
 
 // Makes the nth call of op, counted from 1 from this call on, fail as the operation would
@@ -27,5 +33,9 @@ void clearFaults();
 
 // True while a fault armed for op has not been reached yet.
 bool faultPending(Operation op);
+
+// Runs hook before each chunk of a copy but the first, on the copying thread, so that a test can
+// change the source between two chunks. An empty hook removes it.
+void runBetweenChunks(std::function<void()> hook);
 
 } // namespace platform

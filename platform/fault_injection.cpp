@@ -2,11 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
 
-constexpr std::size_t OPERATION_COUNT = static_cast<std::size_t>(Operation::UnnamedFile) + 1;
+constexpr std::size_t OPERATION_COUNT = static_cast<std::size_t>(Operation::SourceEnd) + 1;
 
 // Calls left until the failing one, per operation; 0 when nothing is armed. Every platform
 // call asks, from every thread that writes files: an unarmed operation costs one load.
@@ -16,6 +18,18 @@ std::array<std::atomic<int>, OPERATION_COUNT> &callsLeft() {
 }
 
 std::atomic<int> &callsLeft(Operation op) { return callsLeft()[static_cast<std::size_t>(op)]; }
+
+// The hook a test installed; copies ask the flag alone, one load per chunk, until there is one.
+struct ChunkHook {
+    std::atomic<bool> installed{false};
+    std::mutex mutex;
+    std::function<void()> hook;
+};
+
+ChunkHook &chunkHook() {
+    static ChunkHook hook;
+    return hook;
+}
 
 } // namespace
 
@@ -27,6 +41,22 @@ void clearFaults() {
 }
 
 bool faultPending(Operation op) { return callsLeft(op).load() != 0; }
+
+void runBetweenChunks(std::function<void()> hook) {
+    ChunkHook &installed = chunkHook();
+    const std::lock_guard lock(installed.mutex);
+    installed.installed.store(static_cast<bool>(hook));
+    installed.hook = std::move(hook);
+}
+
+void detail::betweenChunks() {
+    ChunkHook &installed = chunkHook();
+    if (!installed.installed.load())
+        return;
+    const std::lock_guard lock(installed.mutex);
+    if (installed.hook)
+        installed.hook();
+}
 
 bool detail::injectedFault(Operation op) {
     std::atomic<int> &left = callsLeft(op);

@@ -52,12 +52,12 @@ enum class ChunkResult { Copied, End, ReadFailed, WriteFailed };
 
 class ChunkCopier {
 public:
-    ChunkCopier(int source, int destination, std::uint64_t sourceSize)
-        : source_(source), destination_(destination), sourceSize_(sourceSize) {}
+    ChunkCopier(int source, int destination)
+        : source_(source), destination_(destination),
+          useKernel_(!detail::injectedFault(Operation::KernelCopy)) {}
 
-    // Copies at most limit bytes on from where the copy stands (done bytes in); copied tells
-    // how many landed.
-    ChunkResult copy(std::size_t limit, std::uint64_t done, std::size_t &copied) {
+    // Copies at most limit bytes on from where the copy stands; copied tells how many landed.
+    ChunkResult copy(std::size_t limit, std::size_t &copied) {
         copied = 0;
         while (useKernel_) {
             const ssize_t count =
@@ -66,14 +66,12 @@ public:
                 copied = static_cast<std::size_t>(count);
                 return ChunkResult::Copied;
             }
-            // Some file systems report an end before the file's end: the buffer has the last
-            // word there, and wherever the kernel declines.
-            if (count == 0 && done >= sourceSize_)
-                return ChunkResult::End;
             if (count < 0 && (errno == EINTR || detail::readsMayBlock(source_, errno)))
                 continue;
             if (count < 0 && !kernelDeclines(errno))
                 return ChunkResult::WriteFailed;
+            // Some file systems report an end before the file's end: the buffer has the last
+            // word there, and wherever the kernel declines.
             useKernel_ = false;
         }
         return copyThroughBuffer(limit, copied);
@@ -105,17 +103,17 @@ private:
 
     int source_;
     int destination_;
-    std::uint64_t sourceSize_;
-    bool useKernel_ = true;
+    bool useKernel_;
     std::unique_ptr<char[]> buffer_;
 };
 
-// Copies the whole source, of size bytes when it was opened, into the destination's temporary
-// file, a chunk at a time. The copy ends at that size; a file that tells no size (0) is read
-// to its end.
+// Copies the size bytes the source held when it was opened into the destination's temporary
+// file, a chunk at a time. An end of the source before them is a source that changed.
 CopyStatus copyChunks(int source, int destination, std::uint64_t size, std::uint64_t &bytesCopied) {
-    ChunkCopier copier(source, destination, size);
-    for (;;) {
+    ChunkCopier copier(source, destination);
+    while (bytesCopied < size) {
+        if (bytesCopied > 0)
+            detail::betweenChunks();
         if (detail::injectedFault(Operation::Read))
             return CopyStatus::ReadFailed;
         if (detail::injectedFault(Operation::Write))
@@ -123,27 +121,24 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, std::uint
         // A short write lands half of what this chunk would have copied, then fails as a
         // full disk does.
         const bool shortWrite = detail::injectedFault(Operation::ShortWrite);
-        const std::uint64_t left = size > bytesCopied ? size - bytesCopied : 0;
-        const std::size_t limit =
-            shortWrite
-                ? static_cast<std::size_t>(std::min<std::uint64_t>(left, COPY_CHUNK_SIZE) / 2)
-                : COPY_CHUNK_SIZE;
+        const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
+        const auto chunk =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - bytesCopied, COPY_CHUNK_SIZE));
+        const std::size_t limit = shortWrite ? chunk / 2 : chunk;
         std::size_t copied = 0;
         const ChunkResult result =
-            limit == 0 ? ChunkResult::End : copier.copy(limit, bytesCopied, copied);
+            sourceEnds || limit == 0 ? ChunkResult::End : copier.copy(limit, copied);
         bytesCopied += copied;
         if (shortWrite)
             return CopyStatus::WriteFailed;
         switch (result) {
-        case ChunkResult::Copied:
-            if (size > 0 && bytesCopied >= size)
-                return CopyStatus::Copied;
-            break;
-        case ChunkResult::End: return CopyStatus::Copied;
+        case ChunkResult::Copied: break;
+        case ChunkResult::End: return CopyStatus::SourceChanged;
         case ChunkResult::ReadFailed: return CopyStatus::ReadFailed;
         case ChunkResult::WriteFailed: return CopyStatus::WriteFailed;
         }
     }
+    return CopyStatus::Copied;
 }
 
 } // namespace
@@ -151,8 +146,8 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, std::uint
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath) {
     if (detail::injectedFault(Operation::OpenRead))
         return {CopyStatus::SourceMissing, 0};
-    std::uint64_t size = 0;
-    Descriptor source(detail::openRegularFile(sourceHostPath, size));
+    detail::FileStamp opened;
+    Descriptor source(detail::openRegularFile(sourceHostPath, opened));
     if (source.get() < 0)
         return {CopyStatus::SourceMissing, 0};
     if (detail::injectedFault(Operation::OpenWrite))
@@ -162,7 +157,11 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
     if (destination.get() < 0)
         return {CopyStatus::WriteFailed, 0};
     CopyOutcome outcome{CopyStatus::Copied, 0};
-    outcome.status = copyChunks(source.get(), destination.get(), size, outcome.bytesCopied);
+    outcome.status = copyChunks(source.get(), destination.get(), opened.size, outcome.bytesCopied);
+    // A source written to while it was copied may have changed in what was copied already, or
+    // grown past it: the copy would be a mix of two files.
+    if (outcome.status == CopyStatus::Copied && !detail::unchangedSince(source.get(), opened))
+        outcome.status = CopyStatus::SourceChanged;
     if (outcome.status == CopyStatus::Copied &&
         !detail::landPendingFile(guard.pending, destination.get(), [&destination] {
             return destination.close() && !detail::injectedFault(Operation::Close);

@@ -24,6 +24,12 @@ bool makeOneLevel(const std::string &nativePath) {
     return errno == EEXIST && isFolder(nativePath);
 }
 
+detail::FileStamp stampOf(const struct stat &info) {
+    return {static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec),
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
 // Attempts before giving up on a folder where every candidate name is taken.
 constexpr int RESERVE_ATTEMPTS = 1000;
 
@@ -41,7 +47,7 @@ std::string detail::uniqueStem() {
 
 // The open itself does not wait (a FIFO without a writer would block it); a descriptor that
 // does not name a regular file is closed at once.
-int detail::openRegularFile(std::string_view hostPath, std::uint64_t &size) {
+int detail::openRegularFile(std::string_view hostPath, FileStamp &stamp) {
     const int fd =
         ::open(toNativePath(hostPath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -51,8 +57,13 @@ int detail::openRegularFile(std::string_view hostPath, std::uint64_t &size) {
         ::close(fd);
         return -1;
     }
-    size = static_cast<std::uint64_t>(info.st_size);
+    stamp = stampOf(info);
     return fd;
+}
+
+bool detail::unchangedSince(int fd, const FileStamp &stamp) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && stampOf(info) == stamp;
 }
 
 bool detail::readsMayBlock(int fd, int error) {
@@ -61,8 +72,8 @@ bool detail::readsMayBlock(int fd, int error) {
 }
 
 std::FILE *detail::openFileForReading(std::string_view hostPath) {
-    std::uint64_t size = 0;
-    const int fd = detail::openRegularFile(hostPath, size);
+    FileStamp stamp;
+    const int fd = detail::openRegularFile(hostPath, stamp);
     // A stream reads as usual, blocking.
     if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
         if (fd >= 0)
@@ -133,8 +144,8 @@ bool canOpenForReading(std::string_view hostPath) {
     if (detail::injectedFault(Operation::OpenRead))
         return false;
     // Only opened to be closed: it need not leave non-blocking mode.
-    std::uint64_t size = 0;
-    const int fd = detail::openRegularFile(hostPath, size);
+    detail::FileStamp stamp;
+    const int fd = detail::openRegularFile(hostPath, stamp);
     if (fd < 0)
         return false;
     ::close(fd);

@@ -12,10 +12,13 @@
 namespace platform::detail {
 
 // The native form of hostPath opened read-only when it is a regular file: a descriptor, and
-// the file's size then, or -1. The open itself does not block, so a FIFO without a writer is
+// the file's stamp then, or -1. The open itself does not block, so a FIFO without a writer is
 // refused at once like a folder or a device. The descriptor stays non-blocking, which reads of
 // a regular file ignore; a read that fails for it all the same asks readsMayBlock.
-int openRegularFile(std::string_view hostPath, std::uint64_t &size);
+int openRegularFile(std::string_view hostPath, FileStamp &stamp);
+
+// True when the open file fd still has the stamp it had when it was opened.
+bool unchangedSince(int fd, const FileStamp &stamp);
 
 // After a read of fd failed with error: true when it failed only for want of blocking and fd
 // now blocks, so the read is worth repeating.

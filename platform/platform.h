@@ -90,6 +90,8 @@ enum class CopyStatus {
     Copied,        // the destination holds the whole source
     SourceMissing, // the source cannot be opened for reading; nothing was written
     ReadFailed,    // the source could not be read to its end; the destination is as it was
+    SourceChanged, // the source ended before the size it had when it was opened, or its size or
+                   // modification time changed while it was copied; the destination is as it was
     WriteFailed,   // the destination could not be written; it is as it was
 };
 
@@ -99,7 +101,9 @@ struct CopyOutcome {
     std::uint64_t bytesCopied = 0;
 };
 
-// Copies a regular file to the destination as every file is written (see below).
+// Copies a regular file to the destination as every file is written (see below). The copy is
+// whole only when it read the size the source had when it was opened, and the source's size and
+// modification time are those of then once it is read.
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath);
 
 // ---- Written files -----------------------------------------------------------------------
@@ -119,6 +123,14 @@ struct PendingFile {
     std::string temporary;
     std::string destination;
     bool unnamed = false;
+};
+
+// What shows that a file changed while it was read: its size and modification time.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 } // namespace detail
 
@@ -194,7 +206,10 @@ public:
     bool open(std::string_view hostPath, Mode mode);
     bool isOpen() const { return fd_ >= 0; }
     // Bytes read; fewer than count at the end of the file or on a read error (failed() then
-    // tells which: a short copy must not pass for a whole one).
+    // tells which: a short copy must not pass for a whole one). A file that changed while it was
+    // read has failed too: one that ends before the size it had when it was opened, or whose
+    // size or modification time differ from those of then when its end is reached or it is
+    // closed.
     std::size_t read(void *buffer, std::size_t count);
     // False unless all count bytes were written.
     bool write(const void *data, std::size_t count);
@@ -216,6 +231,7 @@ private:
     int fd_ = -1;
     Mode mode_ = Mode::Read;
     detail::PendingFile pending_;
+    detail::FileStamp opened_; // reading: the file as it was opened
     bool failed_ = false;
     std::unique_ptr<char[]> buffer_;
     // The buffer holds the bytes at [bufferStart_, bufferStart_ + bufferLength_) of the file.

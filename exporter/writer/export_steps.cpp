@@ -67,8 +67,11 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
             return;
         }
         // A source that cannot be read was reported by the scan already.
-        if (copies.result(next++).result == CopyResult::WriteFailed) {
+        const CopyResult result = copies.result(next++).result;
+        if (result == CopyResult::WriteFailed) {
             addWriteError(node.destPath, job);
+        } else if (result == CopyResult::SourceChanged) {
+            addChangedSourceError(node.destPath, node.sourcePath, job);
         }
     });
 }

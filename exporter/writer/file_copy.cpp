@@ -9,6 +9,8 @@ FileCopy copyFile(std::string_view sourcePath, std::string_view destPath) {
     switch (outcome.status) {
     case platform::CopyStatus::Copied: return {CopyResult::Copied, outcome.bytesCopied};
     case platform::CopyStatus::SourceMissing: return {CopyResult::SourceMissing, 0};
+    case platform::CopyStatus::SourceChanged:
+        return {CopyResult::SourceChanged, outcome.bytesCopied};
     case platform::CopyStatus::ReadFailed:
     case platform::CopyStatus::WriteFailed: break;
     }

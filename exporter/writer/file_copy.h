@@ -10,6 +10,7 @@ enum class CopyResult {
     Copied,        // the destination holds the whole source
     SourceMissing, // the source cannot be opened; no destination was written
     WriteFailed,   // the destination cannot be created or written whole; it is as it was
+    SourceChanged, // the source changed while it was read; the destination is as it was
 };
 
 struct FileCopy {
@@ -17,8 +18,8 @@ struct FileCopy {
     std::uint64_t bytesCopied = 0;
 };
 
-// Replaces the destination only with the whole source. A source that cannot be read to its
-// end counts as WriteFailed: the destination did not get the file.
+// Replaces the destination only with the whole source as it was when the copy began. A source
+// that cannot be read to its end counts as WriteFailed: the destination did not get the file.
 FileCopy copyFile(std::string_view sourcePath, std::string_view destPath);
 
 } // namespace exporter

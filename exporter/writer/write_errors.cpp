@@ -22,6 +22,15 @@ void addWriteError(std::string_view destPath, ExportJob &job) {
              "Check free disk space and write permissions", job);
 }
 
+void addChangedSourceError(std::string_view destPath, std::string_view sourcePath, ExportJob &job) {
+    std::string detail(destPath);
+    detail += " (its source changed while it was copied: ";
+    detail += sourcePath;
+    detail += ')';
+    addError(SEVERITY, CATEGORY_WRITE, "error writing file: ", detail,
+             "Export again once nothing writes to the source", job);
+}
+
 void addUnrelocatedReference(std::string_view reference, std::string_view holder, ExportJob &job) {
     addError(SEVERITY, CATEGORY_REFERENCE,
              "reference not relocated: ", toBackslashes(std::string(reference)),

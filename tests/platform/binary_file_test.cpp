@@ -2,10 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <random>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/platform.h"
+#include "tests/support/scoped_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -84,6 +93,67 @@ TEST(BinaryFileTest, AFileOpenForOneWayRefusesTheOther) {
     char byte = 0;
     EXPECT_EQ(out.read(&byte, 1), 0u);
     EXPECT_TRUE(out.close());
+}
+
+// An object read while it is written to must not pass for a whole one.
+TEST(BinaryFileTest, AFileThatChangesWhileReadHasFailed) {
+    testsupport::TempFolder folder;
+    std::mt19937 random(7);
+    const std::string bytes = pattern(150 * KIB, random);
+    const std::string path = folder.native("in.bin").string();
+    const auto setModifiedBack = [path] {
+        // An hour back: a clock too coarse to tell two writes apart cannot hide this change.
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    constexpr std::size_t ALL = std::numeric_limits<std::size_t>::max();
+    const struct {
+        const char *label;
+        int sourceEnd;                // the refill at which the file ends early; 0 for none
+        std::size_t changedAfter;     // bytes read before change runs
+        std::function<void()> change; // empty for none
+        std::size_t asked;            // bytes asked for after the change
+        std::size_t read;             // bytes read in all
+        bool failedBeforeClose;
+    } cases[] = {
+        {"unchanged", 0, 0, {}, ALL, bytes.size(), false},
+        {"ends early at its first refill", 1, 0, {}, ALL, 0, true},
+        {"ends early at its third refill", 3, 0, {}, ALL, 128 * KIB, true},
+        {"cut short between two reads", 0, 64 * KIB,
+         [path] { ASSERT_EQ(::truncate(path.c_str(), 100 * KIB), 0); }, ALL, 100 * KIB, true},
+        {"grown between two reads", 0, 64 * KIB,
+         [path] { std::ofstream(path, std::ios::binary | std::ios::app) << "more"; }, ALL,
+         bytes.size() + 4, true},
+        {"touched between two reads", 0, 64 * KIB, setModifiedBack, ALL, bytes.size(), true},
+        {"touched before its end is met", 0, bytes.size(), setModifiedBack, ALL, bytes.size(),
+         true},
+        {"touched after its last byte was read", 0, bytes.size(), setModifiedBack, 0, bytes.size(),
+         false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        folder.write("in.bin", bytes);
+        std::unique_ptr<testsupport::ScopedFault> fault;
+        if (row.sourceEnd > 0)
+            fault = std::make_unique<testsupport::ScopedFault>(platform::Operation::SourceEnd,
+                                                               row.sourceEnd);
+        BinaryFile in;
+        ASSERT_TRUE(in.open(folder.host("in.bin"), BinaryFile::Mode::Read));
+        std::string read(bytes.size() + 10, '\0');
+        std::size_t count = in.read(read.data(), row.changedAfter);
+        if (row.change)
+            row.change();
+        count += in.read(read.data() + count, std::min(row.asked, read.size() - count));
+        EXPECT_TRUE(!fault || fault->fired());
+        EXPECT_EQ(count, row.read);
+        EXPECT_EQ(read.substr(0, std::min(count, row.changedAfter)),
+                  bytes.substr(0, std::min(count, row.changedAfter)));
+        EXPECT_EQ(in.failed(), row.failedBeforeClose);
+        EXPECT_EQ(in.close(), !row.change && row.sourceEnd == 0);
+        EXPECT_EQ(in.failed(), row.change || row.sourceEnd > 0);
+    }
 }
 
 } // namespace

@@ -67,7 +67,8 @@ TEST_F(FoldersTest, ReservedFilesAreNewEmptyFilesThatNeverReuseAName) {
             content);
     }
     // A folder written with a trailing separator is not given a second one.
-    const std::optional<std::string> reserved = platform::reserveUniqueFile(hostFolder + "\\", ".tmp");
+    const std::optional<std::string> reserved =
+        platform::reserveUniqueFile(hostFolder + "\\", ".tmp");
     ASSERT_TRUE(reserved.has_value());
     EXPECT_EQ(reserved->find("\\\\"), std::string::npos) << *reserved;
 }

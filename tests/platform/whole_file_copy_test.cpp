@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/scoped_fault.h"
 #include "tests/support/temp_folder.h"
@@ -20,22 +26,120 @@ std::string patterned(std::size_t size) {
     return bytes;
 }
 
+// Both ways a copy goes: through the kernel into an unnamed file, and through a buffer (the
+// kernel declines, as between two file systems) into a file under a temporary name (as on a file
+// system without unnamed files).
+struct Way {
+    const char *label;
+    bool buffered;
+};
+constexpr Way WAYS[] = {{"kernel copy", false}, {"buffer copy to a named file", true}};
+
+struct ForcedWay {
+    std::unique_ptr<testsupport::ScopedFault> buffer;
+    std::unique_ptr<testsupport::ScopedFault> named;
+    bool fired() const { return (!buffer || buffer->fired()) && (!named || named->fired()); }
+};
+
+ForcedWay forceWay(const Way &way) {
+    if (!way.buffered)
+        return {};
+    return {std::make_unique<testsupport::ScopedFault>(Operation::KernelCopy, 1),
+            std::make_unique<testsupport::ScopedFault>(Operation::UnnamedFile, 1)};
+}
+
 class WholeFileCopyTest : public ::testing::Test {
 protected:
+    std::size_t filesInFolder() const {
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto &entry :
+             std::filesystem::directory_iterator(folder.native()))
+            ++files;
+        return files;
+    }
+
     testsupport::TempFolder folder;
 };
 
 TEST_F(WholeFileCopyTest, CopiesEveryByteWhateverTheSize) {
-    for (const std::size_t size :
-         {std::size_t{0}, std::size_t{1}, CHUNK - 1, CHUNK, 3 * CHUNK + 5}) {
-        SCOPED_TRACE(size);
-        const std::string bytes = patterned(size);
-        folder.write("source", bytes);
-        const platform::CopyOutcome outcome =
-            platform::copyWholeFile(folder.host("source"), folder.host("copy"));
-        EXPECT_EQ(outcome.status, CopyStatus::Copied);
-        EXPECT_EQ(outcome.bytesCopied, size);
-        EXPECT_EQ(folder.read("copy"), bytes);
+    for (const Way &way : WAYS) {
+        for (const std::size_t size :
+             {std::size_t{0}, std::size_t{1}, CHUNK - 1, CHUNK, 3 * CHUNK + 5}) {
+            SCOPED_TRACE(std::string(way.label) + ", " + std::to_string(size));
+            const std::string bytes = patterned(size);
+            folder.write("source", bytes);
+            const auto fault = forceWay(way);
+            const platform::CopyOutcome outcome =
+                platform::copyWholeFile(folder.host("source"), folder.host("copy"));
+            EXPECT_TRUE(fault.fired());
+            EXPECT_EQ(outcome.status, CopyStatus::Copied);
+            EXPECT_EQ(outcome.bytesCopied, size);
+            EXPECT_EQ(folder.read("copy"), bytes);
+        }
+    }
+}
+
+// A source written to while it is copied would land as a mix of two files, or cut short.
+TEST_F(WholeFileCopyTest, ASourceThatChangesWhileCopiedFailsAndLeavesTheEarlierCopy) {
+    const std::string bytes = patterned(3 * CHUNK + 5);
+    const std::string source = folder.native("source").string();
+    const auto cutTo = [source](off_t size) {
+        return [source, size] { ASSERT_EQ(::truncate(source.c_str(), size), 0); };
+    };
+    const struct {
+        const char *label;
+        int sourceEnd;                // the chunk at which the source ends early; 0 for none
+        std::function<void()> change; // run between the first two chunks; empty for none
+        std::uint64_t bytesCopied;
+    } cases[] = {
+        {"the source ends early at the second chunk", 2, {}, CHUNK},
+        {"the source ends early at the last chunk", 4, {}, 3 * CHUNK},
+        {"the source is cut short", 0, cutTo(CHUNK + 100), CHUNK + 100},
+        {"the source is cut to what was copied", 0, cutTo(CHUNK), CHUNK},
+        {"the source grows", 0,
+         [source] { std::ofstream(source, std::ios::binary | std::ios::app) << "more"; },
+         bytes.size()},
+        {"the source is rewritten in place", 0,
+         [source] {
+             const int fd = ::open(source.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::pwrite(fd, "new", 3, 0), 3);
+             // An hour back: a clock too coarse to tell two writes apart cannot hide this one.
+             struct stat info {};
+             ASSERT_EQ(::fstat(fd, &info), 0);
+             const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec - 3600, 0}};
+             EXPECT_EQ(::futimens(fd, times), 0);
+             ::close(fd);
+         },
+         bytes.size()},
+    };
+    for (const Way &way : WAYS) {
+        for (const auto &row : cases) {
+            SCOPED_TRACE(std::string(way.label) + ", " + row.label);
+            folder.write("source", bytes);
+            folder.write("copy", "the earlier copy");
+            const auto wayFault = forceWay(way);
+            std::unique_ptr<testsupport::ScopedFault> endFault;
+            if (row.sourceEnd > 0)
+                endFault =
+                    std::make_unique<testsupport::ScopedFault>(Operation::SourceEnd, row.sourceEnd);
+            int changes = 0;
+            const testsupport::ScopedChunkHook hook([&] {
+                if (row.change && changes == 0) {
+                    ++changes;
+                    row.change();
+                }
+            });
+            const platform::CopyOutcome outcome =
+                platform::copyWholeFile(folder.host("source"), folder.host("copy"));
+            EXPECT_TRUE(wayFault.fired());
+            EXPECT_TRUE(!endFault || endFault->fired());
+            EXPECT_EQ(changes, row.change ? 1 : 0);
+            EXPECT_EQ(outcome.status, CopyStatus::SourceChanged);
+            EXPECT_EQ(outcome.bytesCopied, row.bytesCopied);
+            EXPECT_EQ(folder.read("copy"), "the earlier copy");
+            EXPECT_EQ(filesInFolder(), 2u) << "the source and the earlier copy, no temporary file";
+        }
     }
 }
 
@@ -96,11 +200,7 @@ TEST_F(WholeFileCopyTest, AFailureTellsWhereItHappenedAndLeavesTheEarlierCopy) {
         EXPECT_EQ(outcome.status, row.status);
         EXPECT_EQ(outcome.bytesCopied, row.bytesCopied);
         EXPECT_EQ(folder.read("copy"), "the earlier copy");
-        std::size_t files = 0;
-        for ([[maybe_unused]] const auto &entry :
-             std::filesystem::directory_iterator(folder.native()))
-            ++files;
-        EXPECT_EQ(files, 2u) << "the source and the earlier copy, no temporary file";
+        EXPECT_EQ(filesInFolder(), 2u) << "the source and the earlier copy, no temporary file";
     }
 }
 

@@ -2,6 +2,9 @@
 // the next, and can assert that the failure path it meant to take was taken.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "platform/fault_control.h"
 
 namespace testsupport {
@@ -19,6 +22,17 @@ public:
 
 private:
     platform::Operation op_;
+};
+
+// A hook run between two chunks of every copy for the life of one scope.
+class ScopedChunkHook {
+public:
+    explicit ScopedChunkHook(std::function<void()> hook) {
+        platform::runBetweenChunks(std::move(hook));
+    }
+    ScopedChunkHook(const ScopedChunkHook &) = delete;
+    ScopedChunkHook &operator=(const ScopedChunkHook &) = delete;
+    ~ScopedChunkHook() { platform::runBetweenChunks({}); }
 };
 
 } // namespace testsupport

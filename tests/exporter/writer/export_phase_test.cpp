@@ -288,6 +288,73 @@ TEST_F(ExportPhaseTest, DestinationsThatCannotBeWrittenAreReported) {
     }
 }
 
+// A source written to while the export reads it would land as a mix of two files: the write
+// fails, an earlier export's file stays, and the entry says which source changed.
+TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
+    // Two chunks of a copy, so that the source can change between them.
+    const std::string pixels(platform::COPY_CHUNK_SIZE + 10000, 'p');
+    const std::string object("FORM\0\0\0\x10ZROBPNTS\0\0\0\x04\x05\x06\x07\x08", 24);
+    const std::filesystem::path imageSource = content() / "Images" / "sky.tga";
+    listFile(FileKind::Image, "Images/sky.tga");
+    listFile(FileKind::Object, "Objects/car.dat");
+    const std::string e = host(exportDir());
+    const std::string imageEntry = e +
+                                   "\\images\\sky.tga (its source changed while it was "
+                                   "copied: " +
+                                   *job.contentDir + "\\Images\\sky.tga)";
+    const struct {
+        const char *label;
+        int sourceEnd; // the read of a chunk or a buffer at which a source ends; 0 for none
+        bool cutBetweenChunks;
+        std::string detail;
+        std::string advice;
+    } cases[] = {
+        {"the image ends early", 2, false, imageEntry,
+         "Export again once nothing writes to the source"},
+        {"the image is cut short", 0, true, imageEntry,
+         "Export again once nothing writes to the source"},
+        // The image's two chunks come first.
+        {"the object ends early", 3, false, e + "\\objects\\car.dat",
+         "Check free disk space and write permissions"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(exportDir());
+        writeFile(imageSource, "earlier pixels");
+        writeFile(content() / "Objects" / "car.dat", plainObject);
+        exportWith(savingHost);
+        writeFile(imageSource, pixels);
+        writeFile(content() / "Objects" / "car.dat", object);
+        job.errors.clear();
+
+        std::optional<testsupport::ScopedFault> fault;
+        if (row.sourceEnd > 0) {
+            fault.emplace(platform::Operation::SourceEnd, row.sourceEnd);
+        }
+        const testsupport::ScopedChunkHook hook([&] {
+            if (row.cutBetweenChunks) {
+                std::filesystem::resize_file(imageSource, 100);
+            }
+        });
+        exportWith(savingHost);
+
+        EXPECT_TRUE(!fault || fault->fired());
+        ASSERT_EQ(job.errorCount(), 1);
+        EXPECT_EQ(job.errors[0].heading, "error writing file: ");
+        EXPECT_EQ(job.errors[0].detail, row.detail);
+        EXPECT_EQ(job.errors[0].advice, row.advice);
+        EXPECT_EQ(readFile(exportDir() / "images" / "sky.tga"),
+                  row.detail == imageEntry ? "earlier pixels" : pixels);
+        EXPECT_EQ(readFile(exportDir() / "objects" / "car.dat"),
+                  row.detail == imageEntry ? object : plainObject);
+        EXPECT_EQ(
+            filesUnder(exportDir()),
+            (std::set<std::string>{"images/sky.tga", "objects/car.dat", "scenes/demo.zrs",
+                                   "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}))
+            << "no temporary file";
+    }
+}
+
 TEST_F(ExportPhaseTest, OddNamesNeverWriteOutsideTheirFolder) {
     const struct {
         const char *label;
