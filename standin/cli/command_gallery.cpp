@@ -1,5 +1,7 @@
 // zrhost gallery ...: the sample client asks the gallery, through the host's lookup, for
 // pages of swatches; the user picks one (turning to its page first) and confirms or cancels.
+#include <limits>
+
 #include "examples/gallery_client/gallery_demo.h"
 #include "standin/cli/command_line.h"
 #include "standin/cli/zrhost.h"
@@ -20,9 +22,10 @@ const CommandSpec COMMAND = {
     "TABS pages of ROWS x COLUMNS swatches; plays the user picking sample INDEX (turning to\n"
     "its page first) and confirming, then prints the picked index and caption.\n"
     "\n"
-    "  --tabs N             pages of samples (default 1)\n"
-    "  --rows R             rows per page (default 2)\n"
-    "  --columns C          columns per page (default 4)\n"
+    "  --tabs N             pages of samples, 1 to 1000 (default 1)\n"
+    "  --rows R             rows per page, 1 to 64 (default 2)\n"
+    "  --columns C          columns per page, 1 to 64 (default 4)\n"
+    "                       (at most 65536 samples in all: TABS x ROWS x COLUMNS)\n"
     "  --pick INDEX         the sample to pick, from 0 (default 0)\n"
     "  --cancel             cancel the panel instead of confirming it\n"
     "  --snapshot FILE.png  write the panel as it looked before it closed\n"
@@ -40,6 +43,12 @@ const CommandSpec COMMAND = {
     },
 };
 
+// What a panel can show and memory hold: beyond these the gallery would grow past gigabytes.
+constexpr std::int32_t MAX_TABS = 1000;
+constexpr std::int32_t MAX_ROWS = 64;
+constexpr std::int32_t MAX_COLUMNS = 64;
+constexpr std::int64_t MAX_SAMPLES = 65536;
+
 struct GalleryChoice {
     std::int32_t tabs = 1;
     std::int32_t rows = 2;
@@ -51,16 +60,19 @@ int usageError(Console console, const std::string &problem) {
     return zrhost::usageError(console, COMMAND.name, problem);
 }
 
-// Reads one positive (or, for --pick, non-negative) number option; false on a bad one.
+// Reads one number option from minimum to maximum; false on a bad one.
 bool readNumber(const Arguments &arguments, const std::string &name, std::int32_t minimum,
-                std::int32_t &number, std::string &problem) {
+                std::int32_t maximum, std::int32_t &number, std::string &problem) {
     const auto text = arguments.value(name);
     if (!text) {
         return true;
     }
     const auto value = parseInteger(*text);
-    if (!value || *value < minimum) {
-        problem = name + " needs a whole number of at least " + std::to_string(minimum);
+    if (!value || *value < minimum || *value > maximum) {
+        problem = name + " needs a whole number " +
+                  (maximum == std::numeric_limits<std::int32_t>::max()
+                       ? "of at least " + std::to_string(minimum)
+                       : "from " + std::to_string(minimum) + " to " + std::to_string(maximum));
         return false;
     }
     number = *value;
@@ -91,13 +103,18 @@ int runGallery(const std::vector<std::string> &words, Console console) {
     }
     GalleryChoice choice;
     std::string problem;
-    if (!readNumber(arguments, "--tabs", 1, choice.tabs, problem) ||
-        !readNumber(arguments, "--rows", 1, choice.rows, problem) ||
-        !readNumber(arguments, "--columns", 1, choice.columns, problem) ||
-        !readNumber(arguments, "--pick", 0, choice.pick, problem)) {
+    if (!readNumber(arguments, "--tabs", 1, MAX_TABS, choice.tabs, problem) ||
+        !readNumber(arguments, "--rows", 1, MAX_ROWS, choice.rows, problem) ||
+        !readNumber(arguments, "--columns", 1, MAX_COLUMNS, choice.columns, problem) ||
+        !readNumber(arguments, "--pick", 0, std::numeric_limits<std::int32_t>::max(), choice.pick,
+                    problem)) {
         return usageError(console, problem);
     }
     const std::int64_t samples = std::int64_t{choice.tabs} * choice.rows * choice.columns;
+    if (samples > MAX_SAMPLES) {
+        return usageError(console, "--tabs x --rows x --columns makes " + std::to_string(samples) +
+                                       " samples; at most " + std::to_string(MAX_SAMPLES));
+    }
     if (choice.pick >= samples) {
         return usageError(console, "--pick must be below " + std::to_string(samples));
     }

@@ -481,25 +481,73 @@ TEST(Cli, GalleryPrintsThePickAndWritesTheSnapshot) {
          zrhost::EXIT_CANCELLED,
          "Picked nothing (-1)\n",
          false},
-        {"more samples than memory holds",
-         {"gallery", "--rows", "65536", "--columns", "65536", "--pick", "1"},
-         zrhost::EXIT_FAILED,
-         "Picked nothing (0)\n",
-         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const Outcome outcome = runZrhost(c.arguments);
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
         EXPECT_EQ(outcome.out.rfind(c.printed, 0), 0u) << outcome.out;
-        // The error notice is a run error: it goes to stderr, and only then is there one.
-        EXPECT_EQ(outcome.err, c.status == zrhost::EXIT_FAILED
-                                   ? "Error: Unable to allocate samples! /      please add RAM\n"
-                                   : "");
+        EXPECT_EQ(outcome.err, "");
         if (c.status == zrhost::EXIT_SUCCEEDED) {
             EXPECT_GT(outcome.out.size(), std::string(c.printed).size() + 1) << "a caption";
         }
         EXPECT_EQ(std::filesystem::remove(png), c.snapshot);
+    }
+}
+
+// The gallery's size is bounded before the module runs. A size at a limit passes the bounds and
+// meets the next check, a pick one past the last sample.
+TEST(Cli, GallerySizesAreBoundedBeforeTheModuleRuns) {
+    struct Case {
+        const char *label;
+        std::vector<std::string> sizes;
+        std::string pick;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"1000 tabs",
+         {"--tabs", "1000", "--rows", "1", "--columns", "1"},
+         "1000",
+         "--pick must be below 1000\n"},
+        {"1001 tabs",
+         {"--tabs", "1001", "--rows", "1", "--columns", "1"},
+         "0",
+         "--tabs needs a whole number from 1 to 1000\n"},
+        {"64 rows", {"--rows", "64", "--columns", "1"}, "64", "--pick must be below 64\n"},
+        {"65 rows",
+         {"--rows", "65", "--columns", "1"},
+         "0",
+         "--rows needs a whole number from 1 to 64\n"},
+        {"64 columns", {"--rows", "1", "--columns", "64"}, "64", "--pick must be below 64\n"},
+        {"65 columns",
+         {"--rows", "1", "--columns", "65"},
+         "0",
+         "--columns needs a whole number from 1 to 64\n"},
+        {"65536 samples",
+         {"--tabs", "16", "--rows", "64", "--columns", "64"},
+         "65536",
+         "--pick must be below 65536\n"},
+        {"65538 samples",
+         {"--tabs", "331", "--rows", "11", "--columns", "18"},
+         "0",
+         "--tabs x --rows x --columns makes 65538 samples; at most 65536\n"},
+        {"69632 samples",
+         {"--tabs", "17", "--rows", "64", "--columns", "64"},
+         "0",
+         "--tabs x --rows x --columns makes 69632 samples; at most 65536\n"},
+        {"tabs far past a 32-bit number",
+         {"--tabs", "4294967296"},
+         "0",
+         "--tabs needs a whole number from 1 to 1000\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments = {"gallery", "--pick", c.pick};
+        arguments.insert(arguments.end(), c.sizes.begin(), c.sizes.end());
+        const Outcome outcome = runZrhost(arguments);
+        EXPECT_EQ(outcome.status, zrhost::EXIT_USAGE);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err.rfind("zrhost gallery: " + c.message, 0), 0u) << outcome.err;
     }
 }
 
