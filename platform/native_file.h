@@ -45,8 +45,9 @@ int createUniqueFile(const std::string &nativePrefix, std::string_view namePrefi
                      std::string_view suffix, std::string &createdName);
 
 // Begins a file written for hostPath: a descriptor open for writing on a new temporary file
-// in the destination's folder, or -1 when nothing can be created beside it. pending names both
-// files. A folder at the destination is found when the file lands, which it refuses.
+// in the destination's folder, or -1 (errno tells why) when nothing can be created beside it.
+// pending names both files. A folder at the destination is found when the file lands, which it
+// refuses.
 int createPendingFile(std::string_view hostPath, PendingFile &pending);
 
 // The same as a stdio stream, or null.
@@ -54,7 +55,8 @@ std::FILE *openPendingFile(std::string_view hostPath, PendingFile &pending);
 
 // Closes the written file (closeFile closes fd and tells whether that went well) and puts it
 // in place; false, with the destination as it was and no temporary file left, when the close
-// or the landing failed. Either way pending is then empty.
+// or the landing failed (errno then tells why the landing failed). Either way pending is then
+// empty.
 bool landPendingFile(PendingFile &pending, int fd, const std::function<bool()> &closeFile);
 
 // Removes the temporary file, if any, and empties pending.

@@ -70,8 +70,10 @@ int detail::createPendingFile(std::string_view hostPath, PendingFile &pending) {
     discardPendingFile(pending);
     std::string destination = toNativePath(hostPath);
     const std::string folder = folderOf(destination);
-    if (folder.size() == destination.size())
+    if (folder.size() == destination.size()) {
+        errno = EISDIR; // a name that ends in a separator names a folder
         return -1;
+    }
     if (unnamedFilesCanLand() && !injectedFault(Operation::UnnamedFile)) {
         // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
         const int fd =
@@ -121,6 +123,7 @@ bool detail::landPendingFile(PendingFile &pending, int fd, const std::function<b
     bool landed = false;
     if (pending.destination.empty() || injectedFault(Operation::Rename)) {
         closeFile();
+        errno = EIO;
     } else if (!pending.unnamed) {
         landed = landNamed(pending, closeFile);
     } else if (linkUnnamed(fd, pending.destination)) {
@@ -135,7 +138,10 @@ bool detail::landPendingFile(PendingFile &pending, int fd, const std::function<b
     } else {
         closeFile();
     }
+    // Removing the temporary file must not hide why the landing failed.
+    const int error = errno;
     discardPendingFile(pending);
+    errno = error;
     return landed;
 }
 

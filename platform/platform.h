@@ -116,6 +116,10 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
 // whatever the destination name is (a symlink included, which is not written through), except a
 // folder, which the rename refuses. The file that lands has the permissions a plain create gives.
 
+// Writes a file of size bytes at once as every file is written: 0 when it landed, otherwise why
+// not, as an errno value (EIO for an injected fault).
+int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size);
+
 namespace detail {
 // A file being written: its destination (native) and its temporary name, which is empty while
 // the file is unnamed.

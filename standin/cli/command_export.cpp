@@ -193,8 +193,12 @@ int runExport(const std::vector<std::string> &words, Console console) {
     // The panel as it stood when the user confirmed or cancelled it.
     if (snapshot) {
         const standin::PanelState *panel = toolkit.findPanel(EXPORT_PANEL_TITLE);
-        if (panel == nullptr || !toolkit.writeShownPng(panel->id, *snapshot)) {
-            console.err << "zrhost export: no snapshot written to " << *snapshot << '\n';
+        const std::string unwritten = panel == nullptr
+                                          ? "the panel was never shown"
+                                          : toolkit.writeShownPng(panel->id, *snapshot);
+        if (!unwritten.empty()) {
+            console.err << "zrhost export: no snapshot written to " << *snapshot << ": "
+                        << unwritten << '\n';
             status = status == EXIT_SUCCEEDED ? EXIT_FAILED : status;
         }
     }

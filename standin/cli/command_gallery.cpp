@@ -149,8 +149,12 @@ int runGallery(const std::vector<std::string> &words, Console console) {
     int status = EXIT_SUCCEEDED;
     if (const auto snapshot = arguments.value("--snapshot")) {
         const standin::PanelState *panel = toolkit.findPanel(ZR_GALLERY_DEMO_TITLE);
-        if (panel == nullptr || !toolkit.writeShownPng(panel->id, *snapshot)) {
-            console.err << "zrhost gallery: no snapshot written to " << *snapshot << '\n';
+        const std::string unwritten = panel == nullptr
+                                          ? "the panel was never shown"
+                                          : toolkit.writeShownPng(panel->id, *snapshot);
+        if (!unwritten.empty()) {
+            console.err << "zrhost gallery: no snapshot written to " << *snapshot << ": "
+                        << unwritten << '\n';
             status = EXIT_FAILED;
         }
     }

@@ -2,7 +2,10 @@
 
 #include <png.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/platform.h"
 
 namespace standin {
 
@@ -14,10 +17,10 @@ std::uint32_t Picture::at(std::int32_t x, std::int32_t y) const {
                   static_cast<std::size_t>(x)];
 }
 
-bool writePng(const Picture &picture, const std::string &path) {
+std::string writePng(const Picture &picture, const std::string &path) {
     if (picture.empty() || picture.pixels.size() != static_cast<std::size_t>(picture.width) *
                                                         static_cast<std::size_t>(picture.height)) {
-        return false;
+        return "nothing to draw";
     }
     std::vector<png_byte> rgb;
     rgb.reserve(picture.pixels.size() * 3);
@@ -31,13 +34,23 @@ bool writePng(const Picture &picture, const std::string &path) {
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB;
-    const bool written =
-        png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    if (!written) {
-        std::remove(path.c_str());
+    // Encoded whole first, then written as every file is: a FIFO or a symlink at the path is
+    // replaced, not written through, and a failed write leaves what was there.
+    png_alloc_size_t size = 0;
+    std::vector<png_byte> encoded;
+    bool ok = png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr) != 0;
+    if (ok) {
+        encoded.resize(size);
+        ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) !=
+             0;
     }
-    return written;
+    png_image_free(&image);
+    if (!ok) {
+        return "cannot encode the picture";
+    }
+    const int error = platform::writeWholeFile(
+        platform::toHostPath(std::filesystem::absolute(path).string()), encoded.data(), size);
+    return error == 0 ? std::string() : std::generic_category().message(error);
 }
 
 } // namespace standin

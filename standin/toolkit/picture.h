@@ -17,8 +17,9 @@ struct Picture {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Writes the picture as an 8-bit RGB PNG file at a native path; false when the picture is
-// empty or the file could not be written (no partial file is left behind).
-bool writePng(const Picture &picture, const std::string &path);
+// Writes the picture as an 8-bit RGB PNG file at a native path, as the platform writes every
+// file; what was at the path stays when it fails. Returns why it was not written (the picture is
+// empty, or the file could not be written), or nothing when it was.
+std::string writePng(const Picture &picture, const std::string &path);
 
 } // namespace standin

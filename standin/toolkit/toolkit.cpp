@@ -368,7 +368,7 @@ Picture Toolkit::shownWindow(std::size_t panelId) const {
     return window::framed(state.shown, state.lastFlags);
 }
 
-bool Toolkit::writeShownPng(std::size_t panelId, const std::string &path) const {
+std::string Toolkit::writeShownPng(std::size_t panelId, const std::string &path) const {
     return writePng(shownWindow(panelId), path);
 }
 

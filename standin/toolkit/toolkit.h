@@ -161,9 +161,9 @@ public:
     // The window as the user last saw it: PanelState::shown with the host's button row that
     // the last openPanel's flags asked for (window::framed).
     Picture shownWindow(std::size_t panelId) const;
-    // Writes shownWindow as a PNG file; false when there is nothing to write (never opened,
-    // no surface) or the file could not be written.
-    bool writeShownPng(std::size_t panelId, const std::string &path) const;
+    // Writes shownWindow as a PNG file; why it was not written (never opened, no surface, or
+    // the file could not be written), or nothing when it was.
+    std::string writeShownPng(std::size_t panelId, const std::string &path) const;
 
     struct Impl;
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,10 @@ protected:
                  const bool written = file.open(path, platform::BinaryFile::Mode::Write) &&
                                       file.write(NEW_BYTES.data(), NEW_BYTES.size());
                  return finish ? file.close() && written : written;
+             }},
+            {"whole file at once",
+             [](const std::string &path, bool) {
+                 return platform::writeWholeFile(path, NEW_BYTES.data(), NEW_BYTES.size()) == 0;
              }},
             {"whole-file copy",
              [source](const std::string &path, bool) {
@@ -168,8 +173,8 @@ TEST_F(WrittenFilesTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
         for (const bool earlier : {true, false}) {
             for (const Writer &writer : writers()) {
                 for (const auto &row : cases) {
-                    if (!row.fault && std::string_view(writer.label) == "whole-file copy") {
-                        continue; // a copy leaves nothing open
+                    if (!row.fault && std::string_view(writer.label).starts_with("whole")) {
+                        continue; // a whole file leaves nothing open
                     }
                     SCOPED_TRACE(std::string(way.label) + ", " +
                                  (earlier ? "over an earlier file, " : "to a free name, ") +
@@ -245,6 +250,40 @@ TEST_F(WrittenFilesTest, AFolderSymlinkOnTheWayIsFollowed) {
         EXPECT_TRUE(writer.write(folder.host("out\\linked\\dest"), true));
         EXPECT_EQ(folder.read("elsewhere/dest"), NEW_BYTES);
         EXPECT_EQ(namesIn("elsewhere"), std::set<std::string>{"dest"});
+    }
+}
+
+TEST_F(WrittenFilesTest, AWholeFileThatCannotBeWrittenTellsWhy) {
+    std::filesystem::create_directories(folder.native("out/folder"));
+    const struct {
+        const char *label;
+        std::string destination;
+        std::optional<Operation> fault; // armed for its first call
+        int error;
+    } cases[] = {
+        {"a folder at the name", "out\\folder", std::nullopt, EISDIR},
+        {"a name that ends in a separator", "out\\new\\", std::nullopt, EISDIR},
+        {"no folder for it", "missing\\dest", std::nullopt, ENOENT},
+        {"the file cannot be begun", "out\\dest", Operation::OpenWrite, EIO},
+        {"the write fails", "out\\dest", Operation::Write, EIO},
+        {"the disk fills half-way", "out\\dest", Operation::ShortWrite, ENOSPC},
+        {"the close fails", "out\\dest", Operation::Close, EIO},
+        {"the rename fails", "out\\dest", Operation::Rename, EIO},
+    };
+    for (const Way &way : WAYS) {
+        for (const auto &row : cases) {
+            SCOPED_TRACE(std::string(way.label) + ", " + row.label);
+            const auto wayFault = forceWay(way);
+            std::unique_ptr<testsupport::ScopedFault> fault;
+            if (row.fault) {
+                fault = std::make_unique<testsupport::ScopedFault>(*row.fault, 1);
+            }
+            EXPECT_EQ(platform::writeWholeFile(folder.host(row.destination), NEW_BYTES.data(),
+                                               NEW_BYTES.size()),
+                      row.error);
+            EXPECT_TRUE(!fault || fault->fired());
+            EXPECT_EQ(namesIn("out"), std::set<std::string>{"folder"});
+        }
     }
 }
 

@@ -147,12 +147,12 @@ TEST_F(RasterLibrary, ShownPanelIsWrittenAsAPngThatReadsBackPixelForPixel) {
     const auto path = (std::filesystem::temp_directory_path() /
                        ("toolkit_shot_" + std::to_string(::getpid()) + ".png"))
                           .string();
-    EXPECT_FALSE(toolkit.writeShownPng(0, path)); // not shown yet
+    EXPECT_EQ(toolkit.writeShownPng(0, path), "nothing to draw"); // not shown yet
     services->setPanelAttr(panel, PA_DRAW_HANDLER, reinterpret_cast<void *>(&paintMarks));
     ASSERT_NE(services->openPanel(panel, OPEN_FLAGS_NOTE), 0);
     const Picture &shown = toolkit.panel(std::size_t{0}).shown;
     ASSERT_EQ(shown.at(1, 2), ZR_PACK_RGB(10, 20, 30));
-    ASSERT_TRUE(toolkit.writeShownPng(0, path));
+    ASSERT_EQ(toolkit.writeShownPng(0, path), "");
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
