@@ -38,6 +38,11 @@ bool writeToStream(std::FILE *file, const void *data, std::size_t count);
 // Six random letters and digits: the middle of a temporary file's name.
 std::string uniqueStem();
 
+// A written file's temporary name is the prefix, a unique stem and the suffix:
+// ".zr-<host>-<pid>-XXXXXX.part", hidden, and telling which writer on which host it belongs to.
+std::string temporaryNamePrefix();
+std::string_view temporaryNameSuffix();
+
 // Creates a new file exclusively at nativePrefix followed by a name made of namePrefix, a
 // random stem and suffix (never guessed and checked): a descriptor open for writing, and the
 // name in createdName; -1 when no file could be created there.

@@ -10,10 +10,6 @@
 namespace platform {
 namespace {
 
-// Temporary files are hidden beside their destination and named so that they are never
-// taken for one of the export's own files.
-constexpr std::string_view TEMPORARY_PREFIX = ".zr";
-constexpr std::string_view TEMPORARY_SUFFIX = ".part";
 // Attempts at a free temporary name for an unnamed file that lands over an existing one.
 constexpr int NAMING_ATTEMPTS = 1000;
 
@@ -42,8 +38,9 @@ std::string folderOf(const std::string &nativePath) {
 bool nameUnnamed(int fd, detail::PendingFile &pending) {
     const std::string folder = folderOf(pending.destination);
     for (int attempt = 0; attempt < NAMING_ATTEMPTS; ++attempt) {
-        const std::string temporary = folder + std::string(TEMPORARY_PREFIX) +
-                                      detail::uniqueStem() + std::string(TEMPORARY_SUFFIX);
+        const std::string temporary = folder + detail::temporaryNamePrefix() +
+                                      detail::uniqueStem() +
+                                      std::string(detail::temporaryNameSuffix());
         if (linkUnnamed(fd, temporary)) {
             pending.temporary = temporary;
             pending.unnamed = false;
@@ -89,7 +86,7 @@ int detail::createPendingFile(std::string_view hostPath, PendingFile &pending) {
             return -1;
     }
     std::string name;
-    const int fd = createUniqueFile(folder, TEMPORARY_PREFIX, TEMPORARY_SUFFIX, name);
+    const int fd = createUniqueFile(folder, temporaryNamePrefix(), temporaryNameSuffix(), name);
     if (fd < 0)
         return -1;
     pending.temporary = folder + name;

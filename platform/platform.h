@@ -120,6 +120,14 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
 // not, as an errno value (EIO for an injected fault).
 int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size);
 
+// A file under a temporary name is named ".zr-<host>-<pid>-XXXXXX.part", after the host and the
+// process that writes it. A process killed between naming and landing it leaves it behind.
+// Removes, of the names listed in the folder, the regular files of that pattern that carry this
+// host's name, whose process no longer runs and that were last modified more than ten minutes
+// ago; nothing else. Returns how many were removed.
+std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
+                                      const std::set<std::string> &names);
+
 namespace detail {
 // A file being written: its destination (native) and its temporary name, which is empty while
 // the file is unnamed.

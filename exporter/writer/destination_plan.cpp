@@ -30,7 +30,7 @@ class Planner {
 public:
     explicit Planner(ExportJob &job) : job_(job) {}
 
-    void plan() {
+    FolderListings plan() {
         listEntries(FileKind::Object, job_.objectSet);
         listEntries(FileKind::Image, job_.imageSet);
         for (const Entry *entry : singles_) {
@@ -43,6 +43,13 @@ public:
         }
         placeScene();
         markOwnDestinations();
+        FolderListings listed;
+        for (const auto &[folder, listing] : folders_) {
+            if (listing.names) {
+                listed.emplace(toBackslashes(folder), *listing.names);
+            }
+        }
+        return listed;
     }
 
 private:
@@ -73,10 +80,11 @@ private:
             const std::string folder = path.substr(0, cut);
             auto listed = folders_.find(folder);
             if (listed == folders_.end()) {
-                listed = folders_.emplace(folder, namesIn(folder)).first;
+                listed = folders_.emplace(folder, list(folder)).first;
             }
+            const std::optional<std::set<std::string>> &lowered = listed->second.lowered;
             const std::string name = path.substr(cut + 1);
-            if (listed->second && isAscii(name) && !listed->second->contains(toLowerAscii(name))) {
+            if (lowered && isAscii(name) && !lowered->contains(toLowerAscii(name))) {
                 return std::nullopt;
             }
         }
@@ -90,19 +98,25 @@ private:
                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     }
 
-    // The folder's names in lower case, so that a file system that ignores case cannot hide a
-    // name from the plan; nothing (look every name up) when the folder cannot be listed or
-    // holds a name beyond ASCII.
-    static std::optional<std::set<std::string>> namesIn(const std::string &folder) {
-        const auto names = platform::folderEntryNames(folder);
-        if (!names || !std::all_of(names->begin(), names->end(), isAscii)) {
-            return std::nullopt;
+    // A folder's names as they are, and in lower case, so that a file system that ignores case
+    // cannot hide a name from the plan.
+    struct Listing {
+        std::optional<std::set<std::string>> names;   // nothing when it cannot be listed
+        std::optional<std::set<std::string>> lowered; // nothing (look every name up) when it
+                                                      // cannot be listed or holds a name beyond
+                                                      // ASCII
+    };
+
+    static Listing list(const std::string &folder) {
+        Listing listing{platform::folderEntryNames(folder), std::nullopt};
+        const auto &names = listing.names;
+        if (names && std::all_of(names->begin(), names->end(), isAscii)) {
+            listing.lowered.emplace();
+            for (const std::string &name : *names) {
+                listing.lowered->insert(toLowerAscii(name));
+            }
         }
-        std::set<std::string> lowered;
-        for (const std::string &name : *names) {
-            lowered.insert(toLowerAscii(name));
-        }
-        return lowered;
+        return listing;
     }
 
     // Every file the export reads, looked up once a destination holds a file at all.
@@ -239,7 +253,7 @@ private:
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
     std::set<FileIdentity> sources_;
-    std::map<std::string, std::optional<std::set<std::string>>> folders_; // lower-cased names
+    std::map<std::string, Listing> folders_;
     std::map<FileKind, std::set<std::string>> taken_; // lower-cased names in each kind's folder
     std::vector<const Entry *> singles_;
     // The frames of the sequences placed together, by the first-met sequence of each group.
@@ -248,6 +262,6 @@ private:
 
 } // namespace
 
-void planDestinations(ExportJob &job) { Planner(job).plan(); }
+FolderListings planDestinations(ExportJob &job) { return Planner(job).plan(); }
 
 } // namespace exporter

@@ -2,9 +2,16 @@
 // anything is written.
 #pragma once
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace exporter {
 
 struct ExportJob;
+
+// The names in each folder the plan listed, by the folder's path with backslashes.
+using FolderListings = std::map<std::string, std::set<std::string>>;
 
 // Settles the destinations the export writes, keeping the keys and order of the sets:
 // - no destination is a file the export reads (compared by identity: device and inode), but
@@ -15,6 +22,7 @@ struct ExportJob;
 //   sequence's relocated reference loads exactly its own frames.
 // Moved entries and the scene change only their destination (relativePath, destPath,
 // modifiedSceneName and modifiedScenePath); every reference and log follows from those.
-void planDestinations(ExportJob &job);
+// Returns the listings of the destination folders it looked into, for the export's clean-up.
+FolderListings planDestinations(ExportJob &job);
 
 } // namespace exporter

@@ -5,6 +5,7 @@
 #include "exporter/scan/result_logs.h"
 #include "exporter/writer/destination_plan.h"
 #include "exporter/writer/export_steps.h"
+#include "exporter/writer/stale_files.h"
 #include "exporter/writer/write_errors.h"
 
 namespace exporter {
@@ -16,7 +17,7 @@ std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
         addNoExportDirectory(job);
         return 1;
     }
-    planDestinations(job);
+    removeStaleTemporaryFiles(job, planDestinations(job));
     createContentDirectories(job);
     stepMonitor(job, 1, "Exporting Image Files", "Processing");
     exportImageFiles(job.imageSet, job);

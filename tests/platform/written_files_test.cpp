@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "tests/support/scoped_fault.h"
+#include "tests/support/stale_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/time_bound.h"
 
@@ -216,8 +218,19 @@ TEST_F(WrittenFilesTest, AFileBeingWrittenShowsNowhereOrUnderAHiddenName) {
         ASSERT_TRUE(writer.write(NEW_BYTES));
         const std::set<std::string> names = namesIn("out");
         if (way.named) {
+            // Named after this host and this process, so that a later export can tell a file
+            // whose writer was killed from one being written.
             ASSERT_EQ(names.size(), 1u);
-            EXPECT_TRUE(names.begin()->starts_with(".zr") && names.begin()->ends_with(".part"))
+            const std::string prefix =
+                ".zr-" + testsupport::hostName() + "-" + std::to_string(::getpid()) + "-";
+            const std::string &name = *names.begin();
+            ASSERT_EQ(name.size(), prefix.size() + 6 + 5) << name;
+            const std::string stem = name.substr(prefix.size(), 6);
+            EXPECT_TRUE(name.starts_with(prefix) && name.ends_with(".part") &&
+                        std::all_of(stem.begin(), stem.end(),
+                                    [](char c) {
+                                        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+                                    }))
                 << *names.begin();
         } else {
             EXPECT_EQ(names, std::set<std::string>{});

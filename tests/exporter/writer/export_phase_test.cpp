@@ -6,9 +6,11 @@
 
 #include <sys/stat.h>
 
+#include "exporter/writer/destination_plan.h"
 #include "exporter/writer/file_copy.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/scoped_fault.h"
+#include "tests/support/stale_files.h"
 #include "tests/support/time_bound.h"
 
 namespace writer_test {
@@ -353,6 +355,50 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
                                    "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}))
             << "no temporary file";
     }
+}
+
+// A writer killed between naming a file and putting it in place leaves a hidden temporary file;
+// the next export into the same folders removes it. The plan alone, as `zrhost list` runs it,
+// removes nothing.
+TEST_F(ExportPhaseTest, AnExportRemovesTheTemporaryFilesOfEndedWritersFromItsFolders) {
+    writeFile(content() / "Images" / "sky.tga", "sky pixels");
+    listFile(FileKind::Image, "Images/sky.tga");
+    const std::string stale =
+        ".zr-" + testsupport::hostName() + "-" + std::to_string(testsupport::endedProcessId());
+    constexpr std::time_t ELEVEN_MINUTES = 11 * 60;
+    const struct {
+        const char *label;
+        std::filesystem::path relative; // to the export content directory
+        std::time_t age;
+        bool removed;
+    } cases[] = {
+        {"images folder, which the plan lists", "images/" + stale + "-aaaaaa.part", ELEVEN_MINUTES,
+         true},
+        {"objects folder, empty set", "objects/" + stale + "-bbbbbb.part", ELEVEN_MINUTES, true},
+        {"scenes folder", "scenes/" + stale + "-cccccc.part", ELEVEN_MINUTES, true},
+        {"logs folder, which the plan does not list", "logs/" + stale + "-dddddd.part",
+         ELEVEN_MINUTES, true},
+        {"a young one", "images/" + stale + "-eeeeee.part", 60, false},
+        {"the export content directory itself", stale + "-ffffff.part", ELEVEN_MINUTES, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        writeFile(exportDir() / row.relative, "partial");
+        ASSERT_TRUE(testsupport::setAge((exportDir() / row.relative).string(), row.age));
+    }
+
+    exporter::planDestinations(job);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(std::string("plan alone, ") + row.label);
+        EXPECT_TRUE(std::filesystem::exists(exportDir() / row.relative));
+    }
+
+    exportWith(savingHost);
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(std::filesystem::exists(exportDir() / row.relative), !row.removed);
+    }
+    EXPECT_EQ(readFile(exportDir() / "images" / "sky.tga"), "sky pixels");
 }
 
 TEST_F(ExportPhaseTest, OddNamesNeverWriteOutsideTheirFolder) {
