@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +12,8 @@
 namespace platform {
 namespace {
 
+// Hidden beside their destination, and named so that they are never taken for one of the
+// export's own files.
 constexpr std::string_view PREFIX = ".zr-";
 constexpr std::string_view SUFFIX = ".part";
 constexpr std::size_t STEM_LENGTH = 6;
