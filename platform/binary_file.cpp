@@ -42,6 +42,7 @@ BinaryFile::~BinaryFile() { discard(); }
 bool BinaryFile::open(std::string_view hostPath, Mode mode) {
     discard();
     failed_ = false;
+    changed_ = false;
     mode_ = mode;
     bufferStart_ = 0;
     bufferLength_ = 0;
@@ -81,8 +82,10 @@ bool BinaryFile::fill() {
     // two files.
     const std::uint64_t end = bufferStart_ + bufferLength_;
     if ((bufferLength_ < BUFFER_SIZE || end >= opened_.size) &&
-        (end < opened_.size || !detail::unchangedSince(fd_, opened_)))
+        (end < opened_.size || !detail::unchangedSince(fd_, opened_))) {
         failed_ = true;
+        changed_ = true;
+    }
     return bufferLength_ > 0;
 }
 
@@ -179,8 +182,10 @@ bool BinaryFile::close() {
         return !failed_;
     };
     if (mode_ == Mode::Read) {
-        if (!detail::unchangedSince(fd_, opened_))
+        if (!detail::unchangedSince(fd_, opened_)) {
             failed_ = true;
+            changed_ = true;
+        }
         return closeFile();
     }
     if (!flush()) {

@@ -234,6 +234,9 @@ public:
     // destructor does the same.
     void discard();
     bool failed() const { return failed_; }
+    // Reading: the file ended before the size it had when opened, or changed since; failed()
+    // is then true as well.
+    bool changed() const { return changed_; }
 
 private:
     bool fill();
@@ -245,6 +248,7 @@ private:
     detail::PendingFile pending_;
     detail::FileStamp opened_; // reading: the file as it was opened
     bool failed_ = false;
+    bool changed_ = false;
     std::unique_ptr<char[]> buffer_;
     // The buffer holds the bytes at [bufferStart_, bufferStart_ + bufferLength_) of the file.
     std::uint64_t bufferStart_ = 0;

@@ -90,6 +90,8 @@ public:
     // Reading: true once a read or a seek has failed (not merely met the end); the copy is then
     // short.
     bool readFailed() const { return mode_ == Mode::Reading && (file_.failed() || seekFailed_); }
+    // Reading: the source ended before the size it had when opened, or changed since.
+    bool sourceChanged() const { return mode_ == Mode::Reading && file_.changed(); }
 
 private:
     // A surface name is read in pieces of this size until its terminating zero.

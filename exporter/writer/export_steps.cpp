@@ -104,6 +104,8 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
         }
         if (rewrite.result == RewriteResult::WriteFailed) {
             addWriteError(node.destPath, job);
+        } else if (rewrite.result == RewriteResult::SourceChanged) {
+            addChangedSourceError(node.destPath, node.sourcePath, job);
         }
     });
 }

@@ -120,14 +120,15 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
             break;
         }
     }
-    // A source that could not be read to its end would leave the destination short, which
-    // must not pass for a whole object: it is dropped, and an earlier export's file stays. The
-    // end of a malformed source is no failure.
+    // A source that could not be read to its end, or that changed while it was read (the close
+    // looks once more), would leave the destination short or a mix of two files, which must
+    // not pass for a whole object: it is dropped, and an earlier export's file stays. The end
+    // of a malformed source is no failure.
     const bool sourceReadWhole = !source.readFailed();
     source.closeChunkFile();
-    if (!sourceReadWhole) {
+    if (!sourceReadWhole || source.sourceChanged()) {
         destination.discardChunkFile();
-        return RewriteResult::WriteFailed;
+        return source.sourceChanged() ? RewriteResult::SourceChanged : RewriteResult::WriteFailed;
     }
     return destination.closeChunkFile() ? RewriteResult::Written : RewriteResult::WriteFailed;
 }

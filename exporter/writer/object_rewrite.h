@@ -17,6 +17,7 @@ enum class RewriteResult {
     Written,       // the destination holds the whole rewritten object
     SourceMissing, // the source cannot be opened; no destination was written
     WriteFailed,   // the destination cannot be created or written whole; it is as it was
+    SourceChanged, // the source changed while it was read; the destination is as it was
 };
 
 // The rewrite walks the object as the host reads it and copies everything it does not relocate

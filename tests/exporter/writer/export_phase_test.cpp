@@ -316,8 +316,10 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
         {"the image is cut short", 0, true, imageEntry,
          "Export again once nothing writes to the source"},
         // The image's two chunks come first.
-        {"the object ends early", 3, false, e + "\\objects\\car.dat",
-         "Check free disk space and write permissions"},
+        {"the object ends early", 3, false,
+         e + "\\objects\\car.dat (its source changed while it was copied: " + *job.contentDir +
+             "\\Objects\\car.dat)",
+         "Export again once nothing writes to the source"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
