@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "standin/cli/command_line.h"
 #include "standin/cli/export_plan.h"
+#include "standin/cli/json_text.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
@@ -157,7 +158,7 @@ void printJson(const Listing &listing, std::ostream &out) {
                                      {"objects", jsonOf(listing.objects)},
                                      {"images", jsonOf(listing.images)},
                                      {"plugins", plugins}};
-    out << document.dump(2) << '\n';
+    writeJsonDocument(document, out);
 }
 
 void printFiles(const char *heading, const std::vector<ListedFile> &files, std::ostream &out) {

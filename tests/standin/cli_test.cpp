@@ -420,6 +420,50 @@ TEST(Cli, ListShowsAnEntryTheDestinationPlanMoved) {
     EXPECT_EQ(readFile(folder.native("content/images/wood.tga")), "an object by another name");
 }
 
+// A name that is not UTF-8 is listed with each stray byte as U+F700 plus the byte, and a name
+// holding such a character itself has its bytes written that way: decoded, both read back.
+TEST(Cli, ListJsonWritesNamesThatAreNotUtf8Reversibly) {
+    TempFolder folder;
+    const std::string stray = "images/\xFF\xC3.tga";
+    const std::string literal = "images/\xEF\x9F\xBF.tga";
+    folder.write("content/" + stray, "stray");
+    folder.write("content/" + literal, "literal");
+    const auto scene =
+        folder.write("content/scenes/shot.zrs", "BGImage " + stray + "\nBGImage " + literal + "\n");
+    std::filesystem::create_directories(folder.native("install"));
+    const Outcome outcome = runZrhost({"list", scene, "--to", folder.native("out").string(),
+                                       "--install", folder.native("install").string(), "--temp",
+                                       folder.native().string(), "--json"});
+    ASSERT_EQ(outcome.status, zrhost::EXIT_SUCCEEDED) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const nlohmann::json document = nlohmann::json::parse(outcome.out);
+    // The rule: U+F780..U+F7FF (UTF-8 EF 9E 80 .. EF 9F BF) is the byte code point - 0xF700.
+    const auto bytesOf = [](const std::string &text) {
+        std::string bytes;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const auto next = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+            if (byte == 0xEF && (next == 0x9E || next == 0x9F)) {
+                const auto low = static_cast<unsigned char>(text[i + 2]) & 0x3F;
+                bytes.push_back(static_cast<char>(0x80 | ((next & 1) << 6) | low));
+                i += 2;
+            } else {
+                bytes.push_back(static_cast<char>(byte));
+            }
+        }
+        return bytes;
+    };
+    std::vector<std::string> sources;
+    for (const auto &image : document["images"]) {
+        sources.push_back(bytesOf(image["source"]));
+        EXPECT_NE(image["source"], sources.back()) << "neither name is written as it stands";
+    }
+    std::sort(sources.begin(), sources.end());
+    EXPECT_EQ(sources, (std::vector<std::string>{folder.native("content/" + literal).string(),
+                                                 folder.native("content/" + stray).string()}))
+        << outcome.out;
+}
+
 // Without --content, verify of a scene in an export's scenes folder looks in the export.
 TEST(Cli, VerifyOfAnExportedSceneLooksInTheExportFolder) {
     struct Case {
