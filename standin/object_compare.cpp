@@ -8,6 +8,7 @@ namespace standin {
 namespace {
 
 constexpr std::uint64_t FORM_HEADER_SIZE = 12;
+constexpr std::uint64_t FORM_LENGTH_END = 8;
 constexpr std::size_t CHUNK_SIZE_WIDTH = 4;
 constexpr std::size_t SUB_CHUNK_SIZE_WIDTH = 2;
 constexpr std::size_t ID_SIZE = 4;
@@ -93,11 +94,35 @@ public:
         : exported_(exported), original_(original) {}
 
     ObjectComparison run() && {
-        compareChunks();
+        if (checkHeader()) {
+            compareChunks();
+        }
         return std::move(result_);
     }
 
 private:
+    // The header the export writes, whatever the original's: the host takes no other.
+    bool checkHeader() {
+        std::array<std::uint8_t, FORM_HEADER_SIZE> bytes{};
+        if (exported_.size() < FORM_HEADER_SIZE || !exported_.read(0, bytes)) {
+            return fail("the header is cut short (" + std::to_string(exported_.size()) + " bytes)");
+        }
+        const std::string id(reinterpret_cast<const char *>(bytes.data()), ID_SIZE);
+        const std::string type(reinterpret_cast<const char *>(bytes.data()) + FORM_LENGTH_END,
+                               ID_SIZE);
+        std::uint64_t length = 0;
+        for (std::size_t i = ID_SIZE; i < FORM_LENGTH_END; ++i) {
+            length = (length << 8) | bytes[i];
+        }
+        const std::uint64_t room = exported_.size() - FORM_LENGTH_END;
+        if (id == "FORM" && type == "ZROB" && length >= ID_SIZE && length <= room) {
+            return true;
+        }
+        return fail("the header is \"" + printable(id) + "\", " + std::to_string(length) + ", \"" +
+                    printable(type) + "\", not \"FORM\", a length of 4 to " + std::to_string(room) +
+                    ", \"ZROB\"");
+    }
+
     void compareChunks() {
         std::uint64_t atExported = FORM_HEADER_SIZE;
         std::uint64_t atOriginal = FORM_HEADER_SIZE;
@@ -149,8 +174,8 @@ private:
         const auto shown =
             textOf(original_, {originalName.offset,
                                std::min<std::uint64_t>(originalName.size, SHOWN_NAME_LIMIT)});
-        const std::string label =
-            chunkLabel + ", surface \"" + printable(shown.value_or(std::string())) + "\"";
+        const std::string surfaceShown = printable(shown.value_or(std::string()));
+        const std::string label = chunkLabel + ", surface \"" + surfaceShown + "\"";
         if (!compareData(label + " name", exportedName, originalName)) {
             return false;
         }
@@ -170,7 +195,8 @@ private:
             }
             const std::string named = subLabel + " (\"" + printable(exportedSub->id) + "\")";
             const bool same = isImageSubChunk(exportedSub->id)
-                                  ? pairReferences(named, exportedSub->data, originalSub->data)
+                                  ? pairReferences(named, {surfaceShown, exportedSub->id, {}, {}},
+                                                   exportedSub->data, originalSub->data)
                                   : compareData(named, exportedSub->data, originalSub->data);
             if (!same) {
                 return false;
@@ -180,13 +206,16 @@ private:
         }
     }
 
-    bool pairReferences(const std::string &label, Range exported, Range original) {
+    bool pairReferences(const std::string &label, SurfaceReferencePair pair, Range exported,
+                        Range original) {
         auto exportedText = textOf(exported_, exported);
         auto originalText = textOf(original_, original);
         if (!exportedText || !originalText) {
             return fail(label + " cannot be read");
         }
-        result_.references.push_back({std::move(*exportedText), std::move(*originalText)});
+        pair.exported = std::move(*exportedText);
+        pair.original = std::move(*originalText);
+        result_.references.push_back(std::move(pair));
         return true;
     }
 

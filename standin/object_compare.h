@@ -1,6 +1,9 @@
 // Comparing an exported object file with its original, chunk by chunk as the host reads them
 // (chunks from offset 12 to the end of the file, a chunk or sub-chunk that does not lie whole
-// inside its container is not read). Every chunk must be equal except the image references
+// inside its container is not read). The exported file's 12-byte header must be the one the
+// export writes: "FORM", a length that fits the file (at least the 4 bytes of the type, at most
+// what follows the length), "ZROB"; the original's header is not looked at, as the export
+// writes its own. Every chunk must be equal except the image references
 // that the export relocates ("TIMG", "RIMG" and "TALP" sub-chunks of a "SURF" chunk): those are
 // handed back in pairs, so the caller can compare the files they name instead.
 #pragma once
@@ -15,6 +18,8 @@
 namespace standin {
 
 struct SurfaceReferencePair {
+    std::string surface;  // the surface's name (printable), as the original holds it
+    std::string subChunk; // "TIMG", "RIMG" or "TALP"
     std::string exported; // the reference as the exported file holds it, up to its zero
     std::string original;
 };

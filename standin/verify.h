@@ -1,6 +1,6 @@
 // Checking a loaded scene against a content folder: does every file it names exist there? And
-// checking an exported scene against the original it was exported from: does it load the
-// same bytes?
+// checking an exported scene against the original it was exported from: are its lines the
+// original's, as the export rewrites them, and does it load the same bytes?
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ std::string referencedFile(std::string reference);
 
 struct OriginalComparison {
     // One line per difference, per file loaded from outside the export and per reference
-    // missing in both scenes, in the order the pairs were compared.
+    // missing in both scenes, in scene order.
     std::vector<std::string> lines;
     std::size_t pairs = 0;
     std::uint64_t bytes = 0; // bytes found equal
@@ -42,21 +42,26 @@ struct OriginalComparison {
     bool passed() const { return differences == 0 && outside == 0; }
 };
 
-// Pairs what the exported scene loads (from nativeExportFolder) with what the original loads
-// (from nativeOriginalContent), in order, and compares their bytes:
-// - every image of the image list (one per file), a sequence at every frame of the original's
-//   range, a still or a clip once;
-// - every object that is not a null object: its chunks must be equal except the relocated
-//   surface image references,
+// Lines up the exported scene's lines with the original's (as a diff does) and compares them:
+// each exported line must be what the scene rewrite writes for its original line, the
+// relocated reference aside (see isRewriteOf). A line changed, added or dropped is one
+// difference at its place. Each pair of lines that correspond is then compared for what it
+// loads, from nativeExportFolder and nativeOriginalContent:
+// - an image, a sequence at every frame of the original's range, a still or a clip once;
+// - an object: its header must be the export's, its chunks equal except the relocated surface
+//   image references,
 // - and the images those references name, in pairs, a sequence at every frame.
-// Files are read in blocks, never whole. A pair whose files both are missing is missing in
-// both, not a difference; one missing on one side is. Things one scene loads and the other
-// does not are differences, and so is a different frame range. Every file the export names
-// is checked on its real path (links resolved): one outside the export folder is reported.
-// Lines look like
-//   image "images\demo\sky.tga" (original "Images/sky.tga"): differs at byte 19
-//   object "objects\a.zob" (original "Objects/a.zob"): chunk 2 ("PNTS") differs at byte 4
-//   image "images\gone.tga" (original "Images/gone.tga"): missing in both
+// The same two files are compared once, at their first place. Files are read in blocks, never
+// whole. A pair whose files both are missing is missing in both, not a difference; one missing
+// on one side is. Every file the export names is checked on its real path (links resolved):
+// one outside the export folder is reported. Lines look like
+//   line 4: "NullObject Pivod" (original "NullObject Pivot")
+//   line 4 of the original "NullObject Pivot": not in the export
+//   line 5: image "images\demo\sky.tga" (original "Images/sky.tga"): differs at byte 19
+//   line 2: object "objects\a.zob" (original "Objects/a.zob"): chunk 2 ("PNTS") differs at byte 4
+//   line 2: object "objects\a.zob", surface "Skin" TIMG "images\c002.tga (sequence)" at frame 2
+//     (original "Images/c002.tga (sequence)"): missing in the export
+//   line 8: image "images\gone.tga" (original "Images/gone.tga"): missing in both
 OriginalComparison compareWithOriginal(const Scene &exported, const std::string &nativeExportFolder,
                                        const Scene &original,
                                        const std::string &nativeOriginalContent);

@@ -1,12 +1,16 @@
-// Pairing an exported scene with its original and comparing the files of each pair.
+// Pairing an exported scene with its original, line by line, and comparing what each pair of
+// lines loads.
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "host/zr_services.h"
+#include "standin/line_alignment.h"
 #include "standin/object_compare.h"
 #include "standin/regular_file.h"
+#include "standin/scene_lines.h"
 #include "standin/verify.h"
 
 namespace standin {
@@ -15,48 +19,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isSequence(const std::string &reference) {
-    return reference.find(ZR_SEQUENCE_SUFFIX) != std::string::npos;
+bool isSequence(std::string_view reference) {
+    return reference.find(ZR_SEQUENCE_SUFFIX) != std::string_view::npos;
 }
 
-bool isNullObject(const SceneObject &object) {
-    return object.pointCount < 2 && object.polygonCount == 0;
-}
-
-std::string quoted(const std::string &text) { return "\"" + text + "\""; }
-
-// The scene's image list with one entry per file it loads: references that differ only in how
-// they write the path (slashes, "..") name one file, and the export writes them as one.
-std::vector<std::string> loadedImages(const Scene &scene, const std::string &content) {
-    std::set<std::pair<std::string, fs::path>> seen;
-    std::vector<std::string> images;
-    for (const auto &reference : scene.images) {
-        const std::string kind = isSequence(reference)                                 ? "sequence"
-                                 : reference.find(ZR_CLIP_SUFFIX) != std::string::npos ? "clip"
-                                                                                       : "still";
-        const fs::path file =
-            fs::absolute(resolveReference(referencedFile(reference), content)).lexically_normal();
-        if (seen.emplace(kind, file).second) {
-            images.push_back(reference);
-        }
-    }
-    return images;
-}
-
-std::vector<const SceneObject *> loadedObjects(const Scene &scene) {
-    std::vector<const SceneObject *> objects;
-    for (const auto &object : scene.objects) {
-        if (!isNullObject(object)) {
-            objects.push_back(&object);
-        }
-    }
-    return objects;
+std::string inQuotes(std::string_view text) {
+    std::string quotedText(1, '"');
+    quotedText.append(text);
+    quotedText.push_back('"');
+    return quotedText;
 }
 
 fs::path realPath(const fs::path &path) {
     std::error_code error;
     const fs::path real = fs::weakly_canonical(fs::absolute(path), error);
     return error ? fs::absolute(path).lexically_normal() : real;
+}
+
+std::string loadName(LineLoad::Kind kind) {
+    switch (kind) {
+    case LineLoad::Kind::Object: return "an object";
+    case LineLoad::Kind::Image: return "an image";
+    case LineLoad::Kind::Nothing: break;
+    }
+    return "nothing";
 }
 
 class Pairing {
@@ -67,64 +53,61 @@ public:
           original_(original), originalContent_(originalContent) {}
 
     OriginalComparison run() && {
-        compareFrameRanges();
-        compareImages();
-        compareObjects();
+        const auto aligned = alignLines(
+            exported_.lines.size(), original_.lines.size(), [this](std::size_t e, std::size_t o) {
+                return isRewriteOf(exported_.lines[e], original_.lines[o]);
+            });
+        for (const AlignedLine &line : aligned) {
+            compareLine(line);
+        }
         return std::move(result_);
     }
 
 private:
-    void compareFrameRanges() {
-        const auto range = [](const Scene &scene) {
-            return std::to_string(scene.firstFrame) + " " + std::to_string(scene.lastFrame) + " " +
-                   std::to_string(scene.frameStep);
-        };
-        if (range(exported_) != range(original_)) {
-            difference("frame range " + range(exported_) + " (original " + range(original_) + ")");
+    // A line that the other side does not have, or has changed, is one difference; a pair that
+    // corresponds is compared for what it loads.
+    void compareLine(const AlignedLine &line) {
+        if (!line.exported) {
+            difference("line " + std::to_string(*line.original + 1) + " of the original " +
+                       inQuotes(original_.lines[*line.original]) + ": not in the export");
+            return;
         }
+        const std::string place = "line " + std::to_string(*line.exported + 1) + ": ";
+        const std::string &exportedLine = exported_.lines[*line.exported];
+        if (!line.original) {
+            difference(place + inQuotes(exportedLine) + ": not in the original");
+            return;
+        }
+        const std::string &originalLine = original_.lines[*line.original];
+        const std::string originalPlace = *line.original == *line.exported
+                                              ? ""
+                                              : "line " + std::to_string(*line.original + 1) + " ";
+        if (!line.corresponds) {
+            difference(place + inQuotes(exportedLine) + " (original " + originalPlace +
+                       inQuotes(originalLine) + ")");
+            return;
+        }
+        compareLoads(place, loadOf(exportedLine), loadOf(originalLine));
     }
 
-    void compareImages() {
-        const auto exported = loadedImages(exported_, exportFolder_);
-        const auto original = loadedImages(original_, originalContent_);
-        const std::size_t paired = std::min(exported.size(), original.size());
-        for (std::size_t i = 0; i < paired; ++i) {
-            compareImageAtEveryFrame("image", {}, exported[i], original[i]);
-        }
-        reportUnpaired("image", exported, original, paired,
-                       [](const std::string &reference) { return reference; });
-    }
-
-    void compareObjects() {
-        const auto exported = loadedObjects(exported_);
-        const auto original = loadedObjects(original_);
-        const std::size_t paired = std::min(exported.size(), original.size());
-        for (std::size_t i = 0; i < paired; ++i) {
-            compareObject(*exported[i], *original[i]);
-        }
-        reportUnpaired("object", exported, original, paired,
-                       [](const SceneObject *object) { return object->filename; });
-    }
-
-    template <typename Item, typename Name>
-    void reportUnpaired(const std::string &kind, const std::vector<Item> &exported,
-                        const std::vector<Item> &original, std::size_t paired, Name name) {
-        for (std::size_t i = paired; i < exported.size(); ++i) {
-            difference(kind + " " + quoted(name(exported[i])) +
-                       ": the original loads nothing in its place");
-        }
-        for (std::size_t i = paired; i < original.size(); ++i) {
-            difference(kind + " " + quoted(name(original[i])) +
-                       " of the original: the export loads nothing in its place");
+    void compareLoads(const std::string &place, const LineLoad &exported,
+                      const LineLoad &original) {
+        if (exported.kind != original.kind) {
+            difference(place + "loads " + loadName(exported.kind) + ", the original " +
+                       loadName(original.kind));
+        } else if (exported.kind == LineLoad::Kind::Image) {
+            compareImageAtEveryFrame(place + "image", exported.reference, original.reference);
+        } else if (exported.kind == LineLoad::Kind::Object) {
+            compareObject(place, exported.reference, original.reference);
         }
     }
 
     // A sequence (on either side) is compared at every frame of the original's range; anything
     // else is one file at every frame, compared once.
-    void compareImageAtEveryFrame(const std::string &kind, const std::string &context,
-                                  const std::string &exported, const std::string &original) {
+    void compareImageAtEveryFrame(const std::string &described, std::string_view exported,
+                                  std::string_view original) {
         if (!isSequence(exported) && !isSequence(original)) {
-            compareImage(kind + " " + quoted(exported) + context, exported, original);
+            compareImage(described + " " + inQuotes(exported), exported, original);
             return;
         }
         const std::int32_t step = std::max(original_.frameStep, 1);
@@ -132,16 +115,16 @@ private:
              frame += step) {
             const auto f = static_cast<std::int32_t>(frame);
             const std::string exportedFrame = imageAtFrame(exported, f);
-            compareImage(kind + " " + quoted(exportedFrame) + context + " at frame " +
+            compareImage(described + " " + inQuotes(exportedFrame) + " at frame " +
                              std::to_string(f),
                          exportedFrame, imageAtFrame(original, f));
         }
     }
 
-    void compareImage(const std::string &label, const std::string &exported,
-                      const std::string &original) {
-        const std::string name = label + " (original " + quoted(original) + ")";
-        auto files = openPair(name, exported, original);
+    void compareImage(const std::string &label, std::string_view exported,
+                      std::string_view original) {
+        const std::string name = label + " (original " + inQuotes(original) + ")";
+        auto files = openPair("image", name, exported, original);
         if (!files) {
             return;
         }
@@ -160,10 +143,11 @@ private:
         }
     }
 
-    void compareObject(const SceneObject &exported, const SceneObject &original) {
-        const std::string name =
-            "object " + quoted(exported.filename) + " (original " + quoted(original.filename) + ")";
-        auto files = openPair(name, exported.filename, original.filename);
+    void compareObject(const std::string &place, std::string_view exported,
+                       std::string_view original) {
+        const std::string object = place + "object " + inQuotes(exported);
+        const std::string name = object + " (original " + inQuotes(original) + ")";
+        auto files = openPair("object", name, exported, original);
         if (!files) {
             return;
         }
@@ -172,28 +156,39 @@ private:
         if (compared.difference) {
             difference(name + ": " + *compared.difference);
         }
-        for (const auto &[exportedReference, originalReference] : compared.references) {
-            const std::string context = " of object " + quoted(exported.filename);
-            if (exportedReference.empty() != originalReference.empty()) {
-                difference("surface image " + quoted(exportedReference) + context + " (original " +
-                           quoted(originalReference) + "): only one of them names an image");
-            } else if (!exportedReference.empty()) {
-                compareImageAtEveryFrame("surface image", context, exportedReference,
-                                         originalReference);
+        for (const SurfaceReferencePair &reference : compared.references) {
+            const std::string described =
+                object + ", surface " + inQuotes(reference.surface) + " " + reference.subChunk;
+            if (reference.exported.empty() != reference.original.empty()) {
+                difference(described + " " + inQuotes(reference.exported) + " (original " +
+                           inQuotes(reference.original) + "): only one of them names an image");
+            } else if (!reference.exported.empty()) {
+                compareImageAtEveryFrame(described, reference.exported, reference.original);
             }
         }
     }
 
     // Counts the pair, checks where the export's file really lies and opens both files; none
-    // when either is missing (which is recorded).
-    std::optional<std::pair<RegularFile, RegularFile>>
-    openPair(const std::string &name, const std::string &exported, const std::string &original) {
+    // when either is missing (which is recorded), or when the same two files were compared at
+    // an earlier place (a file loaded twice is one pair, and a difference in it is named once).
+    std::optional<std::pair<RegularFile, RegularFile>> openPair(const std::string &kind,
+                                                                const std::string &name,
+                                                                std::string_view exported,
+                                                                std::string_view original) {
+        const std::string exportedPath =
+            resolveReference(referencedFile(std::string(exported)), exportFolder_);
+        const std::string originalPath =
+            resolveReference(referencedFile(std::string(original)), originalContent_);
+        if (!compared_
+                 .emplace(kind, fs::absolute(exportedPath).lexically_normal(),
+                          fs::absolute(originalPath).lexically_normal())
+                 .second) {
+            return std::nullopt;
+        }
         ++result_.pairs;
-        const std::string exportedPath = resolveReference(referencedFile(exported), exportFolder_);
         checkInsideExport(name, exportedPath);
         auto exportedFile = RegularFile::open(exportedPath);
-        auto originalFile =
-            RegularFile::open(resolveReference(referencedFile(original), originalContent_));
+        auto originalFile = RegularFile::open(originalPath);
         if (!exportedFile && !originalFile) {
             ++result_.missingInBoth;
             result_.lines.push_back(name + ": missing in both");
@@ -231,6 +226,7 @@ private:
     const fs::path exportRoot_;
     const Scene &original_;
     const std::string &originalContent_;
+    std::set<std::tuple<std::string, fs::path, fs::path>> compared_;
     std::set<fs::path> outsideFiles_;
     OriginalComparison result_;
 };

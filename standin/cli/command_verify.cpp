@@ -1,7 +1,8 @@
 // zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]: is every
-// file the scene names inside the content folder? With --original: does the scene, loaded
-// from the content folder, load the same bytes as the original scene loads from its own? Exit
-// 0 when it does, 1 when something is missing, different or outside the content folder.
+// file the scene names inside the content folder? With --original: are the scene's lines the
+// original's as the export rewrites them, and does it, loaded from the content folder, load the
+// same bytes as the original scene loads from its own? Exit 0 when so, 1 when something is
+// missing, different or outside the content folder.
 #include <filesystem>
 
 #include "standin/cli/command_line.h"
@@ -19,8 +20,9 @@ const CommandSpec COMMAND = {
     "\n"
     "Loads SCENE as the host would and lists every object, image (every frame of a\n"
     "sequence) and surface reference that does not resolve to an existing file inside the\n"
-    "content folder. With --original, pairs everything SCENE loads with what the original\n"
-    "scene loads and compares their bytes.\n"
+    "content folder. With --original, lines SCENE up with the original scene: every line\n"
+    "must be what the export writes for the original's, and what each pair of lines loads\n"
+    "is compared byte by byte.\n"
     "\n"
     "  --content DIR            the content folder (default: the export folder for a scene\n"
     "                           in the scenes folder of an export, else the parent of\n"
@@ -29,8 +31,8 @@ const CommandSpec COMMAND = {
     "  --original-content DIR   its content folder (default: the parent of its folder)\n"
     "  -h, --help               show this help\n"
     "\n"
-    "Exit status: 0 every reference resolves (and loads the original's bytes); 1 some do\n"
-    "not; 2 bad arguments or an unreadable scene.\n",
+    "Exit status: 0 every reference resolves (and the lines and the bytes they load are the\n"
+    "original's); 1 some do not; 2 bad arguments or an unreadable scene.\n",
     {{"--content", true}, {"--original", true}, {"--original-content", true}},
 };
 

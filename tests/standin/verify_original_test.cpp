@@ -77,9 +77,9 @@ protected:
     void exportSample() {
         fs::remove_all(out);
         fs::create_directories(folder.native() / "install");
-        const CommandResult exported =
-            runZrhost({"export", ZR_SAMPLE_SCENE, "--to", out.string(), "--project", "demo",
-                       "--install", folder.native("install").string(), "--temp", folder.native().string()});
+        const CommandResult exported = runZrhost(
+            {"export", ZR_SAMPLE_SCENE, "--to", out.string(), "--project", "demo", "--install",
+             folder.native("install").string(), "--temp", folder.native().string()});
         ASSERT_EQ(exported.status, zrhost::EXIT_FAILED) << "the sample's missing image";
     }
 
@@ -98,52 +98,97 @@ protected:
 TEST_F(VerifyOriginalSample, TheExportLoadsTheOriginalsBytesAndItsMissingImageIsMissingInBoth) {
     const CommandResult run = verify();
     EXPECT_EQ(run.status, zrhost::EXIT_SUCCEEDED) << run.out;
-    // 11 images (five frames of the sequence), 2 objects and their 9 surface images.
-    EXPECT_EQ(run.out, "image \"images\\demo\\missing.tga\" (original \"Images/missing.tga\"): "
-                       "missing in both\n"
-                       "Compared 22 pairs, 666 bytes: 0 differences, 0 files loaded from outside "
+    // Lines 5 to 8 load 8 images (five frames of the sequence), lines 2 and 3 the 2 objects,
+    // whose surfaces add 3 more (sky and the sequence were compared at their earlier place).
+    EXPECT_EQ(run.out, "line 8: image \"images\\demo\\missing.tga\" (original "
+                       "\"Images/missing.tga\"): missing in both\n"
+                       "Compared 13 pairs, 396 bytes: 0 differences, 0 files loaded from outside "
                        "the export, 1 missing in both\n");
     EXPECT_EQ(run.err, "");
 }
 
-TEST_F(VerifyOriginalSample, NamesEachPairWhoseBytesDiffer) {
+// Each tampering is named where it is (the line; the object and its surface; the frame), once,
+// and leaves every other place of the scene as it was.
+TEST_F(VerifyOriginalSample, NamesEachTamperingOnceWhereItIs) {
     struct Case {
         const char *label;
         std::function<void()> damage;
-        std::string expectedLine;
+        std::vector<std::string> expectedLines;
     };
     const Case cases[] = {
-        {"one exported image differs by one byte", [&] { flipByte(images / "sky.tga", 20); },
-         R"(image "images\demo\sky.tga" (original "Images/sky.tga"): differs at byte 20)"},
-        {"one frame of the sequence differs", [&] { flipByte(images / "clouds003.tga", 29); },
-         R"x(image "images\demo\clouds003.tga (sequence)" at frame 3 (original "Images/clouds003.tga (sequence)"): differs at byte 29)x"},
+        {"a Plugin line changed",
+         [&] { replaceIn(scene, "Plugin PixelFilter 2 Alpha", "Plugin PixelFilter 2 Gamma"); },
+         {R"(line 10: "Plugin PixelFilter 2 Gamma" (original "Plugin PixelFilter 2 Alpha"))"}},
+        {"a NullObject dropped",
+         [&] { replaceIn(scene, "NullObject Pivot\r\n", ""); },
+         {R"(line 4 of the original "NullObject Pivot": not in the export)"}},
+        {"a NullObject renamed",
+         [&] { replaceIn(scene, "NullObject Pivot", "NullObject Pivod"); },
+         {R"(line 4: "NullObject Pivod" (original "NullObject Pivot"))"}},
+        {"an image keyword changed",
+         [&] {
+             replaceIn(scene, "TextureImage images\\demo\\intro", "BGImage images\\demo\\intro");
+         },
+         {R"x(line 7: "BGImage images\demo\intro.avi (clip)" (original "TextureImage Clips/intro.avi (clip)"))x"}},
+        {"a clip's suffix dropped",
+         [&] { replaceIn(scene, "intro.avi (clip)", "intro.avi"); },
+         {R"x(line 7: "TextureImage images\demo\intro.avi" (original "TextureImage Clips/intro.avi (clip)"))x"}},
+        {"a sequence's suffix changed to a clip's",
+         [&] { replaceIn(scene, "clouds.tga (sequence)", "clouds.tga (clip)"); },
+         {R"x(line 6: "TextureImage images\demo\clouds.tga (clip)" (original "TextureImage Images/clouds.tga (sequence)"))x"}},
+        {"an object's header overwritten",
+         [&] {
+             const std::string bytes = readFile(crate.string());
+             overwrite(crate, "JUNK\x01\x02\x03\x04JUNK" + bytes.substr(12));
+         },
+         {R"(line 2: object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): the header is "JUNK", 16909060, "JUNK", not "FORM", a length of 4 to 180, "ZROB")"}},
+        {"two frames of a sequence swapped",
+         [&] {
+             const std::string second = readFile((images / "clouds002.tga").string());
+             fs::copy_file(images / "clouds004.tga", images / "clouds002.tga",
+                           fs::copy_options::overwrite_existing);
+             overwrite(images / "clouds004.tga", second);
+         },
+         {R"x(line 3: object "objects\demo\lamp.zrob", surface "Shade" TALP "images\demo\clouds002.tga (sequence)" at frame 2 (original "Images/clouds002.tga (sequence)"): differs at byte 20)x",
+          R"x(line 3: object "objects\demo\lamp.zrob", surface "Shade" TALP "images\demo\clouds004.tga (sequence)" at frame 4 (original "Images/clouds004.tga (sequence)"): differs at byte 20)x"}},
+        {"a byte changed in an image loaded at two places",
+         [&] { flipByte(images / "sky.tga", 20); },
+         {R"(line 2: object "objects\demo\crate.zrob", surface "Planks" RIMG "images\demo\sky.tga" (original "Images/sky.tga"): differs at byte 20)"}},
+        {"a reference re-pointed at another exported file",
+         [&] {
+             replaceIn(scene, "BGImage images\\demo\\sky.tga", "BGImage images\\demo\\metal.tga");
+         },
+         {R"(line 5: image "images\demo\metal.tga" (original "Images/sky.tga"): differs at byte 18)"}},
+        {"a frame of the sequence differs",
+         [&] { flipByte(images / "clouds003.tga", 29); },
+         {R"x(line 3: object "objects\demo\lamp.zrob", surface "Shade" TALP "images\demo\clouds003.tga (sequence)" at frame 3 (original "Images/clouds003.tga (sequence)"): differs at byte 29)x"}},
         {"an exported image is longer",
          [&] { overwrite(images / "metal.tga", readFile((images / "metal.tga").string()) + "!"); },
-         R"(image "images\demo\metal.tga" (original "Images/metal.tga"): 31 bytes, the original 30)"},
-        {"an exported image is missing", [&] { fs::remove(images / "intro.avi"); },
-         R"x(image "images\demo\intro.avi (clip)" (original "Clips/intro.avi (clip)"): missing in the export)x"},
-        {"an object's point chunk differs", [&] { flipByte(crate, 12 + 8 + 5); },
-         R"(object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): chunk 1 ("PNTS") differs at byte 5)"},
+         {R"(line 2: object "objects\demo\crate.zrob", surface "Bands" TIMG "images\demo\metal.tga" (original "Images/metal.tga"): 31 bytes, the original 30)"}},
+        {"an exported image is missing",
+         [&] { fs::remove(images / "intro.avi"); },
+         {R"x(line 7: image "images\demo\intro.avi (clip)" (original "Clips/intro.avi (clip)"): missing in the export)x"}},
+        {"an object's point chunk differs",
+         [&] { flipByte(crate, 12 + 8 + 5); },
+         {R"(line 2: object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): chunk 1 ("PNTS") differs at byte 5)"}},
         {"a surface's colour sub-chunk differs",
          [&] { flipByte(crate, offsetOf(crate, "COLR") + 6); },
-         R"(object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): chunk 2 ("SURF"), surface "Planks", sub-chunk 1 ("COLR") differs at byte 0)"},
-        {"a surface name differs", [&] { replaceIn(crate, "Bands", "Bandz"); },
-         R"(object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): chunk 3 ("SURF"), surface "Bands" name differs at byte 4)"},
-        {"a relocated reference names a file with other bytes",
+         {R"(line 2: object "objects\demo\crate.zrob" (original "Objects/crate.zrob"): chunk 2 ("SURF"), surface "Planks", sub-chunk 1 ("COLR") differs at byte 0)"}},
+        {"a relocated surface reference names a file with other bytes",
          [&] {
              fs::copy_file(images / "metal.tga", images / "wooX.tga");
              replaceIn(crate, "demo\\wood.tga", "demo\\wooX.tga");
          },
-         R"(surface image "images\demo\wooX.tga" of object "objects\demo\crate.zrob" (original "Images/wood.tga"): differs at byte 18)"},
+         {R"(line 2: object "objects\demo\crate.zrob", surface "Planks" TIMG "images\demo\wooX.tga" (original "Images/wood.tga"): differs at byte 18)"}},
         {"the export's frame range differs",
          [&] { replaceIn(scene, "FrameRange 1 5 1", "FrameRange 1 4 1"); },
-         "frame range 1 4 1 (original 1 5 1)"},
+         {R"(line 1: "FrameRange 1 4 1" (original "FrameRange 1 5 1"))"}},
         {"the export loads an object more",
          [&] {
              overwrite(scene,
                        readFile(scene.string()) + "LoadObject objects\\demo\\crate.zrob\r\n");
          },
-         R"(object "objects\demo\crate.zrob": the original loads nothing in its place)"},
+         {R"(line 12: "LoadObject objects\demo\crate.zrob": not in the original)"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -151,8 +196,14 @@ TEST_F(VerifyOriginalSample, NamesEachPairWhoseBytesDiffer) {
         c.damage();
         const CommandResult run = verify();
         EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
-        EXPECT_TRUE(run.hasLine(c.expectedLine)) << run.out;
-        EXPECT_EQ(run.out.find(" 0 differences"), std::string::npos) << run.out;
+        for (const std::string &line : c.expectedLines) {
+            EXPECT_TRUE(run.hasLine(line)) << line << "\nin\n" << run.out;
+        }
+        const std::string count = std::to_string(c.expectedLines.size());
+        EXPECT_NE(run.out.find(": " + count +
+                               (c.expectedLines.size() == 1 ? " difference, " : " differences, ")),
+                  std::string::npos)
+            << run.out;
     }
 }
 
@@ -192,7 +243,7 @@ TEST_F(VerifyOriginalSample, ReportsFilesReachedThroughALinkThatLeadsOutOfTheExp
         const CommandResult run = verify();
         EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
         EXPECT_TRUE(run.hasLine(
-            R"(image "images\demo\metal.tga" (original "Images/metal.tga"): loaded from outside the export, )" +
+            R"(line 2: object "objects\demo\crate.zrob", surface "Bands" TIMG "images\demo\metal.tga" (original "Images/metal.tga"): loaded from outside the export, )" +
             real.string()))
             << run.out;
         EXPECT_NE(run.out.find(": 0 differences, "), std::string::npos) << "same bytes";
@@ -231,22 +282,33 @@ protected:
     TempFolder folder;
 };
 
-TEST_F(VerifyOriginalSequences, TwoSequencesMixedIntoOneFrameSetFailNamingTheOneLeftOut) {
+// The second line loads the first sequence's frames in place of its own: each of its frames is
+// named at that line.
+TEST_F(VerifyOriginalSequences, TwoSequencesMixedIntoOneFrameSetFailAtTheLineLeftOut) {
     struct Case {
         const char *label;
         const char *secondReference;
+        const char *firstFrame; // the second line's reference at frame 1
     };
     const Case cases[] = {
-        {"the same text twice", "images\\clouds.tga (sequence)"},
-        {"another spelling of the same frames", "images/./clouds.tga (sequence)"},
+        {"the same text twice", "images\\clouds.tga (sequence)",
+         "images\\clouds001.tga (sequence)"},
+        {"another spelling of the same frames", "images/./clouds.tga (sequence)",
+         "images/./clouds001.tga (sequence)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const CommandResult run = verifyExport(c.secondReference);
         EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
-        EXPECT_TRUE(run.hasLine(
-            R"x(image "B/clouds.tga (sequence)" of the original: the export loads nothing in its place)x"))
-            << run.out;
+        for (const char *frame : {"1", "2", "3"}) {
+            std::string reference = c.firstFrame;
+            reference.replace(reference.find("001"), 3, std::string("00") + frame);
+            EXPECT_TRUE(run.hasLine("line 3: image \"" + reference + "\" at frame " + frame +
+                                    " (original \"B/clouds00" + frame +
+                                    ".tga (sequence)\"): differs at byte 0"))
+                << run.out;
+        }
+        EXPECT_NE(run.out.find(": 3 differences, "), std::string::npos) << run.out;
     }
 }
 
@@ -260,7 +322,7 @@ TEST_F(VerifyOriginalSequences, SequencesKeptApartPassAndSwappedOnesFailAtEveryF
     const CommandResult mixed = verifyExport("images\\1_clouds.tga (sequence)");
     EXPECT_EQ(mixed.status, zrhost::EXIT_FAILED);
     EXPECT_TRUE(mixed.hasLine(
-        R"x(image "images\1_clouds002.tga (sequence)" at frame 2 (original "B/clouds002.tga (sequence)"): differs at byte 0)x"))
+        R"x(line 3: image "images\1_clouds002.tga (sequence)" at frame 2 (original "B/clouds002.tga (sequence)"): differs at byte 0)x"))
         << mixed.out;
 }
 
@@ -282,10 +344,11 @@ TEST(VerifyOriginal, MissingOnOneSideIsADifferenceAndOnBothIsNot) {
     const CommandResult run = runZrhost({"verify", exported, "--original", original});
     EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
     EXPECT_EQ(run.out,
-              "image \"images/gone.tga\" (original \"images/gone.tga\"): missing in both\n"
-              "image \"images/only_original.tga\" (original \"images/only_original.tga\"): "
-              "missing in the export\n"
-              "image \"images/only_export.tga\" (original \"images/only_export.tga\"): "
+              "line 2: image \"images/gone.tga\" (original \"images/gone.tga\"): missing in "
+              "both\n"
+              "line 3: image \"images/only_original.tga\" (original "
+              "\"images/only_original.tga\"): missing in the export\n"
+              "line 4: image \"images/only_export.tga\" (original \"images/only_export.tga\"): "
               "missing in the original\n"
               "Compared 4 pairs, 4 bytes: 2 differences, 0 files loaded from outside the "
               "export, 1 missing in both\n");
@@ -319,9 +382,29 @@ TEST(CompareObjectFiles, ComparesChunksAsTheHostReadsThem) {
                                               imageSubChunk("TALP", ""))),
          std::nullopt,
          {"images\\a.tga", "C:/maps/a.tga", "", ""}},
-        {"the header is not compared",
+        {"a header of another type",
          std::string("FORM\0\0\0\0XXXX", 12) + points,
          objectFile(points),
+         R"(the header is "FORM", 0, "XXXX", not "FORM", a length of 4 to 24, "ZROB")",
+         {}},
+        {"a header overwritten",
+         "\x01\x02JUNKJUNK\xFF\x7F" + points,
+         objectFile(points),
+         R"(the header is "??JU", 1313557077, "NK??", not "FORM", a length of 4 to 24, "ZROB")",
+         {}},
+        {"a FORM length one past the file",
+         "FORM" + bigEndian(25, 4) + "ZROB" + points,
+         objectFile(points),
+         R"(the header is "FORM", 25, "ZROB", not "FORM", a length of 4 to 24, "ZROB")",
+         {}},
+        {"a FORM length short of the file still fits",
+         "FORM" + bigEndian(4, 4) + "ZROB" + points,
+         objectFile(points),
+         std::nullopt,
+         {}},
+        {"the original's header is not looked at",
+         objectFile(points),
+         std::string("JUNK\0\0\0\0XXXX", 12) + points,
          std::nullopt,
          {}},
         {"an extra chunk",
@@ -364,7 +447,11 @@ TEST(CompareObjectFiles, ComparesChunksAsTheHostReadsThem) {
          objectFile(chunk("SURF", "NameB")),
          R"(chunk 1 ("SURF"), surface "NameB" name differs at byte 4)",
          {}},
-        {"fewer bytes than a header", std::string("FORM"), std::string(), std::nullopt, {}},
+        {"fewer bytes than a header",
+         std::string("FORM"),
+         std::string(),
+         "the header is cut short (4 bytes)",
+         {}},
     };
     TempFolder folder;
     for (const auto &c : cases) {
@@ -375,9 +462,9 @@ TEST(CompareObjectFiles, ComparesChunksAsTheHostReadsThem) {
         const auto compared = standin::compareObjectFiles(*exported, *original);
         EXPECT_EQ(compared.difference, c.difference);
         std::vector<std::string> references;
-        for (const auto &[exportedReference, originalReference] : compared.references) {
-            references.push_back(exportedReference);
-            references.push_back(originalReference);
+        for (const auto &reference : compared.references) {
+            references.push_back(reference.exported);
+            references.push_back(reference.original);
         }
         EXPECT_EQ(references, c.references);
     }
@@ -394,10 +481,8 @@ TEST(RegularFile, OpensOnlyRegularFilesWithoutBlocking) {
         bool opens;
     };
     const Case cases[] = {
-        {"a regular file", folder.write("file", "bytes"), true},
-        {"a FIFO", fifo, false},
-        {"a folder", folder.native("folder").string(), false},
-        {"a device", "/dev/zero", false},
+        {"a regular file", folder.write("file", "bytes"), true}, {"a FIFO", fifo, false},
+        {"a folder", folder.native("folder").string(), false},   {"a device", "/dev/zero", false},
         {"nothing", folder.native("none").string(), false},
     };
     for (const auto &c : cases) {
