@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "standin/cli/command_line.h"
+#include "standin/cli/export_destination.h"
 #include "standin/cli/export_plan.h"
 #include "standin/cli/export_summary.h"
 #include "standin/cli/user_folders.h"
@@ -116,10 +117,8 @@ int runExport(const std::vector<std::string> &words, Console console) {
         return usageError(console, "--to DIR is required");
     }
     const std::string destinationHostPath = standin::hostPathOf(*destination);
-    if (destinationHostPath.size() >= ZR_REQUEST_BUFFER_LENGTH) {
-        return usageError(console, "--to is longer than the host's file requester takes (" +
-                                       std::to_string(ZR_REQUEST_BUFFER_LENGTH - 1) +
-                                       " characters as a host path)");
+    if (const auto problem = requesterPathProblem(destinationHostPath)) {
+        return usageError(console, *problem);
     }
     const auto snapshot = arguments.value("--snapshot");
     if (const std::string problem = standin::text::panelFontProblem();

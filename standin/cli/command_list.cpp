@@ -1,7 +1,8 @@
 // zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--json]: what an export of
 // the scene would do, from the exporter's own scan and destination rules, with nothing written
-// to the export folder, the content folder or the profile. Exit 0 when every file was found,
-// 1 when something is missing.
+// to the export folder, the content folder or the profile. It refuses what the export refuses
+// about where it writes. Exit 0 when every file was found, 1 when something is missing or the
+// export could not create its folders.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "exporter/writer/scene_plugins.h"
 #include "platform/platform.h"
 #include "standin/cli/command_line.h"
+#include "standin/cli/export_destination.h"
 #include "standin/cli/export_plan.h"
 #include "standin/cli/json_text.h"
 #include "standin/cli/user_folders.h"
@@ -47,8 +49,9 @@ const CommandSpec COMMAND = {
     "  --json           one JSON document instead of text\n"
     "  -h, --help       show this help\n"
     "\n"
-    "Exit status: 0 every file was found; 1 something is missing or the scene copy could\n"
-    "not be rewritten; 2 bad arguments or an unreadable scene.\n",
+    "Exit status: 0 every file was found; 1 something is missing, the export could not\n"
+    "create its folders, or the scene copy could not be rewritten; 2 bad arguments (a --to\n"
+    "the export refuses among them) or an unreadable scene.\n",
     {{"--content", true},
      {"--to", true},
      {"--project", true},
@@ -201,8 +204,13 @@ int runList(const std::vector<std::string> &words, Console console) {
         return commandLine.status;
     }
     const Arguments &arguments = *commandLine.arguments;
-    if (const auto destination = arguments.value("--to"); destination && destination->empty()) {
-        return usageError(console, COMMAND.name, "--to needs a folder");
+    if (const auto destination = arguments.value("--to")) {
+        if (destination->empty()) {
+            return usageError(console, COMMAND.name, "--to needs a folder");
+        }
+        if (const auto problem = requesterPathProblem(standin::hostPathOf(*destination))) {
+            return usageError(console, COMMAND.name, *problem);
+        }
     }
     const std::string &scenePath = arguments.positional.front();
     const std::string content =
@@ -223,6 +231,11 @@ int runList(const std::vector<std::string> &words, Console console) {
     }
     exporter::ExportJob &job = run.job();
     standin::Host &host = run.host();
+    // An export into folders it cannot create writes none of the files the plan would show.
+    if (const auto problem = destinationFolderProblem(job)) {
+        console.err << "zrhost list: " << *problem << '\n';
+        return EXIT_FAILED;
+    }
     if (!exporter::collectScenePlugins(host.hostLocal(), exporter::textOr(job.tempDir), job)) {
         console.err << "zrhost list: the scene's plug-ins cannot be listed: no copy of the scene "
                        "could be saved and read in "

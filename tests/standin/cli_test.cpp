@@ -464,6 +464,58 @@ TEST(Cli, ListJsonWritesNamesThatAreNotUtf8Reversibly) {
         << outcome.out;
 }
 
+// list refuses what the export refuses, with the same exit status: a --to the file requester
+// cannot take, and a project name too long for a folder name, which the export cannot create.
+TEST(Cli, ListFailsWhereTheExportFails) {
+    const std::string project(300, 'p');
+    struct Case {
+        const char *label;
+        std::string to;
+        std::string project;
+        int status;
+        std::string listError;   // exactly
+        std::string exportError; // contained
+    };
+    TempFolder folder;
+    const std::string longTo = folder.native(std::string(600, 'd')).string();
+    const std::string out = folder.native("out").string();
+    const std::string requester = "--to is longer than the host's file requester takes (511 "
+                                  "characters as a host path)";
+    const Case cases[] = {
+        {"--to too long for the file requester", longTo, "", zrhost::EXIT_USAGE,
+         "zrhost list: " + requester + "\nRun \"zrhost list --help\" for usage.\n",
+         "zrhost export: " + requester},
+        {"a 300-character project name", out, project, zrhost::EXIT_FAILED,
+         "zrhost list: the export cannot create " + out + "/scenes/" + project +
+             ": File name too long\n",
+         "Unable to create temporary copy of scene"},
+    };
+    folder.write("content/images/sky.tga", "sky");
+    const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
+    std::filesystem::create_directories(folder.native("install"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(out);
+        const std::vector<std::string> options = {"--to",      c.to,
+                                                  "--project", c.project,
+                                                  "--install", folder.native("install").string(),
+                                                  "--temp",    folder.native().string()};
+        std::vector<std::string> list = {"list", scene};
+        list.insert(list.end(), options.begin(), options.end());
+        const Outcome listed = runZrhost(list);
+        EXPECT_EQ(listed.status, c.status);
+        EXPECT_EQ(listed.out, "");
+        EXPECT_EQ(listed.err, c.listError);
+        EXPECT_FALSE(std::filesystem::exists(out)) << "list writes nothing";
+
+        std::vector<std::string> exported = {"export", scene, "--quiet"};
+        exported.insert(exported.end(), options.begin(), options.end());
+        const Outcome run = runZrhost(exported);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.exportError), std::string::npos) << run.err;
+    }
+}
+
 // Without --content, verify of a scene in an export's scenes folder looks in the export.
 TEST(Cli, VerifyOfAnExportedSceneLooksInTheExportFolder) {
     struct Case {
