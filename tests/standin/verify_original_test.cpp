@@ -354,6 +354,23 @@ TEST(VerifyOriginal, MissingOnOneSideIsADifferenceAndOnBothIsNot) {
               "export, 1 missing in both\n");
 }
 
+// The rewrite drops a line's leading blanks, so the host loads the exported line and not the
+// original: the lines correspond, what they load does not.
+TEST(VerifyOriginal, ALineThatLoadsOnOneSideOnlyIsADifference) {
+    TempFolder folder;
+    folder.write("original/images/here.tga", "here");
+    folder.write("out/images/here.tga", "here");
+    const auto original = folder.write("original/scenes/s.zrs", "NullObject Pivot\r\n"
+                                                                " BGImage images/here.tga\r\n");
+    const auto exported = folder.write("out/scenes/s.zrs", "NullObject Pivot\r\n"
+                                                           "BGImage images/here.tga\r\n");
+    const CommandResult run = runZrhost({"verify", exported, "--original", original});
+    EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
+    EXPECT_EQ(run.out, "line 2: loads an image, the original nothing\n"
+                       "Compared 0 pairs, 0 bytes: 1 difference, 0 files loaded from outside the "
+                       "export, 0 missing in both\n");
+}
+
 TEST(VerifyOriginal, OriginalContentWithoutOriginalIsAUsageError) {
     const CommandResult run = runZrhost({"verify", "a.zrs", "--original-content", "/tmp"});
     EXPECT_EQ(run.status, zrhost::EXIT_USAGE);
