@@ -10,6 +10,7 @@
 #include "exporter/core/profile.h"
 #include "exporter/panel/export_panel.h"
 #include "exporter/scan/file_lists.h"
+#include "exporter/scan/path_rules.h"
 #include "exporter/writer/export_phase.h"
 #include "panelkit/entry_guard.h"
 
@@ -71,7 +72,7 @@ RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, Expo
         return RunOutcome::PanelFailed;
     }
     if (saveProfile(textOr(job.profilePath), job) != 1) {
-        addError(4, 4, "error saving user profile: ", textOr(job.profilePath),
+        addError(4, 4, "error saving user profile: ", toBackslashes(textOr(job.profilePath)),
                  "Check read/write permissions. If problem persists delete file (will reset "
                  "defaults)",
                  job);

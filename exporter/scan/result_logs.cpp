@@ -8,6 +8,7 @@
 #include "exporter/core/exporter_title.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/core/log_text.h"
+#include "exporter/scan/path_rules.h"
 #include "exporter/writer/write_errors.h"
 #include "platform/platform.h"
 
@@ -107,7 +108,7 @@ std::int32_t writeResultLogs(ExportJob &job) {
     if (!writeLog(*job.errInfoLogPath, job, writeErrInfoLog)) {
         // Nothing can list this one: the user is told at once, and the entry, which no log
         // prints, makes the run end with the error notice.
-        showErrorMessage("error writing file: ", job.errInfoLogPath->c_str());
+        showErrorMessage("error writing file: ", toBackslashes(*job.errInfoLogPath).c_str());
         addWriteError(*job.errInfoLogPath, job);
     }
     return 1;

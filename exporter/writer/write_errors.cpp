@@ -17,15 +17,16 @@ constexpr std::int32_t CATEGORY_REFERENCE = 6;
 constexpr std::int32_t CATEGORY_NO_DESTINATION = 7;
 } // namespace
 
+// Paths in entries are host paths throughout: a folder joined with '/' reads with backslashes.
 void addWriteError(std::string_view destPath, ExportJob &job) {
-    addError(SEVERITY, CATEGORY_WRITE, "error writing file: ", destPath,
+    addError(SEVERITY, CATEGORY_WRITE, "error writing file: ", toBackslashes(std::string(destPath)),
              "Check free disk space and write permissions", job);
 }
 
 void addChangedSourceError(std::string_view destPath, std::string_view sourcePath, ExportJob &job) {
-    std::string detail(destPath);
+    std::string detail = toBackslashes(std::string(destPath));
     detail += " (its source changed while it was copied: ";
-    detail += sourcePath;
+    detail += toBackslashes(std::string(sourcePath));
     detail += ')';
     addError(SEVERITY, CATEGORY_WRITE, "error writing file: ", detail,
              "Export again once nothing writes to the source", job);

@@ -168,7 +168,8 @@ TEST_F(ExportPhaseTest, RefusedSceneSaveIsShownAndTheLogsAreStillWritten) {
         << "neither a scene file nor the reserved working copy is left";
     ASSERT_EQ(job.errorCount(), 1);
     EXPECT_EQ(job.errors[0].heading, "error writing file: ");
-    EXPECT_EQ(job.errors[0].detail, exporter::textOr(job.modifiedScenePath));
+    EXPECT_EQ(job.errors[0].detail,
+              exporter::toBackslashes(exporter::textOr(job.modifiedScenePath)));
 }
 
 TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReservedIsARefusedSave) {
@@ -194,7 +195,8 @@ TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReadBackLeavesNoSceneAndSaysSo) {
         filesUnder(exportDir()),
         (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}));
     EXPECT_EQ(errorHeadings(),
-              std::vector<std::string>{"error writing file: " + *job.modifiedScenePath});
+              std::vector<std::string>{"error writing file: " +
+                                       exporter::toBackslashes(*job.modifiedScenePath)});
 }
 
 TEST_F(ExportPhaseTest, SecondRunOverwritesTheFirst) {
@@ -283,7 +285,7 @@ TEST_F(ExportPhaseTest, DestinationsThatCannotBeWrittenAreReported) {
         EXPECT_TRUE(!fault || fault->fired());
         ASSERT_EQ(job.errorCount(), 1);
         EXPECT_EQ(job.errors[0].heading, "error writing file: ");
-        EXPECT_EQ(job.errors[0].detail, row.destination);
+        EXPECT_EQ(job.errors[0].detail, exporter::toBackslashes(row.destination));
         EXPECT_EQ(job.errors[0].advice, "Check free disk space and write permissions");
         EXPECT_NE(readFile(exportDir() / "logs" / "err_info.log").find("error writing file: "),
                   std::string::npos);

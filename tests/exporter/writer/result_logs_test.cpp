@@ -173,7 +173,8 @@ TEST_F(ResultLogsTest, LogThatCannotBeOpenedIsAnErrorAndTheOthersWritten) {
     EXPECT_NE(log("err_info.log").find("error writing file: \r\n"), std::string::npos)
         << "the fault fired and err_info.log lists it";
     EXPECT_EQ(errorHeadings(),
-              std::vector<std::string>{"error writing file: " + *job.modHistLogPath});
+              std::vector<std::string>{"error writing file: " +
+                                       exporter::toBackslashes(*job.modHistLogPath)});
 }
 
 TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
@@ -207,7 +208,8 @@ TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
          {"plugins.log", "err_info.log"},
          3},
     };
-    const std::string logsPath = host(logs) + "/";
+    // Entries and notices name the logs by host paths, backslashes throughout.
+    const std::string logsPath = host(logs) + "\\";
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove_all(exportDir());

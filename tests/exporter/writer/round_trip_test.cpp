@@ -512,7 +512,7 @@ TEST_F(RoundTripTest, ALogThatCannotBeWrittenEndsTheRunWithTheErrorNotice) {
             << exported.err;
         EXPECT_EQ(exported.out.find("Processing Complete"), std::string::npos) << exported.out;
         EXPECT_EQ(exported.err.find("Processing Complete"), std::string::npos) << exported.err;
-        const std::string failed = std::string("logs/demo/") + row.failedLog;
+        const std::string failed = std::string("logs\\demo\\") + row.failedLog;
         if (std::string_view(row.failedLog) == "err_info.log") {
             EXPECT_NE(exported.err.find("Error: error writing file:  / "), std::string::npos)
                 << exported.err;
