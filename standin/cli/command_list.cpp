@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/log_text.h"
 #include "exporter/writer/scene_plugins.h"
 #include "platform/platform.h"
 #include "standin/cli/command_line.h"
@@ -167,9 +168,9 @@ void printJson(const Listing &listing, std::ostream &out) {
 void printFiles(const char *heading, const std::vector<ListedFile> &files, std::ostream &out) {
     out << heading << ":\n\n";
     for (const ListedFile &file : files) {
-        out << "Original File: " << file.source << '\n';
+        out << "Original File: " << exporter::logText(file.source) << '\n';
         if (!file.destination.empty()) {
-            out << " Relocated to: " << file.destination << '\n';
+            out << " Relocated to: " << exporter::logText(file.destination) << '\n';
         }
         out << ' ' << file.kind << ", " << file.status;
         if (!file.renamed.empty()) {
@@ -183,13 +184,13 @@ void printFiles(const char *heading, const std::vector<ListedFile> &files, std::
 }
 
 void printText(const Listing &listing, std::ostream &out) {
-    out << "Source Scene File: " << listing.scene << '\n'
-        << "Exported Scene File: " << listing.exportedScene << "\n\n";
+    out << "Source Scene File: " << exporter::logText(listing.scene) << '\n'
+        << "Exported Scene File: " << exporter::logText(listing.exportedScene) << "\n\n";
     printFiles("Object Files", listing.objects, out);
     printFiles("Image Files", listing.images, out);
     out << "Plug-ins:\n\n";
     for (const auto &[name, description] : listing.plugins) {
-        out << name << ": " << description << '\n';
+        out << exporter::logText(name) << ": " << exporter::logText(description) << '\n';
     }
     if (listing.plugins.empty()) {
         out << "(none)\n";

@@ -422,6 +422,24 @@ TEST(Cli, ListShowsAnEntryTheDestinationPlanMoved) {
 
 // A name that is not UTF-8 is listed with each stray byte as U+F700 plus the byte, and a name
 // holding such a character itself has its bytes written that way: decoded, both read back.
+// A name may hold control characters; in the text listing each entry stays on its lines.
+TEST(Cli, ListTextWritesControlCharactersEscaped) {
+    TempFolder folder;
+    const std::string name = "images/a\x01\tb\rc.tga";
+    folder.write("content/" + name, "odd");
+    const auto scene = folder.write("content/scenes/shot.zrs", "BGImage " + name + "\n");
+    std::filesystem::create_directories(folder.native("install"));
+    const Outcome outcome =
+        runZrhost({"list", scene, "--to", folder.native("out").string(), "--install",
+                   folder.native("install").string(), "--temp", folder.native().string()});
+    ASSERT_EQ(outcome.status, zrhost::EXIT_SUCCEEDED) << outcome.err;
+    EXPECT_NE(outcome.out.find("Original File: " + folder.native("content/images").string() +
+                               "/a\\x01\\tb\\rc.tga\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find_first_of("\x01\t\r"), std::string::npos) << outcome.out;
+}
+
 TEST(Cli, ListJsonWritesNamesThatAreNotUtf8Reversibly) {
     TempFolder folder;
     const std::string stray = "images/\xFF\xC3.tga";
