@@ -40,8 +40,8 @@ void insertSequence(benchmark::State &state) {
     const std::vector<Frame> frames = sequenceFrames(state.range(0));
     for (auto _ : state) {
         exporter::ExportJob job;
-        fill(job.objectSet, frames, job);
-        benchmark::DoNotOptimize(job.objectSet.get());
+        fill(job.catalog.objectSet, frames, job);
+        benchmark::DoNotOptimize(job.catalog.objectSet.get());
     }
     state.SetComplexityN(state.range(0));
 }
@@ -49,11 +49,11 @@ void insertSequence(benchmark::State &state) {
 void lookUpSequence(benchmark::State &state) {
     const std::vector<Frame> frames = sequenceFrames(state.range(0));
     exporter::ExportJob job;
-    fill(job.objectSet, frames, job);
+    fill(job.catalog.objectSet, frames, job);
     for (auto _ : state) {
         for (const Frame &frame : frames) {
             benchmark::DoNotOptimize(
-                exporter::findRelativePath(job.objectSet, frame.name, frame.source));
+                exporter::findRelativePath(job.catalog.objectSet, frame.name, frame.source));
         }
     }
     state.SetComplexityN(state.range(0));

@@ -24,23 +24,23 @@ constexpr std::int32_t EXPORT_PHASE_STEPS = 4;
 class PhaseMonitor {
 public:
     PhaseMonitor(ExportJob &job, std::int32_t total, const char *title) : job_(job) {
-        job_.monitor = job_.monitorServices->monitorOpen(total, -1, -1, 0, title, "Initialization",
-                                                         "Processing");
+        job_.run.monitor = job_.run.monitorServices->monitorOpen(total, -1, -1, 0, title,
+                                                                 "Initialization", "Processing");
     }
     PhaseMonitor(const PhaseMonitor &) = delete;
     PhaseMonitor &operator=(const PhaseMonitor &) = delete;
     ~PhaseMonitor() {
-        job_.monitorServices->monitorClose(job_.monitor);
-        job_.monitor = nullptr;
+        job_.run.monitorServices->monitorClose(job_.run.monitor);
+        job_.run.monitor = nullptr;
     }
 
     // Index 0 is the phase's own; 1 to 3 are the same for both phases.
     void configure(std::int32_t a, std::int32_t b, std::int32_t c) {
-        MonitorHandle monitor = job_.monitor;
-        job_.monitorServices->monitorSetting(monitor, 0, a, b, c);
-        job_.monitorServices->monitorSetting(monitor, 1, 0, 0, 128);
-        job_.monitorServices->monitorSetting(monitor, 2, 255, 0, 0);
-        job_.monitorServices->monitorSetting(monitor, 3, 0, 0, 255);
+        MonitorHandle monitor = job_.run.monitor;
+        job_.run.monitorServices->monitorSetting(monitor, 0, a, b, c);
+        job_.run.monitorServices->monitorSetting(monitor, 1, 0, 0, 128);
+        job_.run.monitorServices->monitorSetting(monitor, 2, 255, 0, 0);
+        job_.run.monitorServices->monitorSetting(monitor, 3, 0, 0, 255);
     }
 
 private:
@@ -54,16 +54,17 @@ void generateFileLists(ExportJob &job) {
 }
 
 void exportScene(const HostLocal *hostLocal, ExportJob &job) {
-    job.totalSteps = job.imageCount + job.objectCount + EXPORT_PHASE_STEPS;
-    PhaseMonitor monitor(job, job.totalSteps, "Scene File Export");
-    monitor.configure(job.imageCount / job.totalSteps, job.objectCount / job.totalSteps, 0);
+    job.run.totalSteps = job.catalog.imageCount + job.catalog.objectCount + EXPORT_PHASE_STEPS;
+    PhaseMonitor monitor(job, job.run.totalSteps, "Scene File Export");
+    monitor.configure(job.catalog.imageCount / job.run.totalSteps,
+                      job.catalog.objectCount / job.run.totalSteps, 0);
     exportFiles(hostLocal, job);
 }
 
 } // namespace
 
 RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, ExportJob &job) {
-    loadProfile(textOr(job.profilePath), job);
+    loadProfile(textOr(job.paths.profilePath), job);
     if (runExportPanel(lookup, job) != 1) {
         addError(3, 5, "internal processing error: ", "Error obtaining user input",
                  "If problem persists, reinstall plugin, contact technical support, check "
@@ -71,8 +72,8 @@ RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, Expo
                  job);
         return RunOutcome::PanelFailed;
     }
-    if (saveProfile(textOr(job.profilePath), job) != 1) {
-        addError(4, 4, "error saving user profile: ", toBackslashes(textOr(job.profilePath)),
+    if (saveProfile(textOr(job.paths.profilePath), job) != 1) {
+        addError(4, 4, "error saving user profile: ", toBackslashes(textOr(job.paths.profilePath)),
                  "Check read/write permissions. If problem persists delete file (will reset "
                  "defaults)",
                  job);

@@ -1,5 +1,4 @@
-// The whole state of one export run, from the activation until its release at the end of the
-// same activation. The job owns every text, set and error entry it holds.
+// The state of one export run, in records with one job each.
 #pragma once
 
 #include <cstdint>
@@ -19,29 +18,8 @@ using Text = std::optional<std::string>;
 
 inline constexpr std::int32_t FAILED_STATUS = -90;
 
-struct ExportJob {
-    const PanelServices *panelServices = nullptr;
-    PanelRecord *mainPanel = nullptr;
-    const MonitorServices *monitorServices = nullptr;
-    MonitorHandle monitor = nullptr;
-    MonitorHandle deliveryMonitor = nullptr;
-    std::int32_t totalSteps = 1;
-    std::int32_t imageCount = 0;
-    std::int32_t objectCount = 0;
-
-    ControlRecord *sceneFileText = nullptr;
-    ControlRecord *changePathButton = nullptr;
-    ControlRecord *contentPathInfo = nullptr;
-    ControlRecord *projectNameField = nullptr;
-    ControlRecord *deliveryToggle = nullptr;
-    ControlRecord *siteField = nullptr;
-    ControlRecord *loginField = nullptr;
-    ControlRecord *passwordField = nullptr;
-    ControlRecord *portField = nullptr;
-    ControlRecord *helpButton = nullptr;
-    ControlRecord *aboutButton = nullptr;
-
-    Text profilePath;
+// What the user chose: the profile's values, the panel's entries and the delivery settings.
+struct UserChoices {
     std::int32_t profileVersion = 1;
     Text localExportDir;
     Text projectName;
@@ -49,7 +27,6 @@ struct ExportJob {
     Text password;
     Text siteHost;
     std::int32_t port = 21;
-    std::int32_t hasExportDir = 0;
     Text exportDirEdit;
     Text projectNameEdit;
     std::int32_t deliveryEnabled = 0;
@@ -57,16 +34,16 @@ struct ExportJob {
     Text loginEdit;
     Text passwordEdit;
     std::int32_t portEdit = 0;
+};
 
-    PluginSet pluginSet;
-    FileSet objectSet;
-    FileSet imageSet;
-    // The sequences whose frames imageSet lists, by their sequenceOrder.
-    std::vector<ImageSequence> imageSequences;
-
+// The folders and files the run reads and writes: the host's folders, then the export's
+// folders and files, derived when the panel closes and fixed from then on.
+struct JobPaths {
+    Text profilePath;
     Text installDir;
     Text contentDir;
     Text tempDir;
+    std::int32_t hasExportDir = 0;
     Text scenesDestDir;
     Text imagesDestDir;
     Text objectsDestDir;
@@ -80,21 +57,49 @@ struct ExportJob {
     Text sceneName;
     Text modifiedSceneName;
     Text modifiedScenePath;
-    std::int32_t firstFrame = 0;
-    std::int32_t lastFrame = 0;
-    std::int32_t frameStep = 0;
     Text modHistLogPath;
     Text pluginsLogPath;
     Text errInfoLogPath;
+    // The scene file being exported, as the host names it (the filename of its scene
+    // information): a file the export reads, so never one it writes.
+    Text sceneSourcePath;
+};
 
+// What the scene depends on: its object and image files, walked over the scene's frame range,
+// and the plug-ins its file names.
+struct Catalog {
+    std::int32_t firstFrame = 0;
+    std::int32_t lastFrame = 0;
+    std::int32_t frameStep = 0;
+    PluginSet pluginSet;
+    FileSet objectSet;
+    FileSet imageSet;
+    // The sequences whose frames imageSet lists, by their sequenceOrder.
+    std::vector<ImageSequence> imageSequences;
+    std::int32_t imageCount = 0;
+    std::int32_t objectCount = 0;
+};
+
+// The host's services and handles the run holds while it runs.
+struct RunHandles {
+    const PanelServices *panelServices = nullptr;
+    const MonitorServices *monitorServices = nullptr;
+    MonitorHandle monitor = nullptr;
+    MonitorHandle deliveryMonitor = nullptr;
+    std::int32_t totalSteps = 1;
+};
+
+// One export run, from the activation until its release at the end of the same activation:
+// a record for each part of it. The job owns every text, set and error entry it holds.
+struct ExportJob {
+    UserChoices choices;
+    JobPaths paths;
+    Catalog catalog;
+    RunHandles run;
     // The error list in the order of addition, at most MAX_ERROR_ENTRIES; errorCount() is
     // its size.
     std::vector<ErrorEntry> errors;
     std::int32_t errorCount() const { return static_cast<std::int32_t>(errors.size()); }
-
-    // The scene file being exported, as the host names it (the filename of its scene
-    // information): a file the export reads, so never one it writes.
-    Text sceneSourcePath;
 };
 
 // A new copy of a host text; none for a null pointer.

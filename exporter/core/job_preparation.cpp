@@ -19,16 +19,16 @@ bool lookUpServices(GlobalLookup lookup, ExportJob &job) {
     HostServices &services = moduleState().services;
     services = HostServices{};
 
-    job.monitorServices = lookUp<const MonitorServices *>(lookup, ZR_SERVICE_MONITOR);
-    if (job.monitorServices == nullptr) {
+    job.run.monitorServices = lookUp<const MonitorServices *>(lookup, ZR_SERVICE_MONITOR);
+    if (job.run.monitorServices == nullptr) {
         return false;
     }
     services.messages = lookUp<const MessageServices *>(lookup, ZR_SERVICE_MESSAGES);
     if (services.messages == nullptr) {
         return false;
     }
-    job.panelServices = lookUp<const PanelServices *>(lookup, ZR_SERVICE_PANELS);
-    if (job.panelServices == nullptr) {
+    job.run.panelServices = lookUp<const PanelServices *>(lookup, ZR_SERVICE_PANELS);
+    if (job.run.panelServices == nullptr) {
         services.messages->errorMessage("Unable to activate ZRPanelServices",
                                         "What information should be put here?");
         return false;
@@ -83,23 +83,23 @@ std::int32_t prepareExportJob(GlobalLookup lookup, ExportJob &job) {
         services.messages->errorMessage("Abort", "Scene not loaded or not detected");
         return FAILED_STATUS;
     }
-    job.sceneName = sceneName;
-    job.modifiedSceneName = sceneName;
-    job.sceneSourcePath = duplicateText(services.sceneInfo->filename);
+    job.paths.sceneName = sceneName;
+    job.paths.modifiedSceneName = sceneName;
+    job.paths.sceneSourcePath = duplicateText(services.sceneInfo->filename);
 
-    job.localExportDir = duplicateText(services.directoryPath("Temp"));
-    job.exportDirEdit = duplicateText(services.directoryPath("Temp"));
-    job.projectNameEdit = "change_me";
+    job.choices.localExportDir = duplicateText(services.directoryPath("Temp"));
+    job.choices.exportDirEdit = duplicateText(services.directoryPath("Temp"));
+    job.choices.projectNameEdit = "change_me";
 
-    job.firstFrame = services.sceneInfo->firstFrame;
-    job.lastFrame = services.sceneInfo->lastFrame;
-    job.frameStep = services.sceneInfo->frameStep;
+    job.catalog.firstFrame = services.sceneInfo->firstFrame;
+    job.catalog.lastFrame = services.sceneInfo->lastFrame;
+    job.catalog.frameStep = services.sceneInfo->frameStep;
 
-    job.installDir = duplicateText(services.directoryPath("Install"));
-    job.contentDir = duplicateText(services.directoryPath("Content"));
-    job.tempDir = duplicateText(services.directoryPath("Temp"));
+    job.paths.installDir = duplicateText(services.directoryPath("Install"));
+    job.paths.contentDir = duplicateText(services.directoryPath("Content"));
+    job.paths.tempDir = duplicateText(services.directoryPath("Temp"));
 
-    job.profilePath = textOr(job.installDir) + "/" + PROFILE_FILE_NAME;
+    job.paths.profilePath = textOr(job.paths.installDir) + "/" + PROFILE_FILE_NAME;
     return 1;
 }
 

@@ -88,18 +88,18 @@ void applySetting(const Setting &setting, ExportJob &job) {
             return;
         }
         const std::int32_t number = leadingInteger(setting.value);
-        (setting.key == "version" ? job.profileVersion : job.port) = number;
+        (setting.key == "version" ? job.choices.profileVersion : job.choices.port) = number;
     } else if (setting.key == "local_export") {
-        job.localExportDir = setting.value;
+        job.choices.localExportDir = setting.value;
         moduleState().chosenBefore = 1;
     } else if (setting.key == "project") {
-        job.projectName = setting.value;
+        job.choices.projectName = setting.value;
     } else if (setting.key == "login") {
-        job.login = setting.value;
+        job.choices.login = setting.value;
     } else if (setting.key == "password") {
-        job.password = setting.value;
+        job.choices.password = setting.value;
     } else if (setting.key == "url") {
-        job.siteHost = setting.value;
+        job.choices.siteHost = setting.value;
     }
 }
 
@@ -117,29 +117,29 @@ void readSettings(platform::TextReader &reader, ExportJob &job) {
 }
 
 void applyDefaults(ExportJob &job) {
-    if (!job.login) {
-        job.login = std::string(DEFAULT_LOGIN);
+    if (!job.choices.login) {
+        job.choices.login = std::string(DEFAULT_LOGIN);
     }
-    if (!job.password) {
-        job.password = std::string(DEFAULT_PASSWORD);
+    if (!job.choices.password) {
+        job.choices.password = std::string(DEFAULT_PASSWORD);
     }
-    if (!job.siteHost) {
-        job.siteHost = std::string(DEFAULT_SITE_HOST);
+    if (!job.choices.siteHost) {
+        job.choices.siteHost = std::string(DEFAULT_SITE_HOST);
     }
-    if (job.port == 0) {
-        job.port = DEFAULT_PORT;
+    if (job.choices.port == 0) {
+        job.choices.port = DEFAULT_PORT;
     }
 }
 
 void fillWorkingCopies(ExportJob &job) {
-    job.exportDirEdit = job.localExportDir;
-    if (job.projectName) {
-        job.projectNameEdit = job.projectName;
+    job.choices.exportDirEdit = job.choices.localExportDir;
+    if (job.choices.projectName) {
+        job.choices.projectNameEdit = job.choices.projectName;
     }
-    job.siteHostEdit = job.siteHost;
-    job.portEdit = job.port;
-    job.loginEdit = job.login;
-    job.passwordEdit = job.password;
+    job.choices.siteHostEdit = job.choices.siteHost;
+    job.choices.portEdit = job.choices.port;
+    job.choices.loginEdit = job.choices.login;
+    job.choices.passwordEdit = job.choices.password;
 }
 
 std::string integerLine(std::string_view key, std::int32_t value) {
@@ -169,12 +169,12 @@ std::int32_t loadProfile(std::string_view path, ExportJob &job) {
 }
 
 std::int32_t saveProfile(std::string_view path, ExportJob &job) {
-    job.profileVersion = 1;
-    if (!textOr(job.exportDirEdit).empty()) {
-        job.localExportDir = job.exportDirEdit;
+    job.choices.profileVersion = 1;
+    if (!textOr(job.choices.exportDirEdit).empty()) {
+        job.choices.localExportDir = job.choices.exportDirEdit;
     }
-    if (!textOr(job.projectNameEdit).empty()) {
-        job.projectName = job.projectNameEdit;
+    if (!textOr(job.choices.projectNameEdit).empty()) {
+        job.choices.projectName = job.choices.projectNameEdit;
     }
     platform::TextWriter writer;
     if (!writer.open(path)) {
@@ -182,10 +182,10 @@ std::int32_t saveProfile(std::string_view path, ExportJob &job) {
     }
     // The delivery settings are never written: the password stays out of the file.
     writer.write(integerLine("version", 2));
-    writer.write(integerLine("version", job.profileVersion));
-    writer.write(textLine("local_export", textOr(job.localExportDir)));
-    if (job.projectName) {
-        writer.write(textLine("project", *job.projectName));
+    writer.write(integerLine("version", job.choices.profileVersion));
+    writer.write(textLine("local_export", textOr(job.choices.localExportDir)));
+    if (job.choices.projectName) {
+        writer.write(textLine("project", *job.choices.projectName));
     }
     return writer.close() ? 1 : 0;
 }

@@ -12,14 +12,14 @@ namespace {
 
 // One step forward, then the caption of the stage that follows.
 void stage(const ExportJob &job, const char *caption) {
-    stepMonitor(job, job.deliveryMonitor, 1, nullptr, nullptr);
-    stepMonitor(job, job.deliveryMonitor, 0, nullptr, caption);
+    stepMonitor(job, job.run.deliveryMonitor, 1, nullptr, nullptr);
+    stepMonitor(job, job.run.deliveryMonitor, 0, nullptr, caption);
 }
 
 } // namespace
 
 std::string siteUrl(const ExportJob &job) {
-    const std::string &host = textOr(job.siteHostEdit);
+    const std::string &host = textOr(job.choices.siteHostEdit);
     std::string url = "https://";
     url += host.empty() ? DEFAULT_SITE_HOST : std::string_view(host);
     url += "/";
@@ -38,10 +38,11 @@ std::int32_t siteLogin(ExportJob &job, Transport &transport, bool &started) {
     }
     stage(job, "Negotiating Cirrant Submission");
     std::string uploadDirBuffer;
-    job.sessionId = transport.netLogin(textOr(job.loginEdit), textOr(job.passwordEdit), siteReply,
-                                       job.portEdit, uploadDirBuffer);
-    job.uploadDir = uploadDirBuffer;
-    if (job.sessionId <= 0) {
+    job.paths.sessionId =
+        transport.netLogin(textOr(job.choices.loginEdit), textOr(job.choices.passwordEdit),
+                           siteReply, job.choices.portEdit, uploadDirBuffer);
+    job.paths.uploadDir = uploadDirBuffer;
+    if (job.paths.sessionId <= 0) {
         showErrorMessage(EXPORTER_TITLE, "Failed to login to Cirrant server");
         return 0;
     }
@@ -67,7 +68,7 @@ std::int32_t queueFileSet(const FileSet &set, const std::string &uploadDir, Tran
 }
 
 std::int32_t queueUploads(const ExportJob &job, Transport &transport) {
-    const std::string &uploadDir = textOr(job.uploadDir);
+    const std::string &uploadDir = textOr(job.paths.uploadDir);
     bool allQueued = true;
     const auto record = [&allQueued](std::int32_t queued) {
         if (queued != 1) {
@@ -75,14 +76,14 @@ std::int32_t queueUploads(const ExportJob &job, Transport &transport) {
         }
     };
     stage(job, "Queuing Image Files");
-    record(queueFileSet(job.imageSet, uploadDir, transport));
+    record(queueFileSet(job.catalog.imageSet, uploadDir, transport));
     stage(job, "Queuing Object Files");
-    record(queueFileSet(job.objectSet, uploadDir, transport));
+    record(queueFileSet(job.catalog.objectSet, uploadDir, transport));
     stage(job, "Queuing Scene Files");
-    record(queueFile(textOr(job.modifiedScenePath), uploadDir, transport));
+    record(queueFile(textOr(job.paths.modifiedScenePath), uploadDir, transport));
     stage(job, "Queuing Log Files");
-    for (const Text *log :
-         {&job.modHistLogPath, &job.pluginsLogPath, &job.jobParamPath, &job.jobPagePath}) {
+    for (const Text *log : {&job.paths.modHistLogPath, &job.paths.pluginsLogPath,
+                            &job.paths.jobParamPath, &job.paths.jobPagePath}) {
         record(queueFile(textOr(*log), uploadDir, transport));
     }
     return allQueued ? 1 : 0;
@@ -95,19 +96,19 @@ std::int32_t closeConnection(Transport &transport) {
 
 std::int32_t runDelivery(ExportJob &job, Transport &transport) {
     bool started = false;
-    stepMonitor(job, job.deliveryMonitor, 1, "Connecting to Cirrant Site",
+    stepMonitor(job, job.run.deliveryMonitor, 1, "Connecting to Cirrant Site",
                 "This may take a minute");
     bool succeeded = siteLogin(job, transport, started) == 1;
     if (succeeded) {
-        stepMonitor(job, job.deliveryMonitor, 1, "Creating Job Parameters", "Processing");
+        stepMonitor(job, job.run.deliveryMonitor, 1, "Creating Job Parameters", "Processing");
         succeeded = writeJobFiles(job) == 1;
     }
     if (succeeded) {
-        stepMonitor(job, job.deliveryMonitor, 1, "Upload to Dockvault queue", "Processing");
+        stepMonitor(job, job.run.deliveryMonitor, 1, "Upload to Dockvault queue", "Processing");
         succeeded = queueUploads(job, transport) == 1;
     }
     if (succeeded) {
-        stepMonitor(job, job.deliveryMonitor, 1, "Closing Connection", "Processing");
+        stepMonitor(job, job.run.deliveryMonitor, 1, "Closing Connection", "Processing");
         return closeConnection(transport);
     }
     if (started) {

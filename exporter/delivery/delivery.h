@@ -1,5 +1,5 @@
 // Hands a finished export to the render site: login, job files, upload queue, closing.
-// Nothing in the export run calls it; a caller opens job.deliveryMonitor with at least ten
+// Nothing in the export run calls it; a caller opens job.run.deliveryMonitor with at least ten
 // steps beforehand and closes it afterwards.
 #pragma once
 

@@ -16,13 +16,13 @@ constexpr std::string_view PRIORITY = "Normal";
 // so the result of close() covers all of them.
 bool writeParameterFile(const ExportJob &job) {
     platform::TextWriter file;
-    if (!file.open(textOr(job.jobParamPath))) {
+    if (!file.open(textOr(job.paths.jobParamPath))) {
         return false;
     }
     file.write("filetype\t" + std::string(FILE_TYPE) + "\n");
     file.write("imagetype\t" + std::string(IMAGE_TYPE) + "\n");
-    file.write("startframe\t" + std::to_string(job.firstFrame) + "\n");
-    file.write("endframe\t" + std::to_string(job.lastFrame) + "\n");
+    file.write("startframe\t" + std::to_string(job.catalog.firstFrame) + "\n");
+    file.write("endframe\t" + std::to_string(job.catalog.lastFrame) + "\n");
     file.write("thumbstep\t" + std::to_string(THUMB_STEP) + "\n");
     file.write("priority\t" + std::string(PRIORITY) + "\n");
     file.write("comments\tJob submission via - " + std::string(EXPORTER_TITLE) + "\n");
@@ -40,17 +40,17 @@ std::string tableRow(std::string_view label, std::string_view value) {
 
 bool writeJobPage(const ExportJob &job) {
     platform::TextWriter file;
-    if (!file.open(textOr(job.jobPagePath))) {
+    if (!file.open(textOr(job.paths.jobPagePath))) {
         return false;
     }
     file.write("<TABLE BORDER=4>\n");
     file.write(tableRow("The upload directory for this job",
-                        "<A HREF=" + linkAddress(textOr(job.uploadDir)) +
+                        "<A HREF=" + linkAddress(textOr(job.paths.uploadDir)) +
                             ">Click here to upload files</A>"));
     file.write(tableRow("filetype", FILE_TYPE));
     file.write(tableRow("imagetype", IMAGE_TYPE));
-    file.write(tableRow("startframe", std::to_string(job.firstFrame)));
-    file.write(tableRow("endframe", std::to_string(job.lastFrame)));
+    file.write(tableRow("startframe", std::to_string(job.catalog.firstFrame)));
+    file.write(tableRow("endframe", std::to_string(job.catalog.lastFrame)));
     file.write(tableRow("thumbstep", std::to_string(THUMB_STEP)));
     file.write(tableRow("priority", PRIORITY));
     file.write(tableRow("comments", "Job submission via - " + std::string(EXPORTER_TITLE)));

@@ -8,6 +8,7 @@
 #include "exporter/core/module_state.h"
 #include "exporter/panel/control_values.h"
 #include "exporter/panel/export_panel.h"
+#include "exporter/panel/export_panel_controls.h"
 
 namespace exporter {
 namespace {
@@ -17,10 +18,10 @@ namespace {
 std::string requesterStart(const ExportJob &job) {
     const ModuleState &state = moduleState();
     if (state.chosenBefore != 0) {
-        return textOr(job.exportDirEdit);
+        return textOr(job.choices.exportDirEdit);
     }
-    if (job.tempDir) {
-        return *job.tempDir;
+    if (job.paths.tempDir) {
+        return *job.paths.tempDir;
     }
     if (const char *hostTemp = state.services.directoryPath("Temp"); hostTemp != nullptr) {
         return hostTemp;
@@ -33,9 +34,9 @@ Text chosenDirectory(const std::string &answer, const ExportJob &job) {
         return answer;
     }
     if (answer.empty() || answer.starts_with("(null)")) {
-        return job.tempDir;
+        return job.paths.tempDir;
     }
-    return textOr(job.contentDir) + "/" + answer;
+    return textOr(job.paths.contentDir) + "/" + answer;
 }
 
 void fillBuffer(std::array<char, ZR_REQUEST_BUFFER_LENGTH> &buffer, const std::string &text) {
@@ -55,7 +56,8 @@ public:
 
 } // namespace
 
-std::int32_t chooseContentDirectory(ControlRecord *, ExportJob &job) {
+std::int32_t chooseContentDirectory(ControlRecord *, ExportPanelControls &controls) {
+    ExportJob &job = controls.job;
     ModuleState &state = moduleState();
     if (state.requesterBusy != 0) {
         return 1;
@@ -74,13 +76,13 @@ std::int32_t chooseContentDirectory(ControlRecord *, ExportJob &job) {
                                        ZR_REQUEST_BUFFER_LENGTH) != 0) {
             state.chosenBefore = 1;
             path.back() = '\0';
-            job.exportDirEdit = chosenDirectory(path.data(), job);
+            job.choices.exportDirEdit = chosenDirectory(path.data(), job);
         }
     }
     if (state.chosenBefore == 0) {
         return 0;
     }
-    writeText(job.contentPathInfo, job.exportDirEdit);
+    writeText(controls.contentPathInfo, job.choices.exportDirEdit);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/module_state.h"
 #include "exporter/panel/control_values.h"
+#include "exporter/panel/export_panel_controls.h"
 #include "exporter/panel/info_panels.h"
 #include "exporter/panel/owned_panel.h"
 #include "exporter/panel/panel_choices.h"
@@ -22,13 +23,13 @@ constexpr std::int32_t STRING_FIELD_WIDTH = 32;
 
 std::int32_t changePathEvent(ControlRecord *control, void *userData) {
     return panelkit::guardEntry(0, [&]() -> std::int32_t {
-        return chooseContentDirectory(control, *static_cast<ExportJob *>(userData));
+        return chooseContentDirectory(control, *static_cast<ExportPanelControls *>(userData));
     });
 }
 
 std::int32_t deliveryToggleEvent(ControlRecord *control, void *userData) {
     return panelkit::guardEntry(0, [&]() -> std::int32_t {
-        return onDeliveryToggle(control, *static_cast<ExportJob *>(userData));
+        return onDeliveryToggle(control, *static_cast<ExportPanelControls *>(userData));
     });
 }
 
@@ -45,7 +46,8 @@ std::int32_t aboutEvent(ControlRecord *control, void *userData) {
 }
 
 void panelDrawEvent(PanelRecord *panel, void *userData) {
-    panelkit::guardEntry([&] { drawExportPanel(panel, *static_cast<ExportJob *>(userData)); });
+    panelkit::guardEntry(
+        [&] { drawExportPanel(panel, *static_cast<ExportPanelControls *>(userData)); });
 }
 
 // User data goes first: the toolkit may call a handler as soon as it has one.
@@ -93,67 +95,69 @@ ControlDesc stringDescriptor() {
     return desc;
 }
 
-void addMainControls(ControlBuilder &builder, const char *const *sceneLines, ExportJob &job) {
+void addMainControls(ControlBuilder &builder, const char *const *sceneLines,
+                     ExportPanelControls &controls) {
     ControlDesc sceneDesc = descriptor(VAL_TEXT);
     sceneDesc.shape.text.lines = sceneLines;
-    job.sceneFileText = builder.add(ZR_TEXT_CONTROL, sceneDesc, "Scene File:", "10");
+    controls.sceneFileText = builder.add(ZR_TEXT_CONTROL, sceneDesc, "Scene File:", "10");
 
-    job.contentPathInfo =
+    controls.contentPathInfo =
         builder.add(ZR_INFO_CONTROL, stringDescriptor(), "Current Export Content Path", "85");
-    if (job.contentPathInfo != nullptr) {
-        writeText(job.contentPathInfo, job.exportDirEdit);
+    if (controls.contentPathInfo != nullptr) {
+        writeText(controls.contentPathInfo, controls.job.choices.exportDirEdit);
     }
 
-    job.changePathButton =
+    controls.changePathButton =
         builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "Change Export Content Path", "80");
-    if (job.changePathButton != nullptr) {
-        attachHandler(job.changePathButton, &job, changePathEvent);
+    if (controls.changePathButton != nullptr) {
+        attachHandler(controls.changePathButton, &controls, changePathEvent);
     }
 
-    job.projectNameField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(),
-                                       "Project Name (leave blank for none)", "85");
-    if (job.projectNameField != nullptr) {
-        writeText(job.projectNameField, job.projectNameEdit);
+    controls.projectNameField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(),
+                                            "Project Name (leave blank for none)", "85");
+    if (controls.projectNameField != nullptr) {
+        writeText(controls.projectNameField, controls.job.choices.projectNameEdit);
     }
 
-    job.deliveryToggle =
+    controls.deliveryToggle =
         builder.add(ZR_BOOL_CONTROL, descriptor(VAL_BOOLEAN), "Internet Delivery Infomation", "20");
-    if (job.deliveryToggle != nullptr) {
-        writeInteger(job.deliveryToggle, CA_VALUE, 0);
-        attachHandler(job.deliveryToggle, &job, deliveryToggleEvent);
+    if (controls.deliveryToggle != nullptr) {
+        writeInteger(controls.deliveryToggle, CA_VALUE, 0);
+        attachHandler(controls.deliveryToggle, &controls, deliveryToggleEvent);
     }
 
-    job.siteField =
+    controls.siteField =
         builder.add(ZR_EDIT_CONTROL, stringDescriptor(), "Cirrant Site - https://", "30");
-    if (job.siteField != nullptr) {
-        writeText(job.siteField, job.siteHostEdit);
+    if (controls.siteField != nullptr) {
+        writeText(controls.siteField, controls.job.choices.siteHostEdit);
     }
 
-    job.portField = builder.add(ZR_NUM_CONTROL, descriptor(VAL_INTEGER), "Port #:", "60");
-    if (job.portField != nullptr) {
-        writeInteger(job.portField, CA_VALUE, job.portEdit);
+    controls.portField = builder.add(ZR_NUM_CONTROL, descriptor(VAL_INTEGER), "Port #:", "60");
+    if (controls.portField != nullptr) {
+        writeInteger(controls.portField, CA_VALUE, controls.job.choices.portEdit);
     }
 
-    job.loginField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(), "Account Login:", "40");
-    if (job.loginField != nullptr) {
-        writeText(job.loginField, job.loginEdit);
+    controls.loginField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(), "Account Login:", "40");
+    if (controls.loginField != nullptr) {
+        writeText(controls.loginField, controls.job.choices.loginEdit);
     }
 
-    job.passwordField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(), "Account Password:", "50");
-    if (job.passwordField != nullptr) {
-        writeText(job.passwordField, job.passwordEdit);
+    controls.passwordField =
+        builder.add(ZR_EDIT_CONTROL, stringDescriptor(), "Account Password:", "50");
+    if (controls.passwordField != nullptr) {
+        writeText(controls.passwordField, controls.job.choices.passwordEdit);
     }
 }
 
-void addInfoButtons(ControlBuilder &builder, GlobalLookup lookup, ExportJob &job) {
+void addInfoButtons(ControlBuilder &builder, GlobalLookup lookup, ExportPanelControls &controls) {
     void *lookupData = reinterpret_cast<void *>(lookup);
-    job.aboutButton = builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "About", "110");
-    if (job.aboutButton != nullptr) {
-        attachHandler(job.aboutButton, lookupData, aboutEvent);
+    controls.aboutButton = builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "About", "110");
+    if (controls.aboutButton != nullptr) {
+        attachHandler(controls.aboutButton, lookupData, aboutEvent);
     }
-    job.helpButton = builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "Help", "120");
-    if (job.helpButton != nullptr) {
-        attachHandler(job.helpButton, lookupData, helpEvent);
+    controls.helpButton = builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "Help", "120");
+    if (controls.helpButton != nullptr) {
+        attachHandler(controls.helpButton, lookupData, helpEvent);
     }
 }
 
@@ -167,22 +171,23 @@ void moveLeftEdge(ControlRecord *control, std::int32_t left) {
     moveTo(control, left, readPixels(control, CA_TOP));
 }
 
-void alignMainControls(std::int32_t column, ExportJob &job) {
+void alignMainControls(std::int32_t column, const ExportPanelControls &controls) {
     for (ControlRecord *control :
-         {job.sceneFileText, job.contentPathInfo, job.changePathButton, job.projectNameField,
-          job.siteField, job.portField, job.loginField, job.passwordField}) {
+         {controls.sceneFileText, controls.contentPathInfo, controls.changePathButton,
+          controls.projectNameField, controls.siteField, controls.portField, controls.loginField,
+          controls.passwordField}) {
         panelkit::alignLabelColumn(column, control);
     }
 }
 
 // The delivery section is carried but never shown: greyed out, stacked in the corner, hidden.
-void hideDeliverySection(ExportJob &job) {
+void hideDeliverySection(const ExportPanelControls &controls) {
     for (ControlRecord *control :
-         {job.siteField, job.loginField, job.passwordField, job.portField}) {
+         {controls.siteField, controls.loginField, controls.passwordField, controls.portField}) {
         control->drawControl(control, DM_DISABLED);
     }
-    const std::array section{job.deliveryToggle, job.siteField, job.loginField, job.passwordField,
-                             job.portField};
+    const std::array section{controls.deliveryToggle, controls.siteField, controls.loginField,
+                             controls.passwordField, controls.portField};
     for (ControlRecord *control : section) {
         moveTo(control, 0, 0);
     }
@@ -191,79 +196,82 @@ void hideDeliverySection(ExportJob &job) {
     }
 }
 
-void layOutPanel(PanelRecord *panel, std::int32_t column, ExportJob &job) {
-    panelkit::placeInRow(job.helpButton, job.aboutButton);
-    moveLeftEdge(job.sceneFileText, 0);
-    moveLeftEdge(job.changePathButton, column);
-    hideDeliverySection(job);
+void layOutPanel(PanelRecord *panel, std::int32_t column, ExportPanelControls &controls) {
+    panelkit::placeInRow(controls.helpButton, controls.aboutButton);
+    moveLeftEdge(controls.sceneFileText, 0);
+    moveLeftEdge(controls.changePathButton, column);
+    hideDeliverySection(controls);
 
-    const std::int32_t buttonsTop =
-        readPixels(job.projectNameField, CA_TOP) + readPixels(job.projectNameField, CA_HEIGHT);
-    for (ControlRecord *button : {job.helpButton, job.aboutButton}) {
+    const std::int32_t buttonsTop = readPixels(controls.projectNameField, CA_TOP) +
+                                    readPixels(controls.projectNameField, CA_HEIGHT);
+    for (ControlRecord *button : {controls.helpButton, controls.aboutButton}) {
         moveTo(button, readPixels(button, CA_LEFT), buttonsTop);
     }
 
-    std::int32_t height = buttonsTop + 2 * readPixels(job.aboutButton, CA_HEIGHT);
-    job.panelServices->setPanelAttr(panel, PA_HEIGHT, &height);
-    job.panelServices->setPanelAttr(panel, PA_USER_DATA, &job);
-    job.panelServices->setPanelAttr(panel, PA_DRAW_HANDLER,
-                                    reinterpret_cast<void *>(panelDrawEvent));
+    std::int32_t height = buttonsTop + 2 * readPixels(controls.aboutButton, CA_HEIGHT);
+    controls.job.run.panelServices->setPanelAttr(panel, PA_HEIGHT, &height);
+    controls.job.run.panelServices->setPanelAttr(panel, PA_USER_DATA, &controls);
+    controls.job.run.panelServices->setPanelAttr(panel, PA_DRAW_HANDLER,
+                                                 reinterpret_cast<void *>(panelDrawEvent));
 }
 
 } // namespace
 
 std::int32_t runExportPanel(GlobalLookup lookup, ExportJob &job) {
-    const PanelServices *services = job.panelServices;
+    const PanelServices *services = job.run.panelServices;
     const MessageServices *messages = moduleState().services.messages;
     OwnedPanel panel(services, EXPORT_PANEL_TITLE);
-    job.mainPanel = panel.get();
+    ExportPanelControls controls{job};
+    controls.mainPanel = panel.get();
 
     const char *sceneName = moduleState().services.sceneInfo->name;
     const std::array<const char *, 2> sceneLines{sceneName != nullptr ? sceneName : "", nullptr};
     ControlBuilder builder(services, panel.get());
-    addMainControls(builder, sceneLines.data(), job);
+    addMainControls(builder, sceneLines.data(), controls);
     if (!builder.failed()) {
         const std::int32_t column = panelkit::widestLabel(services, panel.get());
-        alignMainControls(column, job);
-        addInfoButtons(builder, lookup, job);
+        alignMainControls(column, controls);
+        addInfoButtons(builder, lookup, controls);
         if (!builder.failed()) {
-            layOutPanel(panel.get(), column, job);
+            layOutPanel(panel.get(), column, controls);
         }
     }
     if (builder.failed()) {
         messages->errorMessage("Error during control creation", builder.failureCode());
         panel.destroy();
-        job.mainPanel = nullptr;
+        controls.mainPanel = nullptr;
         return 0;
     }
 
     const bool confirmed = services->openPanel(panel.get(), OPEN_FLAGS_DIALOG) != 0;
     if (confirmed) {
-        readPanelChoices(job);
+        readPanelChoices(controls);
     }
     panel.destroy();
-    job.mainPanel = nullptr;
+    controls.mainPanel = nullptr;
     return confirmed ? 1 : FAILED_STATUS;
 }
 
-std::int32_t onDeliveryToggle(ControlRecord *control, ExportJob &job) {
-    if (control != job.deliveryToggle) {
+std::int32_t onDeliveryToggle(ControlRecord *control, const ExportPanelControls &controls) {
+    if (control != controls.deliveryToggle) {
         return 0;
     }
     const std::int32_t mode = readInteger(control, CA_VALUE) == 0 ? DM_DISABLED : DM_NORMAL;
-    for (ControlRecord *field : {job.siteField, job.loginField, job.passwordField, job.portField}) {
+    for (ControlRecord *field :
+         {controls.siteField, controls.loginField, controls.passwordField, controls.portField}) {
         field->drawControl(field, mode);
     }
     return 0;
 }
 
-void drawExportPanel(PanelRecord *panel, ExportJob &job) {
+void drawExportPanel(PanelRecord *panel, const ExportPanelControls &controls) {
     std::int32_t width = 0;
-    job.panelServices->getPanelAttr(panel, PA_WIDTH, &width);
-    const DrawServices *draw = job.panelServices->drawServices;
-    draw->drawBorder(panel, BORDER_SEPARATOR, 2, readPixels(job.contentPathInfo, CA_TOP) - 4,
+    controls.job.run.panelServices->getPanelAttr(panel, PA_WIDTH, &width);
+    const DrawServices *draw = controls.job.run.panelServices->drawServices;
+    draw->drawBorder(panel, BORDER_SEPARATOR, 2, readPixels(controls.contentPathInfo, CA_TOP) - 4,
                      width - 4, 0);
-    draw->drawBorder(panel, BORDER_SEPARATOR, 2, readPixels(job.helpButton, CA_TOP), width - 4, 0);
+    draw->drawBorder(panel, BORDER_SEPARATOR, 2, readPixels(controls.helpButton, CA_TOP), width - 4,
+                     0);
 }
 
 } // namespace exporter

@@ -11,6 +11,7 @@
 namespace exporter {
 
 struct ExportJob;
+struct ExportPanelControls;
 
 inline constexpr const char *EXPORT_PANEL_TITLE = EXPORTER_TITLE;
 
@@ -21,12 +22,12 @@ std::int32_t runExportPanel(GlobalLookup lookup, ExportJob &job);
 
 // The Change button: asks the host's file requester for the content directory. Returns 1
 // when the displayed path was set (or a requester is already open), else 0.
-std::int32_t chooseContentDirectory(ControlRecord *control, ExportJob &job);
+std::int32_t chooseContentDirectory(ControlRecord *control, ExportPanelControls &controls);
 
 // The delivery toggle greys its four fields out or brings them back; returns 0.
-std::int32_t onDeliveryToggle(ControlRecord *control, ExportJob &job);
+std::int32_t onDeliveryToggle(ControlRecord *control, const ExportPanelControls &controls);
 
 // Draws the panel's two separators.
-void drawExportPanel(PanelRecord *panel, ExportJob &job);
+void drawExportPanel(PanelRecord *panel, const ExportPanelControls &controls);
 
 } // namespace exporter

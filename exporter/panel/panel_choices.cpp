@@ -4,6 +4,7 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/panel/control_values.h"
+#include "exporter/panel/export_panel_controls.h"
 
 namespace exporter {
 namespace {
@@ -29,10 +30,10 @@ bool isOnlyDots(const std::string &text) {
 // underscores, and a name of dots alone (which would climb out of it or stay in place) is one
 // underscore.
 std::string projectSubFolder(ExportJob &job) {
-    if (!job.projectNameEdit) {
+    if (!job.choices.projectNameEdit) {
         return {};
     }
-    std::string &name = *job.projectNameEdit;
+    std::string &name = *job.choices.projectNameEdit;
     while (endsWithSlash(name)) {
         name.pop_back();
     }
@@ -51,24 +52,25 @@ std::string projectSubFolder(ExportJob &job) {
 }
 
 void deriveDestinations(const std::string &subFolder, ExportJob &job) {
-    if (job.exportDirEdit) {
-        dropTrailingSlash(*job.exportDirEdit);
+    if (job.choices.exportDirEdit) {
+        dropTrailingSlash(*job.choices.exportDirEdit);
     }
-    const std::string &exportDir = textOr(job.exportDirEdit);
+    const std::string &exportDir = textOr(job.choices.exportDirEdit);
     if (exportDir.empty()) {
-        job.hasExportDir = 0;
+        job.paths.hasExportDir = 0;
         return;
     }
-    job.hasExportDir = 1;
-    job.scenesDestDir = exportDir + "/scenes" + subFolder;
-    job.objectsDestDir = exportDir + "/objects" + subFolder;
-    job.imagesDestDir = exportDir + "/images" + subFolder;
-    job.logsDestDir = exportDir + "/logs" + subFolder;
-    job.objectsRelDir = "objects" + subFolder;
-    job.imagesRelDir = "images" + subFolder;
-    job.modifiedScenePath = *job.scenesDestDir + "/" + textOr(job.modifiedSceneName);
-    job.jobParamPath = *job.logsDestDir + "/joblog";
-    job.jobPagePath = *job.jobParamPath + ".html";
+    job.paths.hasExportDir = 1;
+    job.paths.scenesDestDir = exportDir + "/scenes" + subFolder;
+    job.paths.objectsDestDir = exportDir + "/objects" + subFolder;
+    job.paths.imagesDestDir = exportDir + "/images" + subFolder;
+    job.paths.logsDestDir = exportDir + "/logs" + subFolder;
+    job.paths.objectsRelDir = "objects" + subFolder;
+    job.paths.imagesRelDir = "images" + subFolder;
+    job.paths.modifiedScenePath =
+        *job.paths.scenesDestDir + "/" + textOr(job.paths.modifiedSceneName);
+    job.paths.jobParamPath = *job.paths.logsDestDir + "/joblog";
+    job.paths.jobPagePath = *job.paths.jobParamPath + ".html";
 }
 
 } // namespace
@@ -77,25 +79,26 @@ void deriveDestinationFolders(ExportJob &job) { deriveDestinations(projectSubFol
 
 namespace {
 
-void readDeliveryValues(ExportJob &job) {
-    if (job.deliveryEnabled == 0) {
+void readDeliveryValues(const ExportPanelControls &controls, UserChoices &choices) {
+    if (choices.deliveryEnabled == 0) {
         return;
     }
-    job.deliveryEnabled = 1;
-    job.siteHostEdit = readText(job.siteField);
-    job.portEdit = readPixels(job.portField, CA_VALUE);
-    job.loginEdit = readText(job.loginField);
-    job.passwordEdit = readText(job.passwordField);
+    choices.deliveryEnabled = 1;
+    choices.siteHostEdit = readText(controls.siteField);
+    choices.portEdit = readPixels(controls.portField, CA_VALUE);
+    choices.loginEdit = readText(controls.loginField);
+    choices.passwordEdit = readText(controls.passwordField);
 }
 
 } // namespace
 
-void readPanelChoices(ExportJob &job) {
-    job.deliveryEnabled = readInteger(job.deliveryToggle, CA_VALUE) != 0 ? 1 : 0;
-    std::string projectName = readText(job.projectNameField);
-    job.projectNameEdit = projectName.empty() ? Text() : Text(std::move(projectName));
+void readPanelChoices(const ExportPanelControls &controls) {
+    ExportJob &job = controls.job;
+    job.choices.deliveryEnabled = readInteger(controls.deliveryToggle, CA_VALUE) != 0 ? 1 : 0;
+    std::string projectName = readText(controls.projectNameField);
+    job.choices.projectNameEdit = projectName.empty() ? Text() : Text(std::move(projectName));
     deriveDestinationFolders(job);
-    readDeliveryValues(job);
+    readDeliveryValues(controls, job.choices);
 }
 
 } // namespace exporter

@@ -5,12 +5,13 @@
 namespace exporter {
 
 struct ExportJob;
+struct ExportPanelControls;
 
 // From exportDirEdit and projectNameEdit (made one folder name): every destination folder and
 // path of the job, and hasExportDir.
 void deriveDestinationFolders(ExportJob &job);
 
-// Reads the confirmed panel's controls (the job's control handles) into the job.
-void readPanelChoices(ExportJob &job);
+// Reads the confirmed panel's controls into its job.
+void readPanelChoices(const ExportPanelControls &controls);
 
 } // namespace exporter

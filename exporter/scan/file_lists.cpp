@@ -59,7 +59,7 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects, Ex
     }
     reported.finish();
     reported.forEach([&job](const ReportedFiles::File &file) {
-        enterFile(job.objectSet, file, FileKind::Object, job);
+        enterFile(job.catalog.objectSet, file, FileKind::Object, job);
     });
 }
 
@@ -128,13 +128,14 @@ private:
 void collectImages(const ImageListServices &images, ExportJob &job) {
     // A step below 1 would never reach the last frame. The frame counter is wider than a
     // frame number so that a range ending at the largest frame number still ends.
-    const std::int64_t frameStep = std::max<std::int32_t>(job.frameStep, 1);
+    const std::int64_t frameStep = std::max<std::int32_t>(job.catalog.frameStep, 1);
     ReportedFiles reported(FileKind::Image);
     for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
         // A repeat is skipped within one image only: the same frame file reported by another
         // image may be a frame of another sequence, which must learn of it.
         std::string previous(NO_PREVIOUS_PATH);
-        for (std::int64_t frame = job.firstFrame; frame <= job.lastFrame; frame += frameStep) {
+        for (std::int64_t frame = job.catalog.firstFrame; frame <= job.catalog.lastFrame;
+             frame += frameStep) {
             const char *filename = images.imageFilename(image, static_cast<std::int32_t>(frame));
             if (filename == nullptr) {
                 continue;
@@ -175,9 +176,9 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
         }
     }
     reported.finish();
-    FrameMarker frames(job.imageSequences);
+    FrameMarker frames(job.catalog.imageSequences);
     reported.forEach([&](const ReportedFiles::File &file) {
-        FileNode *node = enterFile(job.imageSet, file, FileKind::Image, job);
+        FileNode *node = enterFile(job.catalog.imageSet, file, FileKind::Image, job);
         if (file.frame && node != nullptr) {
             frames.mark(*node, file.framePath, *file.frame, job);
         }

@@ -131,7 +131,7 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
         } else {
             node.status = exists() ? LOCATED_STATUS : NOT_FOUND_STATUS;
         }
-        ++job.objectCount;
+        ++job.catalog.objectCount;
     } else {
         node.isClip = flagged ? 1 : 0;
         if (exists()) {
@@ -139,7 +139,7 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
         } else {
             node.status = NOT_FOUND_STATUS;
         }
-        ++job.imageCount;
+        ++job.catalog.imageCount;
     }
     if (node.status == NOT_FOUND_STATUS) {
         addError(3, 1, "file not found: ", node.sourcePath, node.destPath, job);

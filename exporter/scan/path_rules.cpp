@@ -29,7 +29,7 @@ std::string resolveSourcePath(FileKind kind, std::string_view path, const Export
         return toBackslashes(std::string(path));
     }
     // A second leading separator (a network path) stays: only one is dropped before joining.
-    std::string joined = textOr(job.contentDir);
+    std::string joined = textOr(job.paths.contentDir);
     joined += '/';
     joined += withoutLeadingSeparator(path);
     return toBackslashes(std::move(joined));
@@ -49,12 +49,12 @@ std::string destinationPath(FileKind kind, PathForm form, std::string_view fileN
                             const ExportJob &job) {
     const Text *folder = nullptr;
     if (kind == FileKind::Object) {
-        folder = form == PathForm::Relative   ? &job.objectsRelDir
-                 : form == PathForm::Absolute ? &job.objectsDestDir
+        folder = form == PathForm::Relative   ? &job.paths.objectsRelDir
+                 : form == PathForm::Absolute ? &job.paths.objectsDestDir
                                               : nullptr;
     } else if (kind == FileKind::Image) {
-        folder = form == PathForm::Relative   ? &job.imagesRelDir
-                 : form == PathForm::Absolute ? &job.imagesDestDir
+        folder = form == PathForm::Relative   ? &job.paths.imagesRelDir
+                 : form == PathForm::Absolute ? &job.paths.imagesDestDir
                                               : nullptr;
     }
     if (folder == nullptr) {

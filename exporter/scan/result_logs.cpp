@@ -19,8 +19,8 @@ namespace {
 void writeHeader(const ExportJob &job, std::string_view banner, platform::TextWriter &file) {
     file.write("\n" + std::string(EXPORTER_TITLE) + "\n" + std::string(banner) + "\n");
     file.write("\n");
-    file.write("Source Scene File: " + logText(textOr(job.sceneName)) +
-               "\nModified Scene File: " + logText(textOr(job.modifiedSceneName)) + "\n");
+    file.write("Source Scene File: " + logText(textOr(job.paths.sceneName)) +
+               "\nModified Scene File: " + logText(textOr(job.paths.modifiedSceneName)) + "\n");
     file.write("\n");
 }
 
@@ -34,16 +34,16 @@ void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
     writeHeader(job, "* * * * Scene export processing results * * * *", file);
     file.write("Object Files:\n");
     file.write("\n");
-    if (job.objectSet) {
-        writeFileEntries(job.objectSet, file);
+    if (job.catalog.objectSet) {
+        writeFileEntries(job.catalog.objectSet, file);
     } else {
         writeRemark("Did not locate any objects in scene", true, file);
     }
     file.write("\n");
     file.write("Image Files:\n");
     file.write("\n");
-    if (job.imageSet) {
-        writeFileEntries(job.imageSet, file);
+    if (job.catalog.imageSet) {
+        writeFileEntries(job.catalog.imageSet, file);
     } else {
         writeRemark("Did not locate any images in scene", true, file);
     }
@@ -51,7 +51,7 @@ void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
 
 void writePluginsLog(const ExportJob &job, platform::TextWriter &file) {
     writeHeader(job, "* * * * Plugin processing results * * * *", file);
-    if (!job.pluginSet) {
+    if (!job.catalog.pluginSet) {
         writeRemark("Scene Plug-in detection identified no plug-ins", false, file);
         return;
     }
@@ -62,7 +62,7 @@ void writePluginsLog(const ExportJob &job, platform::TextWriter &file) {
                "  Directory' location.\n");
     file.write("\n");
     file.write("\n");
-    writePluginEntries(job.pluginSet, file);
+    writePluginEntries(job.catalog.pluginSet, file);
 }
 
 void writeErrInfoLog(const ExportJob &job, platform::TextWriter &file) {
@@ -93,23 +93,23 @@ std::string rightAligned16(std::string_view label) {
 } // namespace
 
 std::int32_t writeResultLogs(ExportJob &job) {
-    const std::string &logsDir = textOr(job.logsDestDir);
-    job.modHistLogPath = logsDir + "/mod_hist.log";
-    job.pluginsLogPath = logsDir + "/plugins.log";
-    job.errInfoLogPath = logsDir + "/err_info.log";
+    const std::string &logsDir = textOr(job.paths.logsDestDir);
+    job.paths.modHistLogPath = logsDir + "/mod_hist.log";
+    job.paths.pluginsLogPath = logsDir + "/plugins.log";
+    job.paths.errInfoLogPath = logsDir + "/err_info.log";
     // A log that fails is an error like any other destination, and err_info.log, written
     // last, lists it.
-    if (!writeLog(*job.modHistLogPath, job, writeModHistLog)) {
-        addWriteError(*job.modHistLogPath, job);
+    if (!writeLog(*job.paths.modHistLogPath, job, writeModHistLog)) {
+        addWriteError(*job.paths.modHistLogPath, job);
     }
-    if (!writeLog(*job.pluginsLogPath, job, writePluginsLog)) {
-        addWriteError(*job.pluginsLogPath, job);
+    if (!writeLog(*job.paths.pluginsLogPath, job, writePluginsLog)) {
+        addWriteError(*job.paths.pluginsLogPath, job);
     }
-    if (!writeLog(*job.errInfoLogPath, job, writeErrInfoLog)) {
+    if (!writeLog(*job.paths.errInfoLogPath, job, writeErrInfoLog)) {
         // Nothing can list this one: the user is told at once, and the entry, which no log
         // prints, makes the run end with the error notice.
-        showErrorMessage("error writing file: ", toBackslashes(*job.errInfoLogPath).c_str());
-        addWriteError(*job.errInfoLogPath, job);
+        showErrorMessage("error writing file: ", toBackslashes(*job.paths.errInfoLogPath).c_str());
+        addWriteError(*job.paths.errInfoLogPath, job);
     }
     return 1;
 }

@@ -31,8 +31,8 @@ public:
     explicit Planner(ExportJob &job) : job_(job) {}
 
     FolderListings plan() {
-        listEntries(FileKind::Object, job_.objectSet);
-        listEntries(FileKind::Image, job_.imageSet);
+        listEntries(FileKind::Object, job_.catalog.objectSet);
+        listEntries(FileKind::Image, job_.catalog.imageSet);
         for (const Entry *entry : singles_) {
             if (!isHarmless(*entry, entry->node->destPath)) {
                 move(*entry);
@@ -63,7 +63,7 @@ private:
             const Entry &entry = entries_.emplace_back(Entry{kind, &node, std::nullopt});
             if (node.sequenceOrder != NOT_A_FRAME) {
                 const ImageSequence &sequence =
-                    job_.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
+                    job_.catalog.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
                 sequences_[sequence.placedWith].push_back(&entry);
             } else {
                 taken_[kind].insert(node.key);
@@ -129,7 +129,7 @@ private:
                     sources_.insert(*entry.source);
                 }
             }
-            if (const auto scene = platform::fileIdentity(textOr(job_.sceneSourcePath))) {
+            if (const auto scene = platform::fileIdentity(textOr(job_.paths.sceneSourcePath))) {
                 sources_.insert(*scene);
             }
         }
@@ -192,7 +192,7 @@ private:
             for (const Entry *frame : frames) {
                 assign(*frame, destinationName(frame->node->fileName, counter));
             }
-            for (ImageSequence &sequence : job_.imageSequences) {
+            for (ImageSequence &sequence : job_.catalog.imageSequences) {
                 if (sequence.placedWith == placedWith) {
                     sequence.relativePath =
                         destinationPath(FileKind::Image, PathForm::Relative,
@@ -222,18 +222,18 @@ private:
     }
 
     void placeScene() {
-        const auto present = presentAt(textOr(job_.modifiedScenePath));
+        const auto present = presentAt(textOr(job_.paths.modifiedScenePath));
         if (!present || !sources().contains(*present)) {
             return;
         }
-        const std::string sceneName = textOr(job_.modifiedSceneName);
+        const std::string sceneName = textOr(job_.paths.modifiedSceneName);
         for (std::int32_t counter = 1;; ++counter) {
             const std::string name = destinationName(sceneName, counter);
-            const std::string path = textOr(job_.scenesDestDir) + "/" + name;
+            const std::string path = textOr(job_.paths.scenesDestDir) + "/" + name;
             const auto there = presentAt(path);
             if (!there || !sources().contains(*there)) {
-                job_.modifiedSceneName = name;
-                job_.modifiedScenePath = path;
+                job_.paths.modifiedSceneName = name;
+                job_.paths.modifiedScenePath = path;
                 return;
             }
         }

@@ -13,16 +13,16 @@ namespace exporter {
 std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
     // Without an export content directory no destination was derived: writing anything
     // would scatter files relative to wherever the host happens to run.
-    if (job.hasExportDir == 0) {
+    if (job.paths.hasExportDir == 0) {
         addNoExportDirectory(job);
         return 1;
     }
     removeStaleTemporaryFiles(job, planDestinations(job));
     createContentDirectories(job);
     stepMonitor(job, 1, "Exporting Image Files", "Processing");
-    exportImageFiles(job.imageSet, job);
+    exportImageFiles(job.catalog.imageSet, job);
     stepMonitor(job, 1, "Exporting Object Files", "Processing");
-    exportObjectFiles(job.objectSet, job.imageSet, job);
+    exportObjectFiles(job.catalog.objectSet, job.catalog.imageSet, job);
     stepMonitor(job, 1, "Exporting Scene File", "Processing");
     exportSceneFile(hostLocal, job);
     stepMonitor(job, 1, "Writing Log Files", "Processing");

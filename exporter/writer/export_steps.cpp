@@ -38,15 +38,15 @@ std::vector<const FileNode *> entriesToWrite(const FileSet &set) {
 } // namespace
 
 void createContentDirectories(ExportJob &job) {
-    const std::string &exportDir = textOr(job.exportDirEdit);
+    const std::string &exportDir = textOr(job.choices.exportDirEdit);
     platform::makeDirectories(exportDir);
-    if (job.projectNameEdit && !job.projectNameEdit->empty()) {
+    if (job.choices.projectNameEdit && !job.choices.projectNameEdit->empty()) {
         for (const char *top : {"scenes", "objects", "images", "logs"}) {
             platform::makeDirectory(exportDir + "/" + top);
         }
     }
-    for (const Text *folder :
-         {&job.scenesDestDir, &job.objectsDestDir, &job.imagesDestDir, &job.logsDestDir}) {
+    for (const Text *folder : {&job.paths.scenesDestDir, &job.paths.objectsDestDir,
+                               &job.paths.imagesDestDir, &job.paths.logsDestDir}) {
         platform::makeDirectory(textOr(*folder));
     }
 }
@@ -111,8 +111,8 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
 }
 
 std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
-    const std::string &outputPath = textOr(job.modifiedScenePath);
-    const WorkingCopy workingCopy(textOr(job.scenesDestDir));
+    const std::string &outputPath = textOr(job.paths.modifiedScenePath);
+    const WorkingCopy workingCopy(textOr(job.paths.scenesDestDir));
     if (!workingCopy.save(hostLocal)) {
         showErrorMessage("Unable to create temporary copy of scene", nullptr);
         // The exported scene is the destination that was not created: without an entry the
@@ -122,8 +122,8 @@ std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
     }
     // A working copy that cannot be read back leaves the tree without a scene, as a refused
     // save does.
-    if (rewriteSceneFile(workingCopy.path(), outputPath, job.objectSet, job.imageSet, job) !=
-        RewriteResult::Written) {
+    if (rewriteSceneFile(workingCopy.path(), outputPath, job.catalog.objectSet,
+                         job.catalog.imageSet, job) != RewriteResult::Written) {
         addWriteError(outputPath, job);
     }
     return 1;

@@ -11,8 +11,8 @@ namespace exporter {
 struct ExportJob;
 
 // Saves the host's scene into scratchFolder, rewrites it there against the job's object and
-// image sets (which fills job.pluginSet) and removes both files. False when the copy could not
-// be saved or read back.
+// image sets (which fills job.catalog.pluginSet) and removes both files. False when the copy could
+// not be saved or read back.
 bool collectScenePlugins(const HostLocal *hostLocal, std::string_view scratchFolder,
                          ExportJob &job);
 

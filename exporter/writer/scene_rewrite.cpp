@@ -37,7 +37,7 @@ std::vector<std::string_view> blankSeparatedTokens(std::string_view line) {
 void recordPlugin(std::string_view line, ExportJob &job) {
     const std::vector<std::string_view> tokens = blankSeparatedTokens(line);
     if (tokens.size() >= 4) {
-        insertPlugin(job.pluginSet, tokens[3], tokens[1]);
+        insertPlugin(job.catalog.pluginSet, tokens[3], tokens[1]);
     }
 }
 

@@ -9,8 +9,8 @@
 namespace exporter {
 
 void removeStaleTemporaryFiles(const ExportJob &job, const FolderListings &listed) {
-    for (const Text *folder :
-         {&job.scenesDestDir, &job.objectsDestDir, &job.imagesDestDir, &job.logsDestDir}) {
+    for (const Text *folder : {&job.paths.scenesDestDir, &job.paths.objectsDestDir,
+                               &job.paths.imagesDestDir, &job.paths.logsDestDir}) {
         const std::string path = textOr(*folder);
         if (path.empty()) {
             continue;

@@ -21,7 +21,7 @@ std::string relocatedSuffixedReference(std::string_view path, std::string_view s
     // frames know the reference that names them all in the export.
     if (suffix == SEQUENCE_SUFFIX) {
         const std::string listed = findSequenceRelativePath(
-            job.imageSequences, resolveSourcePath(FileKind::Image, path, job));
+            job.catalog.imageSequences, resolveSourcePath(FileKind::Image, path, job));
         if (!listed.empty()) {
             return listed + std::string(suffix);
         }

@@ -148,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::ofstream(folder.native("in.zob"), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     exporter::ExportJob job;
-    job.contentDir = "C:\\content";
-    job.imagesRelDir = "images/proj";
+    job.paths.contentDir = "C:\\content";
+    job.paths.imagesRelDir = "images/proj";
     std::vector<std::string> unrelocated;
     check(exporter::rewriteObjectFile(folder.host("in.zob"), folder.host("out.zob"), imageSet, job,
                                       unrelocated) == exporter::RewriteResult::Written);

@@ -34,11 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     exporter::moduleState() = exporter::ModuleState{};
     exporter::ExportJob job;
-    job.localExportDir = "Z:\\tmp";
-    job.exportDirEdit = "Z:\\tmp";
-    job.projectNameEdit = "change_me";
-    if (exporter::loadProfile(platform::toHostPath(profileFile()), job) != 1 || !job.login ||
-        !job.password || !job.siteHost || job.port == 0) {
+    job.choices.localExportDir = "Z:\\tmp";
+    job.choices.exportDirEdit = "Z:\\tmp";
+    job.choices.projectNameEdit = "change_me";
+    if (exporter::loadProfile(platform::toHostPath(profileFile()), job) != 1 ||
+        !job.choices.login || !job.choices.password || !job.choices.siteHost ||
+        job.choices.port == 0) {
         std::abort();
     }
     return 0;

@@ -30,7 +30,8 @@ bool makeWorkFolder() {
 }
 
 void listFile(exporter::ExportJob &job, exporter::FileKind kind, const std::string &reference) {
-    exporter::FileSet &set = kind == exporter::FileKind::Object ? job.objectSet : job.imageSet;
+    exporter::FileSet &set =
+        kind == exporter::FileKind::Object ? job.catalog.objectSet : job.catalog.imageSet;
     std::int32_t clash = 0;
     const std::string name = exporter::destinationName(reference, 0);
     exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job), name, name, clash,
@@ -48,14 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
 
     exporter::ExportJob job;
-    job.contentDir = folder;
-    job.objectsRelDir = "objects/proj";
-    job.imagesRelDir = "images/proj";
-    job.objectsDestDir = folder + "/objects/proj";
-    job.imagesDestDir = folder + "/images/proj";
+    job.paths.contentDir = folder;
+    job.paths.objectsRelDir = "objects/proj";
+    job.paths.imagesRelDir = "images/proj";
+    job.paths.objectsDestDir = folder + "/objects/proj";
+    job.paths.imagesDestDir = folder + "/images/proj";
     listFile(job, exporter::FileKind::Object, "Objects/car.dat");
     listFile(job, exporter::FileKind::Image, "Images/sky.tga");
-    exporter::rewriteSceneFile(workingCopy, folder + "/scene.zrs", job.objectSet, job.imageSet,
-                               job);
+    exporter::rewriteSceneFile(workingCopy, folder + "/scene.zrs", job.catalog.objectSet,
+                               job.catalog.imageSet, job);
     return 0;
 }

@@ -237,7 +237,8 @@ int runList(const std::vector<std::string> &words, Console console) {
         console.err << "zrhost list: " << *problem << '\n';
         return EXIT_FAILED;
     }
-    if (!exporter::collectScenePlugins(host.hostLocal(), exporter::textOr(job.tempDir), job)) {
+    if (!exporter::collectScenePlugins(host.hostLocal(), exporter::textOr(job.paths.tempDir),
+                                       job)) {
         console.err << "zrhost list: the scene's plug-ins cannot be listed: no copy of the scene "
                        "could be saved and read in "
                     << temp << '\n';
@@ -246,12 +247,13 @@ int runList(const std::vector<std::string> &words, Console console) {
 
     Listing listing;
     listing.scene = scenePath;
-    listing.exportedScene = platform::toNativePath(exporter::textOr(job.modifiedScenePath));
-    listing.objects = listedFiles(job.objectSet, exporter::FileKind::Object);
-    listing.images = listedFiles(job.imageSet, exporter::FileKind::Image);
-    exporter::forEachInOrder(job.pluginSet.get(), [&listing](const exporter::PluginNode &node) {
-        listing.plugins.emplace_back(node.name, node.description);
-    });
+    listing.exportedScene = platform::toNativePath(exporter::textOr(job.paths.modifiedScenePath));
+    listing.objects = listedFiles(job.catalog.objectSet, exporter::FileKind::Object);
+    listing.images = listedFiles(job.catalog.imageSet, exporter::FileKind::Image);
+    exporter::forEachInOrder(job.catalog.pluginSet.get(),
+                             [&listing](const exporter::PluginNode &node) {
+                                 listing.plugins.emplace_back(node.name, node.description);
+                             });
     if (arguments.has("--json")) {
         printJson(listing, console.out);
     } else {

@@ -54,8 +54,9 @@ std::optional<std::string> requesterPathProblem(const std::string &destinationHo
 }
 
 std::optional<std::string> destinationFolderProblem(const exporter::ExportJob &job) {
-    for (const exporter::Text *path : {&job.scenesDestDir, &job.objectsDestDir, &job.imagesDestDir,
-                                       &job.logsDestDir, &job.modifiedScenePath}) {
+    for (const exporter::Text *path :
+         {&job.paths.scenesDestDir, &job.paths.objectsDestDir, &job.paths.imagesDestDir,
+          &job.paths.logsDestDir, &job.paths.modifiedScenePath}) {
         if (!*path) {
             continue;
         }

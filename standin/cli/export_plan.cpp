@@ -16,22 +16,22 @@ namespace {
 // The job as the export panel leaves it when the user confirms: the profile's export folder
 // unless one is given, the project name as typed.
 void chooseDestinations(const PlanFolders &folders, exporter::ExportJob &job) {
-    exporter::loadProfile(exporter::textOr(job.profilePath), job);
+    exporter::loadProfile(exporter::textOr(job.paths.profilePath), job);
     if (folders.exportFolder) {
-        job.exportDirEdit = standin::hostPathOf(*folders.exportFolder);
+        job.choices.exportDirEdit = standin::hostPathOf(*folders.exportFolder);
     }
-    job.projectNameEdit =
+    job.choices.projectNameEdit =
         folders.project.empty() ? exporter::Text() : exporter::Text(folders.project);
     exporter::deriveDestinationFolders(job);
 }
 
 void scan(exporter::ExportJob &job) {
     constexpr std::int32_t FILE_LIST_STEPS = 4;
-    job.monitor = job.monitorServices->monitorOpen(
+    job.run.monitor = job.run.monitorServices->monitorOpen(
         FILE_LIST_STEPS, -1, -1, 0, "Generating File List", "Initialization", "Processing");
     exporter::buildFileLists(job);
-    job.monitorServices->monitorClose(job.monitor);
-    job.monitor = nullptr;
+    job.run.monitorServices->monitorClose(job.run.monitor);
+    job.run.monitor = nullptr;
     exporter::planDestinations(job);
 }
 
@@ -54,7 +54,7 @@ std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanF
         return "the scene cannot be prepared for export";
     }
     chooseDestinations(folders, job_);
-    if (job_.hasExportDir == 0) {
+    if (job_.paths.hasExportDir == 0) {
         return "no export folder: give one with --to";
     }
     scan(job_);

@@ -83,7 +83,7 @@ ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::F
 ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
     for (const auto kind : {exporter::FileKind::Object, exporter::FileKind::Image}) {
         const exporter::FileSet &set =
-            kind == exporter::FileKind::Object ? plan.objectSet : plan.imageSet;
+            kind == exporter::FileKind::Object ? plan.catalog.objectSet : plan.catalog.imageSet;
         exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
             if (node.isNullObject == 1) {
                 ++nullObjects_;
@@ -94,9 +94,9 @@ ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
             }
         });
     }
-    scene_ = watch(exporter::textOr(plan.modifiedScenePath), exporter::FileKind::Object);
-    errInfoLog_ =
-        watch(exporter::textOr(plan.logsDestDir) + "/err_info.log", exporter::FileKind::Object);
+    scene_ = watch(exporter::textOr(plan.paths.modifiedScenePath), exporter::FileKind::Object);
+    errInfoLog_ = watch(exporter::textOr(plan.paths.logsDestDir) + "/err_info.log",
+                        exporter::FileKind::Object);
 }
 
 ExportSummary ExportWatch::summarize(double seconds) const {

@@ -191,32 +191,32 @@ TEST_F(DriverTest, NoSceneAbortsBeforeTheProfileAndThePanel) {
 
 TEST_F(DriverTest, PreparationFillsTheJobFromTheHost) {
     exporter::ExportJob job;
-    job.projectName = "left over";
+    job.choices.projectName = "left over";
     job.errors.push_back({});
     ASSERT_EQ(exporter::prepareExportJob(host->lookupFunction(), job), 1);
-    EXPECT_EQ(job.panelServices, toolkit->services());
-    EXPECT_NE(job.monitorServices, nullptr);
-    EXPECT_EQ(job.sceneName, "shot.zrs");
-    EXPECT_EQ(job.modifiedSceneName, "shot.zrs");
-    EXPECT_EQ(job.firstFrame, 1);
-    EXPECT_EQ(job.lastFrame, 3);
-    EXPECT_EQ(job.frameStep, 1);
-    EXPECT_EQ(job.installDir, folder_.host("inst"));
-    EXPECT_EQ(job.contentDir, folder_.host("content"));
-    EXPECT_EQ(job.tempDir, folder_.host("tmp"));
-    EXPECT_EQ(job.localExportDir, folder_.host("tmp"));
-    EXPECT_EQ(job.exportDirEdit, folder_.host("tmp"));
-    EXPECT_EQ(job.projectNameEdit, "change_me");
-    EXPECT_EQ(job.profilePath, folder_.host("inst") + "/exporter.cfg");
-    EXPECT_FALSE(job.projectName);
+    EXPECT_EQ(job.run.panelServices, toolkit->services());
+    EXPECT_NE(job.run.monitorServices, nullptr);
+    EXPECT_EQ(job.paths.sceneName, "shot.zrs");
+    EXPECT_EQ(job.paths.modifiedSceneName, "shot.zrs");
+    EXPECT_EQ(job.catalog.firstFrame, 1);
+    EXPECT_EQ(job.catalog.lastFrame, 3);
+    EXPECT_EQ(job.catalog.frameStep, 1);
+    EXPECT_EQ(job.paths.installDir, folder_.host("inst"));
+    EXPECT_EQ(job.paths.contentDir, folder_.host("content"));
+    EXPECT_EQ(job.paths.tempDir, folder_.host("tmp"));
+    EXPECT_EQ(job.choices.localExportDir, folder_.host("tmp"));
+    EXPECT_EQ(job.choices.exportDirEdit, folder_.host("tmp"));
+    EXPECT_EQ(job.choices.projectNameEdit, "change_me");
+    EXPECT_EQ(job.paths.profilePath, folder_.host("inst") + "/exporter.cfg");
+    EXPECT_FALSE(job.choices.projectName);
     EXPECT_EQ(job.errorCount(), 0);
-    EXPECT_EQ(job.profileVersion, 1);
-    EXPECT_EQ(job.port, 21);
-    EXPECT_EQ(job.portEdit, 0);
-    EXPECT_EQ(job.totalSteps, 1);
-    EXPECT_EQ(job.hasExportDir, 0);
+    EXPECT_EQ(job.choices.profileVersion, 1);
+    EXPECT_EQ(job.choices.port, 21);
+    EXPECT_EQ(job.choices.portEdit, 0);
+    EXPECT_EQ(job.run.totalSteps, 1);
+    EXPECT_EQ(job.paths.hasExportDir, 0);
     EXPECT_EQ(exporter::releaseExportJob(job), 1);
-    EXPECT_FALSE(job.sceneName);
+    EXPECT_FALSE(job.paths.sceneName);
 }
 
 TEST_F(DriverTest, ConfirmedRunOfAnEmptySceneRunsBothMonitors) {

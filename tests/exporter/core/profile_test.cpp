@@ -24,9 +24,9 @@ constexpr const char *TEMP_DIR = "Z:\\tmp";
 // A job as the preparation leaves it before the profile is read.
 ExportJob preparedJob() {
     ExportJob job;
-    job.localExportDir = TEMP_DIR;
-    job.exportDirEdit = TEMP_DIR;
-    job.projectNameEdit = "change_me";
+    job.choices.localExportDir = TEMP_DIR;
+    job.choices.exportDirEdit = TEMP_DIR;
+    job.choices.projectNameEdit = "change_me";
     return job;
 }
 
@@ -50,14 +50,14 @@ protected:
 
 TEST_F(ProfileTest, NoFileGivesTheDefaults) {
     const ExportJob job = loadedFromFile();
-    EXPECT_EQ(job.exportDirEdit, TEMP_DIR);
-    EXPECT_EQ(job.projectNameEdit, "change_me");
-    EXPECT_FALSE(job.projectName);
-    EXPECT_EQ(job.loginEdit, "no_login");
-    EXPECT_EQ(job.passwordEdit, "blank_creds");
-    EXPECT_EQ(job.siteHostEdit, exporter::DEFAULT_SITE_HOST);
-    EXPECT_EQ(job.portEdit, 21);
-    EXPECT_EQ(job.profileVersion, 1);
+    EXPECT_EQ(job.choices.exportDirEdit, TEMP_DIR);
+    EXPECT_EQ(job.choices.projectNameEdit, "change_me");
+    EXPECT_FALSE(job.choices.projectName);
+    EXPECT_EQ(job.choices.loginEdit, "no_login");
+    EXPECT_EQ(job.choices.passwordEdit, "blank_creds");
+    EXPECT_EQ(job.choices.siteHostEdit, exporter::DEFAULT_SITE_HOST);
+    EXPECT_EQ(job.choices.portEdit, 21);
+    EXPECT_EQ(job.choices.profileVersion, 1);
     EXPECT_EQ(exporter::moduleState().chosenBefore, 0);
 }
 
@@ -81,8 +81,9 @@ TEST_F(ProfileTest, AProfileThatIsNoRegularFileGivesTheDefaults) {
         const std::optional<int> defaults = testsupport::runTimeBounded([&] {
             ExportJob job = preparedJob();
             exporter::loadProfile(path(), job);
-            return job.exportDirEdit == TEMP_DIR && job.projectNameEdit == "change_me" &&
-                           job.loginEdit == "no_login" && job.portEdit == 21
+            return job.choices.exportDirEdit == TEMP_DIR &&
+                           job.choices.projectNameEdit == "change_me" &&
+                           job.choices.loginEdit == "no_login" && job.choices.portEdit == 21
                        ? 1
                        : 0;
         });
@@ -95,51 +96,51 @@ TEST_F(ProfileTest, LinesSetFieldsAsTheFileFormatSays) {
     struct Case {
         const char *label;
         std::string file;
-        exporter::Text ExportJob::*field;
+        exporter::Text exporter::UserChoices::*field;
         exporter::Text expected;
     };
     const std::vector<Case> cases = {
-        {"login after an empty field", "login,,x\r\n", &ExportJob::loginEdit, "x"},
-        {"value cut at the next comma", "local_export,C:\\a,b,noop\n", &ExportJob::exportDirEdit,
+        {"login after an empty field", "login,,x\r\n", &exporter::UserChoices::loginEdit, "x"},
+        {"value cut at the next comma", "local_export,C:\\a,b,noop\n", &exporter::UserChoices::exportDirEdit,
          "C:\\a"},
-        {"line end before the value ends it", "login,\r\n", &ExportJob::loginEdit, ""},
-        {"last line without a value", "login,", &ExportJob::loginEdit, "no_login"},
-        {"key only", "login\n", &ExportJob::loginEdit, "no_login"},
-        {"leading commas skipped", ",,,url,site.example.org,noop\n", &ExportJob::siteHostEdit,
+        {"line end before the value ends it", "login,\r\n", &exporter::UserChoices::loginEdit, ""},
+        {"last line without a value", "login,", &exporter::UserChoices::loginEdit, "no_login"},
+        {"key only", "login\n", &exporter::UserChoices::loginEdit, "no_login"},
+        {"leading commas skipped", ",,,url,site.example.org,noop\n", &exporter::UserChoices::siteHostEdit,
          "site.example.org"},
-        {"keys are case-sensitive", "LOGIN,me,noop\n", &ExportJob::loginEdit, "no_login"},
-        {"later line wins", "project,one,noop\nproject,two,noop\n", &ExportJob::projectNameEdit,
+        {"keys are case-sensitive", "LOGIN,me,noop\n", &exporter::UserChoices::loginEdit, "no_login"},
+        {"later line wins", "project,one,noop\nproject,two,noop\n", &exporter::UserChoices::projectNameEdit,
          "two"},
-        {"blanks kept", "project,My Shot,noop\r\n", &ExportJob::projectNameEdit, "My Shot"},
-        {"password read", "password,secret,noop\n", &ExportJob::passwordEdit, "secret"},
+        {"blanks kept", "project,My Shot,noop\r\n", &exporter::UserChoices::projectNameEdit, "My Shot"},
+        {"password read", "password,secret,noop\n", &exporter::UserChoices::passwordEdit, "secret"},
         {"long line: the first piece is a line", "project," + longName + "login,joe,noop\n",
-         &ExportJob::projectNameEdit, longName},
+         &exporter::UserChoices::projectNameEdit, longName},
         {"long line: the second piece is a line", "project," + longName + "login,joe,noop\n",
-         &ExportJob::loginEdit, "joe"},
+         &exporter::UserChoices::loginEdit, "joe"},
         {"long line: the line end alone in the second piece",
-         "login," + std::string(505, 'q') + "\nproject,after,noop\n", &ExportJob::loginEdit,
+         "login," + std::string(505, 'q') + "\nproject,after,noop\n", &exporter::UserChoices::loginEdit,
          std::string(505, 'q')},
-        {"escapes decoded", "project,a%2Cb%0Ac%0Dd%25e,noop\n", &ExportJob::projectNameEdit,
+        {"escapes decoded", "project,a%2Cb%0Ac%0Dd%25e,noop\n", &exporter::UserChoices::projectNameEdit,
          "a,b\nc\rd%e"},
-        {"escapes in lower case", "project,a%2cb,noop\n", &ExportJob::projectNameEdit, "a,b"},
+        {"escapes in lower case", "project,a%2cb,noop\n", &exporter::UserChoices::projectNameEdit, "a,b"},
         {"the export folder decoded", "local_export,C:\\100%25 done%2C v2,noop\n",
-         &ExportJob::exportDirEdit, "C:\\100% done, v2"},
-        {"a login taken as it stands", "login,100%25done,noop\n", &ExportJob::loginEdit,
+         &exporter::UserChoices::exportDirEdit, "C:\\100% done, v2"},
+        {"a login taken as it stands", "login,100%25done,noop\n", &exporter::UserChoices::loginEdit,
          "100%25done"},
-        {"a password taken as it stands", "password,p%2Cq%0A,noop\n", &ExportJob::passwordEdit,
+        {"a password taken as it stands", "password,p%2Cq%0A,noop\n", &exporter::UserChoices::passwordEdit,
          "p%2Cq%0A"},
-        {"a site taken as it stands", "url,a%25b,noop\n", &ExportJob::siteHostEdit, "a%25b"},
-        {"other percent signs kept", "project,50%20off%,noop\n", &ExportJob::projectNameEdit,
+        {"a site taken as it stands", "url,a%25b,noop\n", &exporter::UserChoices::siteHostEdit, "a%25b"},
+        {"other percent signs kept", "project,50%20off%,noop\n", &exporter::UserChoices::projectNameEdit,
          "50%20off%"},
         {"a NUL ends the value", std::string("local_export,C:\\a\0b,noop\n", 25),
-         &ExportJob::exportDirEdit, "C:\\a"},
+         &exporter::UserChoices::exportDirEdit, "C:\\a"},
         {"a NUL in the key ends the line", std::string("project\0x,y,noop\n", 17),
-         &ExportJob::projectNameEdit, "change_me"},
+         &exporter::UserChoices::projectNameEdit, "change_me"},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
         const ExportJob job = loaded(row.file);
-        EXPECT_EQ(job.*row.field, row.expected);
+        EXPECT_EQ(job.choices.*row.field, row.expected);
     }
 }
 
@@ -163,9 +164,9 @@ TEST_F(ProfileTest, NumbersReadFromTheStartOfTheValue) {
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
         const ExportJob job = loaded(row.file);
-        EXPECT_EQ(job.portEdit, row.port);
-        EXPECT_EQ(job.port, row.port);
-        EXPECT_EQ(job.profileVersion, row.version);
+        EXPECT_EQ(job.choices.portEdit, row.port);
+        EXPECT_EQ(job.choices.port, row.port);
+        EXPECT_EQ(job.choices.profileVersion, row.version);
     }
 }
 
@@ -178,19 +179,19 @@ TEST_F(ProfileTest, AnExportDirectoryMarksTheDirectoryAsChosen) {
 
 TEST_F(ProfileTest, SaveWritesExactlyTheFourLines) {
     ExportJob job = loaded("version,7,noop\nlogin,me,noop\npassword,secret,noop\nport,99\n");
-    job.exportDirEdit = "D:\\out";
-    job.projectNameEdit = "My Shot";
+    job.choices.exportDirEdit = "D:\\out";
+    job.choices.projectNameEdit = "My Shot";
     ASSERT_EQ(exporter::saveProfile(path(), job), 1);
     EXPECT_EQ(folder_.read("exporter.cfg"), "version,2,noop\r\n"
                                             "version,1,noop\r\n"
                                             "local_export,D:\\out,noop\r\n"
                                             "project,My Shot,noop\r\n");
-    EXPECT_EQ(job.profileVersion, 1);
+    EXPECT_EQ(job.choices.profileVersion, 1);
 
     const ExportJob reread = loadedFromFile();
-    EXPECT_EQ(reread.profileVersion, 1);
-    EXPECT_EQ(reread.exportDirEdit, "D:\\out");
-    EXPECT_EQ(reread.passwordEdit, "blank_creds");
+    EXPECT_EQ(reread.choices.profileVersion, 1);
+    EXPECT_EQ(reread.choices.exportDirEdit, "D:\\out");
+    EXPECT_EQ(reread.choices.passwordEdit, "blank_creds");
 }
 
 TEST_F(ProfileTest, NamesAndFoldersSurviveTheRoundTrip) {
@@ -210,16 +211,16 @@ TEST_F(ProfileTest, NamesAndFoldersSurviveTheRoundTrip) {
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
         ExportJob job = preparedJob();
-        job.exportDirEdit = row.value;
-        job.projectNameEdit = row.value;
+        job.choices.exportDirEdit = row.value;
+        job.choices.projectNameEdit = row.value;
         ASSERT_EQ(exporter::saveProfile(path(), job), 1);
         EXPECT_EQ(folder_.read("exporter.cfg"), "version,2,noop\r\nversion,1,noop\r\n"
                                                 "local_export," +
                                                     row.saved + ",noop\r\nproject," + row.saved +
                                                     ",noop\r\n");
         const ExportJob reread = loadedFromFile();
-        EXPECT_EQ(reread.exportDirEdit, row.value);
-        EXPECT_EQ(reread.projectNameEdit, row.value);
+        EXPECT_EQ(reread.choices.exportDirEdit, row.value);
+        EXPECT_EQ(reread.choices.projectNameEdit, row.value);
     }
 }
 
@@ -228,25 +229,25 @@ TEST_F(ProfileTest, AValueTooLongForOnePieceIsSavedAsItIs) {
     // read as a line of its own.
     const std::string kept(503, 'p');
     ExportJob job = preparedJob();
-    job.projectNameEdit = kept + ",rest";
+    job.choices.projectNameEdit = kept + ",rest";
     ASSERT_EQ(exporter::saveProfile(path(), job), 1);
     EXPECT_EQ(folder_.read("exporter.cfg"),
               "version,2,noop\r\nversion,1,noop\r\nlocal_export,Z:\\tmp,noop\r\nproject," + kept +
                   ",rest,noop\r\n");
-    EXPECT_EQ(loadedFromFile().projectNameEdit, kept);
+    EXPECT_EQ(loadedFromFile().choices.projectNameEdit, kept);
 }
 
 TEST_F(ProfileTest, EmptyWorkingValuesKeepTheStoredOnes) {
     ExportJob job = loaded("local_export,D:\\kept,noop\nproject,kept,noop\n");
-    job.exportDirEdit = "";
-    job.projectNameEdit.reset();
+    job.choices.exportDirEdit = "";
+    job.choices.projectNameEdit.reset();
     ASSERT_EQ(exporter::saveProfile(path(), job), 1);
     EXPECT_EQ(folder_.read("exporter.cfg"),
               "version,2,noop\r\nversion,1,noop\r\nlocal_export,D:\\kept,noop\r\n"
               "project,kept,noop\r\n");
 
     ExportJob fresh = preparedJob();
-    fresh.projectNameEdit.reset();
+    fresh.choices.projectNameEdit.reset();
     ASSERT_EQ(exporter::saveProfile(path(), fresh), 1);
     EXPECT_EQ(folder_.read("exporter.cfg"),
               "version,2,noop\r\nversion,1,noop\r\nlocal_export,Z:\\tmp,noop\r\n");

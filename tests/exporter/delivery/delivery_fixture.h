@@ -107,20 +107,20 @@ protected:
         recordedMessages = &messages;
         recordedSteps = &steps;
         exporter::moduleState().services.messages = &RECORDING_MESSAGES;
-        job.monitorServices = &RECORDING_MONITOR;
-        job.deliveryMonitor = reinterpret_cast<MonitorHandle>(0x5157);
-        job.siteHostEdit = "";
-        job.loginEdit = "renderer";
-        job.passwordEdit = "s3cret-pw";
-        job.portEdit = 2121;
-        job.firstFrame = 1;
-        job.lastFrame = 60;
-        job.modifiedScenePath = hostPath("scenes\\shot.zsc");
-        job.modHistLogPath = hostPath("logs\\mod_hist.log");
-        job.pluginsLogPath = hostPath("logs\\plugins.log");
-        job.errInfoLogPath = hostPath("logs\\err_info.log");
-        job.jobParamPath = hostPath("logs\\joblog");
-        job.jobPagePath = hostPath("logs\\joblog.html");
+        job.run.monitorServices = &RECORDING_MONITOR;
+        job.run.deliveryMonitor = reinterpret_cast<MonitorHandle>(0x5157);
+        job.choices.siteHostEdit = "";
+        job.choices.loginEdit = "renderer";
+        job.choices.passwordEdit = "s3cret-pw";
+        job.choices.portEdit = 2121;
+        job.catalog.firstFrame = 1;
+        job.catalog.lastFrame = 60;
+        job.paths.modifiedScenePath = hostPath("scenes\\shot.zsc");
+        job.paths.modHistLogPath = hostPath("logs\\mod_hist.log");
+        job.paths.pluginsLogPath = hostPath("logs\\plugins.log");
+        job.paths.errInfoLogPath = hostPath("logs\\err_info.log");
+        job.paths.jobParamPath = hostPath("logs\\joblog");
+        job.paths.jobPagePath = hostPath("logs\\joblog.html");
         for (const char *file :
              {"scenes/shot.zsc", "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}) {
             writeBytes(file, "x");

@@ -12,11 +12,11 @@ class DeliveryTest : public DeliveryFixture {
 protected:
     // Two images, two objects with a null object between them: every file present.
     void fillSets() {
-        addFile(job.imageSet, "images\\sky.tga", OnDisk::Present);
-        addFile(job.imageSet, "images\\clouds001.tga", OnDisk::Present);
-        addFile(job.objectSet, "objects\\table.zrob", OnDisk::Present);
-        addFile(job.objectSet, "objects\\marker", OnDisk::NullObject);
-        addFile(job.objectSet, "objects\\chair.zrob", OnDisk::Present);
+        addFile(job.catalog.imageSet, "images\\sky.tga", OnDisk::Present);
+        addFile(job.catalog.imageSet, "images\\clouds001.tga", OnDisk::Present);
+        addFile(job.catalog.objectSet, "objects\\table.zrob", OnDisk::Present);
+        addFile(job.catalog.objectSet, "objects\\marker", OnDisk::NullObject);
+        addFile(job.catalog.objectSet, "objects\\chair.zrob", OnDisk::Present);
     }
 
     Call upload(std::string_view relative) const {
@@ -46,14 +46,14 @@ protected:
 
 TEST_F(DeliveryTest, ModuleTransportStopsAtTheLogin) {
     fillSets();
-    job.uploadDir = "left from before";
+    job.paths.uploadDir = "left from before";
     EXPECT_EQ(exporter::runDelivery(job, exporter::moduleTransport()), 0);
     EXPECT_EQ(messages,
               (Calls{{"error Zerith Scene Export - v1.2 / Failed to login to Cirrant server"},
                      unableToUpload}));
     EXPECT_EQ(steps, loginSteps);
-    EXPECT_EQ(job.sessionId, 0);
-    EXPECT_EQ(job.uploadDir, "");
+    EXPECT_EQ(job.paths.sessionId, 0);
+    EXPECT_EQ(job.paths.uploadDir, "");
     EXPECT_FALSE(exists("logs/joblog"));
     EXPECT_FALSE(exists("logs/joblog.html"));
 }
@@ -71,7 +71,7 @@ TEST_F(DeliveryTest, SiteUrl) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        job.siteHostEdit = c.siteHost;
+        job.choices.siteHostEdit = c.siteHost;
         EXPECT_EQ(exporter::siteUrl(job), c.url);
         RecordingTransport transport;
         bool started = false;
@@ -88,8 +88,8 @@ TEST_F(DeliveryTest, TransportThatAcceptsEverything) {
     EXPECT_EQ(exporter::runDelivery(job, transport), 1);
 
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(job.sessionId, 7);
-    EXPECT_EQ(job.uploadDir, "/jobs/42");
+    EXPECT_EQ(job.paths.sessionId, 7);
+    EXPECT_EQ(job.paths.uploadDir, "/jobs/42");
     Calls expectedSteps = loginSteps;
     for (const Call &more : Calls{
              {"1 Creating Job Parameters | Processing"},
@@ -202,13 +202,13 @@ TEST_F(DeliveryTest, FailingStepReportsAndStillShutsDownAStartedConnection) {
 }
 
 TEST_F(DeliveryTest, MissingOrRefusedFilesDoNotStopTheRestOfTheirSet) {
-    addFile(job.imageSet, "images\\a.tga", OnDisk::Present);
-    addFile(job.imageSet, "images\\b.tga", OnDisk::Missing);
-    addFile(job.imageSet, "images\\c.tga", OnDisk::Present);
-    addFile(job.objectSet, "objects\\m.zrob", OnDisk::Present);
-    addFile(job.objectSet, "objects\\d.zrob", OnDisk::Present);
-    addFile(job.objectSet, "objects\\k", OnDisk::NullObject);
-    addFile(job.objectSet, "objects\\x.zrob", OnDisk::Present);
+    addFile(job.catalog.imageSet, "images\\a.tga", OnDisk::Present);
+    addFile(job.catalog.imageSet, "images\\b.tga", OnDisk::Missing);
+    addFile(job.catalog.imageSet, "images\\c.tga", OnDisk::Present);
+    addFile(job.catalog.objectSet, "objects\\m.zrob", OnDisk::Present);
+    addFile(job.catalog.objectSet, "objects\\d.zrob", OnDisk::Present);
+    addFile(job.catalog.objectSet, "objects\\k", OnDisk::NullObject);
+    addFile(job.catalog.objectSet, "objects\\x.zrob", OnDisk::Present);
     RecordingTransport transport;
     transport.refused = {hostPath("objects\\d.zrob")};
 

@@ -34,7 +34,7 @@ std::string expectedPage(const std::string &address) {
 
 TEST_F(JobFilesTest, FramesOneToSixtyByteForByte) {
     writeBytes("logs/joblog", "an older, longer job parameter file that is replaced");
-    job.uploadDir = "https://render.example.com/up/job_42?user=7";
+    job.paths.uploadDir = "https://render.example.com/up/job_42?user=7";
     EXPECT_EQ(exporter::writeJobFiles(job), 1);
     EXPECT_EQ(readBytes("logs/joblog"), expectedParameterFile);
     EXPECT_EQ(readBytes("logs/joblog.html"),
@@ -45,7 +45,7 @@ TEST_F(JobFilesTest, FramesOneToSixtyByteForByte) {
 TEST_F(JobFilesTest, EmptyUploadDirStillGivesTheLinkText) {
     for (const exporter::Text &uploadDir : {exporter::Text{}, exporter::Text{""}}) {
         SCOPED_TRACE(uploadDir ? "empty text" : "none");
-        job.uploadDir = uploadDir;
+        job.paths.uploadDir = uploadDir;
         EXPECT_EQ(exporter::writeJobFiles(job), 1);
         EXPECT_EQ(readBytes("logs/joblog.html"), expectedPage(""));
     }
@@ -70,7 +70,7 @@ TEST_F(JobFilesTest, LinkAddressCharactersThatWouldBreakItAreReferences) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(exporter::linkAddress(c.uploadDir), c.address);
     }
-    job.uploadDir = "/a b>c";
+    job.paths.uploadDir = "/a b>c";
     EXPECT_EQ(exporter::writeJobFiles(job), 1);
     EXPECT_EQ(readBytes("logs/joblog.html"), expectedPage("/a&#32;b&#62;c"));
 }

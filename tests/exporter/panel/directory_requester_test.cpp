@@ -20,7 +20,7 @@ protected:
         ControlDesc desc{};
         desc.type = VAL_STRING;
         desc.shape.string.width = 32;
-        rig_.job.contentPathInfo =
+        controls_.contentPathInfo =
             services->addControl(panel_, ZR_INFO_CONTROL, &desc, CONTENT_PATH_LABEL);
         rig_.toolkit.clearCalls();
     }
@@ -37,6 +37,7 @@ protected:
     }
 
     PanelRig rig_;
+    exporter::ExportPanelControls controls_{rig_.job};
     PanelRecord *panel_ = nullptr;
 };
 
@@ -72,10 +73,10 @@ TEST_F(RequesterTest, AnswersBecomeTheExportDirectory) {
         SCOPED_TRACE(row.label);
         rig_.toolkit.clearCalls();
         exporter::moduleState().chosenBefore = 0;
-        rig_.job.exportDirEdit = "Z:\\prev";
+        rig_.job.choices.exportDirEdit = "Z:\\prev";
         rig_.host.queueFileRequest(row.answer);
-        EXPECT_EQ(chooseContentDirectory(nullptr, rig_.job), row.result);
-        EXPECT_EQ(rig_.job.exportDirEdit, row.exportDir);
+        EXPECT_EQ(chooseContentDirectory(nullptr, controls_), row.result);
+        EXPECT_EQ(rig_.job.choices.exportDirEdit, row.exportDir);
         EXPECT_EQ(displayed(), row.displayed);
         EXPECT_EQ(exporter::moduleState().requesterBusy, 0);
     }
@@ -88,10 +89,10 @@ TEST_F(RequesterTest, AnswersBecomeTheExportDirectory) {
 TEST_F(RequesterTest, LaterRequestersOpenWhereTheUserChoseBefore) {
     rig_.host.queueFileRequest(standin::FileRequestAnswer::choose("D:\\first"));
     rig_.host.queueFileRequest(standin::FileRequestAnswer::cancel());
-    EXPECT_EQ(chooseContentDirectory(nullptr, rig_.job), 1);
+    EXPECT_EQ(chooseContentDirectory(nullptr, controls_), 1);
     // Cancelling the second shows the unchanged choice again.
-    EXPECT_EQ(chooseContentDirectory(nullptr, rig_.job), 1);
-    EXPECT_EQ(rig_.job.exportDirEdit, "D:\\first");
+    EXPECT_EQ(chooseContentDirectory(nullptr, controls_), 1);
+    EXPECT_EQ(rig_.job.choices.exportDirEdit, "D:\\first");
     EXPECT_EQ(displayed(), (std::vector<std::string>{"D:\\first", "D:\\first"}));
     ASSERT_EQ(rig_.host.fileRequests().size(), 2u);
     EXPECT_EQ(rig_.host.fileRequests()[1].path, "D:\\first");
@@ -110,10 +111,10 @@ TEST_F(RequesterTest, StartFolderFallsBackToTheHostAndThenToAFixedOne) {
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
-        rig_.job.tempDir.reset();
+        rig_.job.paths.tempDir.reset();
         rig_.host.setDirectory("Temp", row.hostTemp);
         rig_.host.queueFileRequest(standin::FileRequestAnswer::cancel());
-        EXPECT_EQ(chooseContentDirectory(nullptr, rig_.job), 0);
+        EXPECT_EQ(chooseContentDirectory(nullptr, controls_), 0);
         EXPECT_EQ(rig_.host.fileRequests().back().path, row.start);
     }
 }
@@ -121,9 +122,9 @@ TEST_F(RequesterTest, StartFolderFallsBackToTheHostAndThenToAFixedOne) {
 TEST_F(RequesterTest, SecondPressWhileOpenOpensNoSecondRequester) {
     std::int32_t secondResult = -1;
     standin::FileRequestAnswer answer = standin::FileRequestAnswer::choose("D:\\out");
-    answer.whileOpen = [&] { secondResult = chooseContentDirectory(nullptr, rig_.job); };
+    answer.whileOpen = [&] { secondResult = chooseContentDirectory(nullptr, controls_); };
     rig_.host.queueFileRequest(answer);
-    EXPECT_EQ(chooseContentDirectory(nullptr, rig_.job), 1);
+    EXPECT_EQ(chooseContentDirectory(nullptr, controls_), 1);
     EXPECT_EQ(secondResult, 1);
     EXPECT_EQ(rig_.host.fileRequests().size(), 1u);
     EXPECT_EQ(displayed(), (std::vector<std::string>{"D:\\out"}));
@@ -134,7 +135,7 @@ TEST_F(RequesterTest, PressingChangeOnThePanelShowsTheChoice) {
     ASSERT_EQ(rig_.run({standin::UserAction::press(CHANGE_LABEL), standin::UserAction::confirm()}),
               1);
     EXPECT_EQ(rig_.control(CONTENT_PATH_LABEL).text, "D:\\out");
-    EXPECT_EQ(rig_.job.scenesDestDir, "D:\\out/scenes/change_me");
+    EXPECT_EQ(rig_.job.paths.scenesDestDir, "D:\\out/scenes/change_me");
 }
 
 } // namespace

@@ -79,12 +79,14 @@ TEST(ExportPanelTest, AddsTheControlsWithTheirDescriptorsAndValues) {
     EXPECT_EQ(rig.control(PASSWORD_LABEL).text, "pw");
 
     const auto lookupData = reinterpret_cast<std::intptr_t>(rig.host.lookupFunction());
-    const auto jobData = reinterpret_cast<std::intptr_t>(&rig.job);
-    EXPECT_EQ(rig.control(CHANGE_LABEL).userData, jobData);
-    EXPECT_EQ(rig.control(DELIVERY_LABEL).userData, jobData);
+    // The panel's own record of its controls and job, shared by its handlers.
+    const std::intptr_t panelData = panel.userData;
+    EXPECT_NE(panelData, 0);
+    EXPECT_NE(panelData, lookupData);
+    EXPECT_EQ(rig.control(CHANGE_LABEL).userData, panelData);
+    EXPECT_EQ(rig.control(DELIVERY_LABEL).userData, panelData);
     EXPECT_EQ(rig.control("About").userData, lookupData);
     EXPECT_EQ(rig.control("Help").userData, lookupData);
-    EXPECT_EQ(panel.userData, jobData);
     EXPECT_NE(panel.drawHandler, 0);
 
     // User data before the handler, for every control that has both.
@@ -192,7 +194,7 @@ TEST(ExportPanelTest, KeepsTheDeliverySectionDisabledAndHidden) {
         std::string(LOGIN_LABEL) + " DM_HIDE",        std::string(PASSWORD_LABEL) + " DM_HIDE",
         std::string(PORT_LABEL) + " DM_HIDE"};
     EXPECT_EQ(draws, expected);
-    EXPECT_EQ(rig.job.deliveryEnabled, 0);
+    EXPECT_EQ(rig.job.choices.deliveryEnabled, 0);
 }
 
 TEST(ExportPanelTest, DrawsTwoSeparatorsAcrossThePanel) {
@@ -260,9 +262,9 @@ TEST(ExportPanelTest, CancelReadsNothingBack) {
     PanelRig rig;
     EXPECT_EQ(rig.run({UserAction::type(PROJECT_LABEL, "typed"), UserAction::cancel()}),
               exporter::FAILED_STATUS);
-    EXPECT_EQ(rig.job.projectNameEdit, "change_me");
-    EXPECT_EQ(rig.job.hasExportDir, 0);
-    EXPECT_FALSE(rig.job.scenesDestDir);
+    EXPECT_EQ(rig.job.choices.projectNameEdit, "change_me");
+    EXPECT_EQ(rig.job.paths.hasExportDir, 0);
+    EXPECT_FALSE(rig.job.paths.scenesDestDir);
     EXPECT_TRUE(rig.toolkit.panel(rig.panelId()).destroyed);
     EXPECT_TRUE(rig.host.messages().empty());
 }
@@ -300,33 +302,33 @@ TEST(ExportPanelTest, DerivesTheDestinationPaths) {
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
         PanelRig rig;
-        rig.job.exportDirEdit = row.exportDir;
+        rig.job.choices.exportDirEdit = row.exportDir;
         EXPECT_EQ(
             rig.run({UserAction::type(PROJECT_LABEL, row.projectName), UserAction::confirm()}), 1);
         const ExportJob &job = rig.job;
-        EXPECT_EQ(job.projectNameEdit, row.projectNameEdit);
-        EXPECT_EQ(job.scenesDestDir, row.scenesDestDir);
-        EXPECT_EQ(job.objectsRelDir, row.objectsRelDir);
-        EXPECT_EQ(job.hasExportDir, row.scenesDestDir ? 1 : 0);
+        EXPECT_EQ(job.choices.projectNameEdit, row.projectNameEdit);
+        EXPECT_EQ(job.paths.scenesDestDir, row.scenesDestDir);
+        EXPECT_EQ(job.paths.objectsRelDir, row.objectsRelDir);
+        EXPECT_EQ(job.paths.hasExportDir, row.scenesDestDir ? 1 : 0);
         EXPECT_TRUE(rig.host.messages().empty());
     }
 }
 
 TEST(ExportPanelTest, DerivesEveryPathFromTheSameFolders) {
     PanelRig rig;
-    rig.job.exportDirEdit = "D:\\out\\";
+    rig.job.choices.exportDirEdit = "D:\\out\\";
     ASSERT_EQ(rig.run({UserAction::type(PROJECT_LABEL, "My Shot"), UserAction::confirm()}), 1);
     const ExportJob &job = rig.job;
-    EXPECT_EQ(job.exportDirEdit, "D:\\out");
-    EXPECT_EQ(job.scenesDestDir, "D:\\out/scenes/My_Shot");
-    EXPECT_EQ(job.objectsDestDir, "D:\\out/objects/My_Shot");
-    EXPECT_EQ(job.imagesDestDir, "D:\\out/images/My_Shot");
-    EXPECT_EQ(job.logsDestDir, "D:\\out/logs/My_Shot");
-    EXPECT_EQ(job.objectsRelDir, "objects/My_Shot");
-    EXPECT_EQ(job.imagesRelDir, "images/My_Shot");
-    EXPECT_EQ(job.modifiedScenePath, "D:\\out/scenes/My_Shot/shot.zrs");
-    EXPECT_EQ(job.jobParamPath, "D:\\out/logs/My_Shot/joblog");
-    EXPECT_EQ(job.jobPagePath, "D:\\out/logs/My_Shot/joblog.html");
+    EXPECT_EQ(job.choices.exportDirEdit, "D:\\out");
+    EXPECT_EQ(job.paths.scenesDestDir, "D:\\out/scenes/My_Shot");
+    EXPECT_EQ(job.paths.objectsDestDir, "D:\\out/objects/My_Shot");
+    EXPECT_EQ(job.paths.imagesDestDir, "D:\\out/images/My_Shot");
+    EXPECT_EQ(job.paths.logsDestDir, "D:\\out/logs/My_Shot");
+    EXPECT_EQ(job.paths.objectsRelDir, "objects/My_Shot");
+    EXPECT_EQ(job.paths.imagesRelDir, "images/My_Shot");
+    EXPECT_EQ(job.paths.modifiedScenePath, "D:\\out/scenes/My_Shot/shot.zrs");
+    EXPECT_EQ(job.paths.jobParamPath, "D:\\out/logs/My_Shot/joblog");
+    EXPECT_EQ(job.paths.jobPagePath, "D:\\out/logs/My_Shot/joblog.html");
 }
 
 // The delivery section is hidden from the scripted user as from any user, so these tests
@@ -379,11 +381,11 @@ TEST(ExportPanelTest, DeliveryToggleDecidesWhetherTheFourValuesAreTaken) {
             setNumber(rig, DELIVERY_LABEL, row.toggle);
         });
         const ExportJob &job = rig.job;
-        EXPECT_EQ(job.deliveryEnabled, row.deliveryEnabled);
-        EXPECT_EQ(job.siteHostEdit, row.site);
-        EXPECT_EQ(job.portEdit, row.port);
-        EXPECT_EQ(job.loginEdit, row.login);
-        EXPECT_EQ(job.passwordEdit, row.password);
+        EXPECT_EQ(job.choices.deliveryEnabled, row.deliveryEnabled);
+        EXPECT_EQ(job.choices.siteHostEdit, row.site);
+        EXPECT_EQ(job.choices.portEdit, row.port);
+        EXPECT_EQ(job.choices.loginEdit, row.login);
+        EXPECT_EQ(job.choices.passwordEdit, row.password);
     }
 }
 
@@ -392,12 +394,15 @@ TEST(ExportPanelTest, DeliveryToggleRedrawsTheFourFields) {
     std::vector<std::int32_t> results;
     whileThePanelIsOpen(rig, [&] {
         ControlRecord *toggle = liveControl(rig, DELIVERY_LABEL);
+        // The panel's controls, as the toolkit hands them to the toggle's handler.
+        const auto &controls = *reinterpret_cast<const exporter::ExportPanelControls *>(
+            exporter::readInteger(toggle, CA_USER_DATA));
         setNumber(rig, DELIVERY_LABEL, 1);
-        results.push_back(exporter::onDeliveryToggle(toggle, rig.job));
+        results.push_back(exporter::onDeliveryToggle(toggle, controls));
         setNumber(rig, DELIVERY_LABEL, 0);
-        results.push_back(exporter::onDeliveryToggle(toggle, rig.job));
+        results.push_back(exporter::onDeliveryToggle(toggle, controls));
         // Any other control is not the toggle: nothing is drawn.
-        results.push_back(exporter::onDeliveryToggle(liveControl(rig, SITE_LABEL), rig.job));
+        results.push_back(exporter::onDeliveryToggle(liveControl(rig, SITE_LABEL), controls));
     });
     EXPECT_EQ(results, (std::vector<std::int32_t>{0, 0, 0}));
     for (const char *label : {SITE_LABEL, LOGIN_LABEL, PASSWORD_LABEL, PORT_LABEL}) {

@@ -28,7 +28,7 @@ const std::vector<std::string> HELP_LINES = {
 
 TEST(InfoPanelsTest, HelpTwiceOpensThePanelTwiceAndLeavesTheMainPanelAlone) {
     PanelRig rig;
-    rig.job.exportDirEdit = "D:\\out";
+    rig.job.choices.exportDirEdit = "D:\\out";
     ASSERT_EQ(
         rig.run({standin::UserAction::type(PROJECT_LABEL, "p"), standin::UserAction::press("Help"),
                  standin::UserAction::press("Help"), standin::UserAction::confirm()}),
@@ -48,7 +48,7 @@ TEST(InfoPanelsTest, HelpTwiceOpensThePanelTwiceAndLeavesTheMainPanelAlone) {
         EXPECT_EQ(text.lines, HELP_LINES);
     }
     EXPECT_EQ(rig.toolkit.findPanel("Help", 2), nullptr);
-    EXPECT_EQ(rig.job.scenesDestDir, "D:\\out/scenes/p");
+    EXPECT_EQ(rig.job.paths.scenesDestDir, "D:\\out/scenes/p");
     EXPECT_TRUE(rig.host.messages().empty());
 }
 

@@ -10,7 +10,9 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/job_preparation.h"
 #include "exporter/core/module_state.h"
+#include "exporter/panel/control_values.h"
 #include "exporter/panel/export_panel.h"
+#include "exporter/panel/export_panel_controls.h"
 #include "standin/host.h"
 #include "standin/toolkit/toolkit.h"
 
@@ -43,10 +45,10 @@ struct PanelRig {
         exporter::moduleState() = exporter::ModuleState{};
         EXPECT_EQ(exporter::prepareExportJob(host.lookupFunction(), job), 1);
         // Working values as a profile would have left them.
-        job.siteHostEdit = "site.example.org";
-        job.loginEdit = "me";
-        job.passwordEdit = "pw";
-        job.portEdit = 2121;
+        job.choices.siteHostEdit = "site.example.org";
+        job.choices.loginEdit = "me";
+        job.choices.passwordEdit = "pw";
+        job.choices.portEdit = 2121;
     }
 
     std::int32_t run(std::vector<standin::UserAction> actions) {

@@ -124,11 +124,11 @@ protected:
     }
 
     static void prepare(ExportJob &walkJob) {
-        walkJob.monitorServices = &fakeMonitor;
-        walkJob.monitor = &monitorToken;
-        walkJob.firstFrame = 1;
-        walkJob.lastFrame = 1;
-        walkJob.frameStep = 1;
+        walkJob.run.monitorServices = &fakeMonitor;
+        walkJob.run.monitor = &monitorToken;
+        walkJob.catalog.firstFrame = 1;
+        walkJob.catalog.lastFrame = 1;
+        walkJob.catalog.frameStep = 1;
     }
 
     std::vector<std::string> fileNames(const FileSet &set) const {
@@ -184,9 +184,9 @@ TEST_F(SceneWalkTest, NullObjectRule) {
         scene.objects = {{"Objects/a.zrob", c.points, c.polygons}};
         collectFiles(FileKind::Object, job);
         EXPECT_EQ(scene.calls, c.calls);
-        ASSERT_NE(job.objectSet, nullptr);
-        EXPECT_EQ(job.objectSet->status, c.status);
-        EXPECT_EQ(job.objectCount, 1);
+        ASSERT_NE(job.catalog.objectSet, nullptr);
+        EXPECT_EQ(job.catalog.objectSet->status, c.status);
+        EXPECT_EQ(job.catalog.objectCount, 1);
     }
 }
 
@@ -202,8 +202,8 @@ TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
                                         "objectFilename 2", "objectFilename 3", "objectFilename 4",
                                         "objectFilename 5", "pointCount 5", "objectFilename 6",
                                         "pointCount 6"}));
-    EXPECT_EQ(fileNames(job.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
-    EXPECT_EQ(job.objectCount, 2);
+    EXPECT_EQ(fileNames(job.catalog.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
+    EXPECT_EQ(job.catalog.objectCount, 2);
     EXPECT_EQ(job.errorCount(), 2);
 }
 
@@ -225,18 +225,18 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
         }
     }
     scene.images = {[&](std::int32_t frame) { return frameFile(frame) + " (sequence)"; }};
-    job.lastFrame = FRAMES;
+    job.catalog.lastFrame = FRAMES;
 
     collectFiles(FileKind::Image, job);
 
-    EXPECT_EQ(job.imageCount, FRAMES);
+    EXPECT_EQ(job.catalog.imageCount, FRAMES);
     std::vector<std::string> notFound;
     for (const ErrorEntry &entry : job.errors) {
         EXPECT_EQ(entry.heading, "file not found: ");
         notFound.push_back(entry.detail);
     }
     EXPECT_EQ(notFound, missing);
-    forEachInOrder(job.imageSet.get(), [&](const FileNode &node) {
+    forEachInOrder(job.catalog.imageSet.get(), [&](const FileNode &node) {
         const bool isMissing =
             std::find(missing.begin(), missing.end(), node.sourcePath) != missing.end();
         EXPECT_EQ(node.status, isMissing ? NOT_FOUND_STATUS : IMAGE_STATUS) << node.sourcePath;
@@ -246,9 +246,10 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
 TEST_F(SceneWalkTest, TwoSourcesOfOneNameAreBothListed) {
     scene.objects = {{"C:/a/wood.zrob"}, {"C:/b/Wood.zrob"}, {"C:/a/wood.zrob"}};
     collectFiles(FileKind::Object, job);
-    EXPECT_EQ(keysInOrder(job.objectSet), (std::vector<std::string>{"1_wood.zrob", "wood.zrob"}));
-    EXPECT_EQ(job.objectSet->left->relativePath, "objects\\proj\\1_Wood.zrob");
-    EXPECT_EQ(job.objectSet->left->sourcePath, "C:\\b\\Wood.zrob");
+    EXPECT_EQ(keysInOrder(job.catalog.objectSet),
+              (std::vector<std::string>{"1_wood.zrob", "wood.zrob"}));
+    EXPECT_EQ(job.catalog.objectSet->left->relativePath, "objects\\proj\\1_Wood.zrob");
+    EXPECT_EQ(job.catalog.objectSet->left->sourcePath, "C:\\b\\Wood.zrob");
 }
 
 TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
@@ -332,28 +333,28 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
         SCOPED_TRACE(c.label);
         job = makeJob();
         prepare(job);
-        job.firstFrame = c.first;
-        job.lastFrame = c.last;
-        job.frameStep = c.step;
+        job.catalog.firstFrame = c.first;
+        job.catalog.lastFrame = c.last;
+        job.catalog.frameStep = c.step;
         scene = FakeScene{};
         scene.images = {c.image};
         collectFiles(FileKind::Image, job);
         EXPECT_EQ(scene.framesAsked, c.frames);
-        EXPECT_EQ(fileNames(job.imageSet), c.names);
-        EXPECT_EQ(job.imageCount, static_cast<std::int32_t>(c.names.size()));
+        EXPECT_EQ(fileNames(job.catalog.imageSet), c.names);
+        EXPECT_EQ(job.catalog.imageCount, static_cast<std::int32_t>(c.names.size()));
         // Every file is missing: one error entry tells of one existence test per entry.
         EXPECT_EQ(job.errorCount(), static_cast<std::int32_t>(c.names.size()));
     }
 }
 
 TEST_F(SceneWalkTest, FirstFrameAfterLastStillListsObjects) {
-    job.firstFrame = 2;
-    job.lastFrame = 1;
+    job.catalog.firstFrame = 2;
+    job.catalog.lastFrame = 1;
     scene.objects = {{"Objects/a.zrob"}};
     scene.images = {still("Images/sky.tga")};
     buildFileLists(job);
-    EXPECT_EQ(job.objectCount, 1);
-    EXPECT_EQ(job.imageSet, nullptr);
+    EXPECT_EQ(job.catalog.objectCount, 1);
+    EXPECT_EQ(job.catalog.imageSet, nullptr);
 }
 
 TEST_F(SceneWalkTest, SuffixesAreCutAndOnlyClipsFlagged) {
@@ -363,11 +364,11 @@ TEST_F(SceneWalkTest, SuffixesAreCutAndOnlyClipsFlagged) {
                     still("Clips/gone.avi (clip)"), still("Images/")};
     collectFiles(FileKind::Image, job);
     std::vector<std::string> seen;
-    forEachInOrder(job.imageSet.get(), [&](const FileNode &node) {
+    forEachInOrder(job.catalog.imageSet.get(), [&](const FileNode &node) {
         seen.push_back("[" + node.fileName + "] " + node.sourcePath + " clip " +
                        std::to_string(node.isClip) + " " + node.status);
     });
-    const std::string content = *job.contentDir;
+    const std::string content = *job.paths.contentDir;
     EXPECT_EQ(seen, (std::vector<std::string>{
                         // A path that ends in a separator names the empty file name.
                         "[] " + content + "\\Images\\ clip 0 >> FILE NOT FOUND <<",
@@ -388,18 +389,18 @@ FakeScene::ImageAtFrame sequence(std::string folder, std::string name) {
 }
 
 TEST_F(SceneWalkTest, FramesKnowTheSequenceTheyBelongTo) {
-    job.lastFrame = 2;
+    job.catalog.lastFrame = 2;
     // D's still is D's first frame as well: one file, listed once, in D's sequence.
     scene.images = {sequence("A", "clouds"), still("D/leaf001.tga"), sequence("B", "clouds"),
                     sequence("D", "leaf"), still("C/leaf002.tga")};
     collectFiles(FileKind::Image, job);
     std::vector<std::string> seen;
-    forEachInOrder(job.imageSet.get(), [&](const FileNode &node) {
-        const std::string folder = node.sourcePath.substr(job.contentDir->size() + 1, 1);
+    forEachInOrder(job.catalog.imageSet.get(), [&](const FileNode &node) {
+        const std::string folder = node.sourcePath.substr(job.paths.contentDir->size() + 1, 1);
         std::string sequence = std::to_string(node.sequenceOrder) + " ";
         if (node.sequenceOrder != NOT_A_FRAME) {
-            const ImageSequence &met = job.imageSequences.at(node.sequenceOrder);
-            sequence += met.name + " " + met.source.substr(job.contentDir->size());
+            const ImageSequence &met = job.catalog.imageSequences.at(node.sequenceOrder);
+            sequence += met.name + " " + met.source.substr(job.paths.contentDir->size());
         } else {
             sequence += " ";
         }

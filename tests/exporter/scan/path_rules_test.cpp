@@ -11,11 +11,11 @@ namespace {
 
 ExportJob jobWithFolders() {
     ExportJob job;
-    job.contentDir = "C:/content";
-    job.objectsRelDir = "objects/proj";
-    job.imagesRelDir = "images/proj";
-    job.objectsDestDir = "C:\\export/objects/proj";
-    job.imagesDestDir = "C:\\export/images/proj";
+    job.paths.contentDir = "C:/content";
+    job.paths.objectsRelDir = "objects/proj";
+    job.paths.imagesRelDir = "images/proj";
+    job.paths.objectsDestDir = "C:\\export/objects/proj";
+    job.paths.imagesDestDir = "C:\\export/images/proj";
     return job;
 }
 

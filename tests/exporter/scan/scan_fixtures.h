@@ -21,11 +21,11 @@ protected:
 
     exporter::ExportJob makeJob() const {
         exporter::ExportJob fresh;
-        fresh.contentDir = platform::toHostPath(content_.string());
-        fresh.objectsRelDir = "objects/proj";
-        fresh.imagesRelDir = "images/proj";
-        fresh.objectsDestDir = "Z:\\export/objects/proj";
-        fresh.imagesDestDir = "Z:\\export/images/proj";
+        fresh.paths.contentDir = platform::toHostPath(content_.string());
+        fresh.paths.objectsRelDir = "objects/proj";
+        fresh.paths.imagesRelDir = "images/proj";
+        fresh.paths.objectsDestDir = "Z:\\export/objects/proj";
+        fresh.paths.imagesDestDir = "Z:\\export/images/proj";
         return fresh;
     }
 
@@ -38,7 +38,7 @@ protected:
 
     // The host path of a file in the content folder, as resolveSourcePath gives it.
     std::string sourceOf(std::string_view relativeWithBackslashes) const {
-        return *job.contentDir + "\\" + std::string(relativeWithBackslashes);
+        return *job.paths.contentDir + "\\" + std::string(relativeWithBackslashes);
     }
 
     testsupport::TempFolder folder_;

@@ -78,15 +78,15 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
     services.items = static_cast<const ItemServices *>(host.lookup(ZR_SERVICE_ITEMS));
     services.objects = static_cast<const ObjectServices *>(host.lookup(ZR_SERVICE_OBJECTS));
     services.images = static_cast<const ImageListServices *>(host.lookup(ZR_SERVICE_IMAGES));
-    job.monitorServices = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
-    job.monitor = job.monitorServices->monitorOpen(4, -1, -1, 0, "Generating File List",
-                                                   "Initialization", "Processing");
-    job.firstFrame = load.scene->firstFrame;
-    job.lastFrame = load.scene->lastFrame;
-    job.frameStep = load.scene->frameStep;
+    job.run.monitorServices = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
+    job.run.monitor = job.run.monitorServices->monitorOpen(4, -1, -1, 0, "Generating File List",
+                                                           "Initialization", "Processing");
+    job.catalog.firstFrame = load.scene->firstFrame;
+    job.catalog.lastFrame = load.scene->lastFrame;
+    job.catalog.frameStep = load.scene->frameStep;
 
     EXPECT_EQ(buildFileLists(job), 1);
-    job.monitorServices->monitorClose(job.monitor);
+    job.run.monitorServices->monitorClose(job.run.monitor);
 
     auto describe = [](const FileSet &set) {
         std::vector<std::string> lines;
@@ -95,20 +95,22 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
         });
         return lines;
     };
-    EXPECT_EQ(describe(job.objectSet), (std::vector<std::string>{
-                                           "objects\\proj\\box.zrob >> File Located <<",
-                                           "objects\\proj\\Pivot Determined to be null object",
-                                       }));
-    EXPECT_EQ(describe(job.imageSet), (std::vector<std::string>{
-                                          "images\\proj\\clouds001.tga Determined to be an image",
-                                          "images\\proj\\clouds002.tga Determined to be an image",
-                                          "images\\proj\\clouds003.tga >> FILE NOT FOUND <<",
-                                          "images\\proj\\intro.avi Determined to be a Volari clip",
-                                          "images\\proj\\sky.tga Determined to be an image",
-                                          "images\\proj\\wood.tga Determined to be an image",
-                                      }));
-    EXPECT_EQ(job.objectCount, 2);
-    EXPECT_EQ(job.imageCount, 6);
+    EXPECT_EQ(describe(job.catalog.objectSet),
+              (std::vector<std::string>{
+                  "objects\\proj\\box.zrob >> File Located <<",
+                  "objects\\proj\\Pivot Determined to be null object",
+              }));
+    EXPECT_EQ(describe(job.catalog.imageSet),
+              (std::vector<std::string>{
+                  "images\\proj\\clouds001.tga Determined to be an image",
+                  "images\\proj\\clouds002.tga Determined to be an image",
+                  "images\\proj\\clouds003.tga >> FILE NOT FOUND <<",
+                  "images\\proj\\intro.avi Determined to be a Volari clip",
+                  "images\\proj\\sky.tga Determined to be an image",
+                  "images\\proj\\wood.tga Determined to be an image",
+              }));
+    EXPECT_EQ(job.catalog.objectCount, 2);
+    EXPECT_EQ(job.catalog.imageCount, 6);
     ASSERT_EQ(job.errorCount(), 1);
     EXPECT_EQ(job.errors[0].detail, sourceOf("Images\\clouds003.tga"));
 }

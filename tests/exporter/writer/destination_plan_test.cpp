@@ -21,7 +21,7 @@ protected:
             std::replace(source.begin(), source.end(), '\\', '/');
             std::string relative = node.relativePath;
             std::replace(relative.begin(), relative.end(), '\\', '/');
-            EXPECT_EQ(node.destPath, *job.exportDirEdit + "\\" + node.relativePath);
+            EXPECT_EQ(node.destPath, *job.choices.exportDirEdit + "\\" + node.relativePath);
             found[source] = relative;
         });
         return found;
@@ -39,11 +39,11 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
 
     exporter::planDestinations(job);
 
-    EXPECT_EQ(destinations(job.imageSet), (std::map<std::string, std::string>{
-                                              {"maps/sky.tga", "images/3_sky.tga"},
-                                              {"images/sky.tga", "images/1_sky.tga"},
-                                              {"images/2_sky.tga", "images/2_sky.tga"},
-                                          }));
+    EXPECT_EQ(destinations(job.catalog.imageSet), (std::map<std::string, std::string>{
+                                                      {"maps/sky.tga", "images/3_sky.tga"},
+                                                      {"images/sky.tga", "images/1_sky.tga"},
+                                                      {"images/2_sky.tga", "images/2_sky.tga"},
+                                                  }));
 }
 
 TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
@@ -59,12 +59,12 @@ TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
 
     exporter::planDestinations(job);
 
-    EXPECT_EQ(destinations(job.imageSet), (std::map<std::string, std::string>{
-                                              {"maps/sky.tga", "images/sky.tga"},
-                                              {"maps/sea.tga", "images/1_sea.tga"},
-                                          }));
+    EXPECT_EQ(destinations(job.catalog.imageSet), (std::map<std::string, std::string>{
+                                                      {"maps/sky.tga", "images/sky.tga"},
+                                                      {"maps/sea.tga", "images/1_sea.tga"},
+                                                  }));
     std::map<std::string, int> leftInPlace;
-    exporter::forEachInOrder(job.imageSet.get(), [&](const exporter::FileNode &node) {
+    exporter::forEachInOrder(job.catalog.imageSet.get(), [&](const exporter::FileNode &node) {
         leftInPlace[node.fileName] = node.isOwnDestination;
     });
     EXPECT_EQ(leftInPlace, (std::map<std::string, int>{{"sky.tga", 1}, {"sea.tga", 0}}));
@@ -83,21 +83,21 @@ TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove_all(content());
-        job.imageSet.reset();
-        job.modifiedSceneName = "demo.zrs";
+        job.catalog.imageSet.reset();
+        job.paths.modifiedSceneName = "demo.zrs";
         aimAt(content(), "");
         for (const std::string &source : row.sources) {
             writeFile(content() / "scenes" / source, source);
         }
-        job.sceneSourcePath = host(content() / "scenes" / "demo.zrs");
+        job.paths.sceneSourcePath = host(content() / "scenes" / "demo.zrs");
         for (std::size_t i = 1; i < row.sources.size(); ++i) {
             listFile(FileKind::Image, "scenes/" + row.sources[i]);
         }
 
         exporter::planDestinations(job);
 
-        EXPECT_EQ(job.modifiedSceneName, row.exported);
-        EXPECT_EQ(job.modifiedScenePath, *job.scenesDestDir + "/" + row.exported);
+        EXPECT_EQ(job.paths.modifiedSceneName, row.exported);
+        EXPECT_EQ(job.paths.modifiedScenePath, *job.paths.scenesDestDir + "/" + row.exported);
     }
 }
 
@@ -112,8 +112,8 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
     for (const char *frame : {"B/clouds001.tga", "B/clouds002.tga", "B/clouds003.tga"}) {
         listFile(FileKind::Image, frame);
     }
-    job.imageSequences = {{host(content()) + "\\B\\clouds.tga", "clouds.tga", 0, {}}};
-    exporter::forEachInOrder(job.imageSet.get(), [&](exporter::FileNode &node) {
+    job.catalog.imageSequences = {{host(content()) + "\\B\\clouds.tga", "clouds.tga", 0, {}}};
+    exporter::forEachInOrder(job.catalog.imageSet.get(), [&](exporter::FileNode &node) {
         if (node.sourcePath.find("\\B\\") != std::string::npos) {
             node.sequenceOrder = 0;
         }
@@ -121,14 +121,14 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
 
     exporter::planDestinations(job);
 
-    EXPECT_EQ(destinations(job.imageSet), (std::map<std::string, std::string>{
-                                              {"A/clouds001.tga", "images/clouds001.tga"},
-                                              {"C/clouds002.tga", "images/clouds002.tga"},
-                                              {"B/clouds001.tga", "images/1_clouds001.tga"},
-                                              {"B/clouds002.tga", "images/1_clouds002.tga"},
-                                              {"B/clouds003.tga", "images/1_clouds003.tga"},
-                                          }));
-    EXPECT_EQ(job.imageSequences.at(0).relativePath, "images\\1_clouds.tga");
+    EXPECT_EQ(destinations(job.catalog.imageSet), (std::map<std::string, std::string>{
+                                                      {"A/clouds001.tga", "images/clouds001.tga"},
+                                                      {"C/clouds002.tga", "images/clouds002.tga"},
+                                                      {"B/clouds001.tga", "images/1_clouds001.tga"},
+                                                      {"B/clouds002.tga", "images/1_clouds002.tga"},
+                                                      {"B/clouds003.tga", "images/1_clouds003.tga"},
+                                                  }));
+    EXPECT_EQ(job.catalog.imageSequences.at(0).relativePath, "images\\1_clouds.tga");
     std::vector<std::string> advice;
     for (const exporter::ErrorEntry &entry : job.errors) {
         advice.push_back(entry.detail + " -> " + entry.advice);

@@ -104,7 +104,7 @@ TEST_F(ExportPhaseTest, ExportsFilesWithMonitorStepsAndRemovesTheWorkingCopy) {
     listFile(FileKind::Object, "Null", 1);
     listFile(FileKind::Image, "Images/sky.tga");
     listFile(FileKind::Image, "Images/gone.tga");
-    ASSERT_EQ(errorHeadings(), std::vector<std::string>{"file not found: " + *job.contentDir +
+    ASSERT_EQ(errorHeadings(), std::vector<std::string>{"file not found: " + *job.paths.contentDir +
                                                         "\\Images\\gone.tga"});
 
     exportWith(savingHost);
@@ -169,7 +169,7 @@ TEST_F(ExportPhaseTest, RefusedSceneSaveIsShownAndTheLogsAreStillWritten) {
     ASSERT_EQ(job.errorCount(), 1);
     EXPECT_EQ(job.errors[0].heading, "error writing file: ");
     EXPECT_EQ(job.errors[0].detail,
-              exporter::toBackslashes(exporter::textOr(job.modifiedScenePath)));
+              exporter::toBackslashes(exporter::textOr(job.paths.modifiedScenePath)));
 }
 
 TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReservedIsARefusedSave) {
@@ -196,7 +196,7 @@ TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReadBackLeavesNoSceneAndSaysSo) {
         (std::set<std::string>{"logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}));
     EXPECT_EQ(errorHeadings(),
               std::vector<std::string>{"error writing file: " +
-                                       exporter::toBackslashes(*job.modifiedScenePath)});
+                                       exporter::toBackslashes(*job.paths.modifiedScenePath)});
 }
 
 TEST_F(ExportPhaseTest, SecondRunOverwritesTheFirst) {
@@ -222,8 +222,8 @@ TEST_F(ExportPhaseTest, FilesThatAreTheirOwnDestinationAreKept) {
         SCOPED_TRACE(row.label);
         writeFile(content() / "images" / "sky.tga", "sky pixels");
         writeFile(content() / "objects" / "car.dat", plainObject);
-        exporter::freeFileSet(job.imageSet);
-        exporter::freeFileSet(job.objectSet);
+        exporter::freeFileSet(job.catalog.imageSet);
+        exporter::freeFileSet(job.catalog.objectSet);
         job.errors.clear();
         aimAt(root_ / row.exportDir, "");
         listFile(FileKind::Image, "images/sky.tga");
@@ -238,7 +238,7 @@ TEST_F(ExportPhaseTest, FilesThatAreTheirOwnDestinationAreKept) {
 TEST_F(ExportPhaseTest, NoExportDirectoryWritesNothingAndSaysSo) {
     listFile(FileKind::Image, "Images/sky.tga");
     job.errors.clear();
-    job.hasExportDir = 0;
+    job.paths.hasExportDir = 0;
     exportWith(savingHost);
     EXPECT_EQ(errorHeadings(),
               std::vector<std::string>{"no export content directory: Nothing was exported"});
@@ -305,7 +305,7 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
     const std::string imageEntry = e +
                                    "\\images\\sky.tga (its source changed while it was "
                                    "copied: " +
-                                   *job.contentDir + "\\Images\\sky.tga)";
+                                   *job.paths.contentDir + "\\Images\\sky.tga)";
     const struct {
         const char *label;
         int sourceEnd; // the read of a chunk or a buffer at which a source ends; 0 for none
@@ -319,8 +319,8 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
          "Export again once nothing writes to the source"},
         // The image's two chunks come first.
         {"the object ends early", 3, false,
-         e + "\\objects\\car.dat (its source changed while it was copied: " + *job.contentDir +
-             "\\Objects\\car.dat)",
+         e + "\\objects\\car.dat (its source changed while it was copied: " +
+             *job.paths.contentDir + "\\Objects\\car.dat)",
          "Export again once nothing writes to the source"},
     };
     for (const auto &row : cases) {
@@ -422,9 +422,9 @@ TEST_F(ExportPhaseTest, OddNamesNeverWriteOutsideTheirFolder) {
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove_all(exportDir());
-        exporter::freeFileSet(job.imageSet);
+        exporter::freeFileSet(job.catalog.imageSet);
         job.errors.clear();
-        job.modifiedSceneName = row.sceneName;
+        job.paths.modifiedSceneName = row.sceneName;
         aimAt(exportDir(), "");
         if (row.imageReference != nullptr) {
             listFile(FileKind::Image, row.imageReference);
@@ -465,7 +465,7 @@ TEST_F(ExportPhaseTest, SourcesThatAreNotRegularFilesAreNotFound) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove_all(exportDir());
         const std::string source =
-            row.source != nullptr ? *job.contentDir + row.source : "C:\\dev\\zero";
+            row.source != nullptr ? *job.paths.contentDir + row.source : "C:\\dev\\zero";
         // In a child bounded in time: a source that blocks or never ends must not hang.
         const std::optional<int> outcome = testsupport::runTimeBounded([&] {
             job.errors.clear();

@@ -38,9 +38,9 @@ class ObjectRewriteTest : public ObjectFolder {
 protected:
     void SetUp() override {
         ObjectFolder::SetUp();
-        job.contentDir = "C:\\content";
-        job.imagesRelDir = "images/proj";
-        job.imagesDestDir = "C:\\export/images/proj";
+        job.paths.contentDir = "C:\\content";
+        job.paths.imagesRelDir = "images/proj";
+        job.paths.imagesDestDir = "C:\\export/images/proj";
         imageSet = object_builder::imageSetOf({
             {"C:\\maps\\sky.tga", "sky.tga", "sky.tga", "images\\proj\\sky.tga"},
             {"C:\\other\\Sky.tga", "Sky.tga", "1_sky.tga", "images\\proj\\1_sky.tga"},
@@ -327,7 +327,7 @@ TEST_F(ObjectRewriteTest, ReferenceTooLongForASubChunkIsKept) {
         SCOPED_TRACE(c.label);
         job.errors.clear();
         const std::string project(c.projectLength, 'p');
-        job.imagesRelDir = "images/" + project;
+        job.paths.imagesRelDir = "images/" + project;
         const std::string relocated = "images\\" + project + "\\sky.tga (sequence)";
         ASSERT_EQ(rewrite(objectFile({surface("Skin", {subChunk("TIMG", terminated(reference))})})),
                   exporter::RewriteResult::Written);

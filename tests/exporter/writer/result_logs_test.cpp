@@ -54,15 +54,15 @@ protected:
 };
 
 TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
-    append(job.objectSet, fileNode("Z:\\c\\Objects\\car.dat", "car.dat", "Z:\\e\\objects\\car.dat",
-                                   ">> File Located <<"));
-    append(job.objectSet, fileNode("", "Null", "", "Determined to be null object", 1));
-    append(job.objectSet, fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat",
-                                   "Z:\\e\\objects\\tree.dat", ">> FILE NOT FOUND <<"));
-    append(job.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga", "Z:\\e\\images\\sky.tga",
-                                  "Determined to be an image"));
-    exporter::insertPlugin(job.pluginSet, "Blur", "ImageFilter");
-    exporter::insertPlugin(job.pluginSet, "Alpha", "Shader");
+    append(job.catalog.objectSet, fileNode("Z:\\c\\Objects\\car.dat", "car.dat",
+                                           "Z:\\e\\objects\\car.dat", ">> File Located <<"));
+    append(job.catalog.objectSet, fileNode("", "Null", "", "Determined to be null object", 1));
+    append(job.catalog.objectSet, fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat",
+                                           "Z:\\e\\objects\\tree.dat", ">> FILE NOT FOUND <<"));
+    append(job.catalog.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga",
+                                          "Z:\\e\\images\\sky.tga", "Determined to be an image"));
+    exporter::insertPlugin(job.catalog.pluginSet, "Blur", "ImageFilter");
+    exporter::insertPlugin(job.catalog.pluginSet, "Alpha", "Shader");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\Objects\\tree.dat",
                        "Z:\\e\\objects\\tree.dat", job);
     writeLogs();
@@ -102,18 +102,18 @@ TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
                                         "   0 >>\tZ:\\e\\objects\\tree.dat\n"
                                         "\n"));
     const std::string logs = host(exportDir()) + "/logs/";
-    EXPECT_EQ(job.modHistLogPath, logs + "mod_hist.log");
-    EXPECT_EQ(job.pluginsLogPath, logs + "plugins.log");
-    EXPECT_EQ(job.errInfoLogPath, logs + "err_info.log");
+    EXPECT_EQ(job.paths.modHistLogPath, logs + "mod_hist.log");
+    EXPECT_EQ(job.paths.pluginsLogPath, logs + "plugins.log");
+    EXPECT_EQ(job.paths.errInfoLogPath, logs + "err_info.log");
 }
 
 // A name may hold any byte: each entry stays on its lines however the name reads.
 TEST_F(ResultLogsTest, ControlCharactersInNamesAreWrittenEscaped) {
-    append(job.imageSet, fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", "Z:\\e\\images\\a\nb.tga",
-                                  "Determined to be an image"));
-    append(job.objectSet,
+    append(job.catalog.imageSet, fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", "Z:\\e\\images\\a\nb.tga",
+                                          "Determined to be an image"));
+    append(job.catalog.objectSet,
            fileNode("", std::string("N\r\t\x01\x7F\0z", 7), "", "Determined to be null object", 1));
-    exporter::insertPlugin(job.pluginSet, "Bl\x1bur", "Image\rFilter");
+    exporter::insertPlugin(job.catalog.pluginSet, "Bl\x1bur", "Image\rFilter");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\x\ny.tga", "Z:\\e\\x\ny.tga", job);
     writeLogs();
 
@@ -148,13 +148,13 @@ TEST_F(ResultLogsTest, EmptySetsAndNoErrorsSaySoAndTwoLogsEndWithoutNewline) {
 }
 
 TEST_F(ResultLogsTest, SecondRunReplacesTheLogs) {
-    exporter::insertPlugin(job.pluginSet, "Blur", "ImageFilter");
+    exporter::insertPlugin(job.catalog.pluginSet, "Blur", "ImageFilter");
     exporter::addError(3, 1, "file not found: ", "a", "b", job);
     writeLogs();
     exporter::ExportJob second;
-    second.sceneName = "demo.zrs";
-    second.modifiedSceneName = "demo.zrs";
-    second.logsDestDir = job.logsDestDir;
+    second.paths.sceneName = "demo.zrs";
+    second.paths.modifiedSceneName = "demo.zrs";
+    second.paths.logsDestDir = job.paths.logsDestDir;
     exporter::writeResultLogs(second);
     EXPECT_EQ(log("err_info.log"),
               crlf(header("* * * * Processing errors * * * *") +
@@ -174,7 +174,7 @@ TEST_F(ResultLogsTest, LogThatCannotBeOpenedIsAnErrorAndTheOthersWritten) {
         << "the fault fired and err_info.log lists it";
     EXPECT_EQ(errorHeadings(),
               std::vector<std::string>{"error writing file: " +
-                                       exporter::toBackslashes(*job.modHistLogPath)});
+                                       exporter::toBackslashes(*job.paths.modHistLogPath)});
 }
 
 TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
@@ -216,7 +216,7 @@ TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
         std::filesystem::create_directories(exportDir());
         job.errors.clear();
         hostCalls().clear();
-        job.logsDestDir = host(logs);
+        job.paths.logsDestDir = host(logs);
         row.arrange();
         std::optional<testsupport::ScopedFault> fault;
         if (row.failingWrite > 0) {

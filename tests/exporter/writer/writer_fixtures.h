@@ -75,10 +75,10 @@ protected:
     void SetUp() override {
         hostCalls().clear();
         exporter::moduleState().services.messages = &fakeMessages;
-        job.monitorServices = &fakeMonitor;
-        job.contentDir = host(content());
-        job.sceneName = "demo.zrs";
-        job.modifiedSceneName = "demo.zrs";
+        job.run.monitorServices = &fakeMonitor;
+        job.paths.contentDir = host(content());
+        job.paths.sceneName = "demo.zrs";
+        job.paths.modifiedSceneName = "demo.zrs";
         aimAt(root_ / "export", "");
     }
 
@@ -88,23 +88,24 @@ protected:
     void aimAt(const std::filesystem::path &exportDir, const std::string &project) {
         const std::string sub = project.empty() ? "" : "/" + project;
         const std::string e = host(exportDir);
-        job.exportDirEdit = e;
-        job.projectNameEdit = project.empty() ? exporter::Text() : project;
-        job.hasExportDir = 1;
-        job.scenesDestDir = e + "/scenes" + sub;
-        job.objectsDestDir = e + "/objects" + sub;
-        job.imagesDestDir = e + "/images" + sub;
-        job.logsDestDir = e + "/logs" + sub;
-        job.objectsRelDir = "objects" + sub;
-        job.imagesRelDir = "images" + sub;
-        job.modifiedScenePath = *job.scenesDestDir + "/" + *job.modifiedSceneName;
+        job.choices.exportDirEdit = e;
+        job.choices.projectNameEdit = project.empty() ? exporter::Text() : project;
+        job.paths.hasExportDir = 1;
+        job.paths.scenesDestDir = e + "/scenes" + sub;
+        job.paths.objectsDestDir = e + "/objects" + sub;
+        job.paths.imagesDestDir = e + "/images" + sub;
+        job.paths.logsDestDir = e + "/logs" + sub;
+        job.paths.objectsRelDir = "objects" + sub;
+        job.paths.imagesRelDir = "images" + sub;
+        job.paths.modifiedScenePath = *job.paths.scenesDestDir + "/" + *job.paths.modifiedSceneName;
     }
 
     // Lists a file as the scan does; its source is made first unless it is to be missing.
     void listFile(exporter::FileKind kind, std::string_view reference, std::int32_t flag = 0) {
         const std::string source = exporter::resolveSourcePath(kind, reference, job);
         const std::string name = exporter::destinationName(reference, 0);
-        exporter::FileSet &set = kind == exporter::FileKind::Object ? job.objectSet : job.imageSet;
+        exporter::FileSet &set =
+            kind == exporter::FileKind::Object ? job.catalog.objectSet : job.catalog.imageSet;
         for (std::int32_t counter = 0;; ++counter) {
             std::int32_t clash = 0;
             exporter::insertFile(set, source, name, exporter::destinationName(name, counter), clash,
