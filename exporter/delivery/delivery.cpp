@@ -60,7 +60,7 @@ std::int32_t queueFile(const std::string &path, const std::string &uploadDir,
 std::int32_t queueFileSet(const FileSet &set, const std::string &uploadDir, Transport &transport) {
     bool allQueued = true;
     forEachInOrder(set.get(), [&](const FileNode &node) {
-        if (node.isNullObject == 0 && queueFile(node.destPath, uploadDir, transport) != 1) {
+        if (!node.isNullObject && queueFile(node.destPath, uploadDir, transport) != 1) {
             allQueued = false;
         }
     });

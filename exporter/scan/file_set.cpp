@@ -125,23 +125,23 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
     const bool flagged = flag != 0;
     const auto exists = [&] { return readable ? *readable : fileExists(node.sourcePath) != 0; };
     if (kind == FileKind::Object) {
-        node.isNullObject = flagged ? 1 : 0;
+        node.isNullObject = flagged;
         if (flagged) {
-            node.status = NULL_OBJECT_STATUS;
+            node.status = FileStatus::NullObject;
         } else {
-            node.status = exists() ? LOCATED_STATUS : NOT_FOUND_STATUS;
+            node.status = exists() ? FileStatus::Located : FileStatus::NotFound;
         }
         ++job.catalog.objectCount;
     } else {
-        node.isClip = flagged ? 1 : 0;
+        node.isClip = flagged;
         if (exists()) {
-            node.status = flagged ? CLIP_STATUS : IMAGE_STATUS;
+            node.status = flagged ? FileStatus::Clip : FileStatus::Image;
         } else {
-            node.status = NOT_FOUND_STATUS;
+            node.status = FileStatus::NotFound;
         }
         ++job.catalog.imageCount;
     }
-    if (node.status == NOT_FOUND_STATUS) {
+    if (node.status == FileStatus::NotFound) {
         addError(3, 1, "file not found: ", node.sourcePath, node.destPath, job);
     }
 }
@@ -171,6 +171,7 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             // with one file name are exported to two files.
             const bool numbered = key != toLowerAscii(std::string(fileName));
             const std::string_view exportedName = numbered ? candidateName : fileName;
+            node->renamed = numbered ? RenameReason::NameClash : RenameReason::None;
             node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, job);
             node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, job);
             classify(*node, kind, flag, readable, job);

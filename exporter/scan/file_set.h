@@ -20,12 +20,33 @@ enum class FileKind { Object, Image };
 // negative, so no frame number can say it.
 inline constexpr std::int32_t NOT_A_FRAME = -1;
 
-// The classification a listed file's status holds.
+// What the scan found out about a listed file.
+enum class FileStatus { NullObject, Located, NotFound, Clip, Image };
+
+// The text the logs print for each status.
 inline constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
 inline constexpr std::string_view LOCATED_STATUS = ">> File Located <<";
 inline constexpr std::string_view CLIP_STATUS = "Determined to be a Volari clip";
 inline constexpr std::string_view IMAGE_STATUS = "Determined to be an image";
 inline constexpr std::string_view NOT_FOUND_STATUS = ">> FILE NOT FOUND <<";
+
+constexpr std::string_view statusText(FileStatus status) {
+    switch (status) {
+    case FileStatus::NullObject: return NULL_OBJECT_STATUS;
+    case FileStatus::Located: return LOCATED_STATUS;
+    case FileStatus::NotFound: return NOT_FOUND_STATUS;
+    case FileStatus::Clip: return CLIP_STATUS;
+    case FileStatus::Image: return IMAGE_STATUS;
+    }
+    return NOT_FOUND_STATUS;
+}
+
+// Why a listed file is exported under a name other than its own.
+enum class RenameReason {
+    None,
+    NameClash,       // another source of that name was listed first
+    DestinationPlan, // the name was free in the set but not in the destination folder
+};
 
 struct FileNode {
     std::string sourcePath;   // resolved source path, case as reported
@@ -34,9 +55,10 @@ struct FileNode {
     std::string sourceKey;    // sourcePath lower-cased
     std::string relativePath; // destination relative to the export content directory
     std::string destPath;     // absolute destination
-    std::string status;       // classification text
-    std::int32_t isNullObject = 0;
-    std::int32_t isClip = 0;
+    FileStatus status = FileStatus::NotFound;
+    bool isNullObject = false; // objects only
+    bool isClip = false;       // images only
+    RenameReason renamed = RenameReason::None;
     std::unique_ptr<FileNode> left;
     std::unique_ptr<FileNode> right;
     std::int32_t height = 1; // of the subtree rooted here, for balancing
@@ -46,10 +68,10 @@ struct FileNode {
     // no frame.
     std::int32_t sequenceOrder = NOT_A_FRAME;
 
-    // 1 when the destination is the source itself (an export into the folder the file lies
+    // True when the destination is the source itself (an export into the folder the file lies
     // in, or through a link to it): the file is already where the export puts it and is left
     // as it is. Settled with the destinations, before anything is written.
-    std::int32_t isOwnDestination = 0;
+    bool isOwnDestination = false;
 };
 
 // A numbered sequence whose frames the image set lists, in the order the scan met them.

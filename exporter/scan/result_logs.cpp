@@ -116,11 +116,12 @@ std::int32_t writeResultLogs(ExportJob &job) {
 
 void writeFileEntries(const FileSet &set, platform::TextWriter &file) {
     forEachInOrder(set.get(), [&file](const FileNode &node) {
-        if (node.isNullObject == 1) {
-            file.write("Original File: " + logText(node.fileName) + "\n " + node.status + "\n\n");
+        const std::string status(statusText(node.status));
+        if (node.isNullObject) {
+            file.write("Original File: " + logText(node.fileName) + "\n " + status + "\n\n");
         } else {
             file.write("Original File: " + logText(node.sourcePath) +
-                       "\n Relocated to: " + logText(node.destPath) + "\n " + node.status + "\n");
+                       "\n Relocated to: " + logText(node.destPath) + "\n " + status + "\n");
         }
     });
 }

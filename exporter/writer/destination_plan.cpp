@@ -56,7 +56,7 @@ private:
     void listEntries(FileKind kind, const FileSet &set) {
         forEachInOrder(set.get(), [&](FileNode &node) {
             // A null object is never read nor written; its name stays its own all the same.
-            if (node.isNullObject == 1) {
+            if (node.isNullObject) {
                 taken_[kind].insert(node.key);
                 return;
             }
@@ -208,8 +208,11 @@ private:
         const std::string previous = node.destPath;
         node.relativePath = destinationPath(entry.kind, PathForm::Relative, name, job_);
         node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, job_);
+        if (node.renamed == RenameReason::None && toLowerAscii(name) != node.key) {
+            node.renamed = RenameReason::DestinationPlan;
+        }
         taken_[entry.kind].insert(toLowerAscii(name));
-        if (node.destPath == previous || node.status != NOT_FOUND_STATUS) {
+        if (node.destPath == previous || node.status != FileStatus::NotFound) {
             return;
         }
         // A missing file's entry advises where it would have gone: there, from now on.
@@ -244,8 +247,7 @@ private:
     void markOwnDestinations() {
         for (const Entry &entry : entries_) {
             FileNode &node = *entry.node;
-            node.isOwnDestination =
-                isOwnSource(entry, node.destPath, presentAt(node.destPath)) ? 1 : 0;
+            node.isOwnDestination = isOwnSource(entry, node.destPath, presentAt(node.destPath));
         }
     }
 

@@ -28,7 +28,7 @@ void stepForEntry(const ExportJob &job, const FileNode &node) {
 std::vector<const FileNode *> entriesToWrite(const FileSet &set) {
     std::vector<const FileNode *> entries;
     forEachInOrder(set.get(), [&entries](const FileNode &node) {
-        if (node.isNullObject == 0 && node.isOwnDestination == 0) {
+        if (!node.isNullObject && !node.isOwnDestination) {
             entries.push_back(&node);
         }
     });

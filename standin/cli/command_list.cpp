@@ -69,28 +69,15 @@ struct ListedFile {
     std::string renamed; // "", "name clash", "destination plan"
 };
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string lastComponent(const std::string &path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-// The scan enters a clashing file under a numbered name (its key); the plan may move an entry
-// once more, changing only its destination.
+// A null object is never written, whatever its name.
 std::string renameOf(const exporter::FileNode &node) {
-    if (node.isNullObject == 1) {
+    if (node.isNullObject) {
         return {};
     }
-    if (node.key != lowerCase(node.fileName)) {
-        return "name clash";
-    }
-    if (lowerCase(lastComponent(node.relativePath)) != node.key) {
-        return "destination plan";
+    switch (node.renamed) {
+    case exporter::RenameReason::None: return {};
+    case exporter::RenameReason::NameClash: return "name clash";
+    case exporter::RenameReason::DestinationPlan: return "destination plan";
     }
     return {};
 }
@@ -98,19 +85,19 @@ std::string renameOf(const exporter::FileNode &node) {
 ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
     ListedFile file;
     if (kind == exporter::FileKind::Object) {
-        file.kind = node.isNullObject == 1 ? "null object" : "object";
-    } else if (node.isClip == 1) {
+        file.kind = node.isNullObject ? "null object" : "object";
+    } else if (node.isClip) {
         file.kind = "clip";
     } else {
         file.kind = node.sequenceOrder != exporter::NOT_A_FRAME ? "sequence frame" : "image";
     }
-    if (node.isNullObject == 1) {
+    if (node.isNullObject) {
         file.source = node.fileName;
         file.status = "null object";
     } else {
         file.source = platform::toNativePath(node.sourcePath);
         file.destination = platform::toNativePath(node.destPath);
-        file.status = node.status == exporter::NOT_FOUND_STATUS ? "not found" : "located";
+        file.status = node.status == exporter::FileStatus::NotFound ? "not found" : "located";
     }
     file.renamed = renameOf(node);
     return file;

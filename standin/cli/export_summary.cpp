@@ -85,9 +85,9 @@ ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
         const exporter::FileSet &set =
             kind == exporter::FileKind::Object ? plan.catalog.objectSet : plan.catalog.imageSet;
         exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
-            if (node.isNullObject == 1) {
+            if (node.isNullObject) {
                 ++nullObjects_;
-            } else if (node.status == exporter::NOT_FOUND_STATUS) {
+            } else if (node.status == exporter::FileStatus::NotFound) {
                 ++missing_;
             } else {
                 files_.push_back(watch(node.destPath, kind));

@@ -185,7 +185,7 @@ TEST_F(SceneWalkTest, NullObjectRule) {
         collectFiles(FileKind::Object, job);
         EXPECT_EQ(scene.calls, c.calls);
         ASSERT_NE(job.catalog.objectSet, nullptr);
-        EXPECT_EQ(job.catalog.objectSet->status, c.status);
+        EXPECT_EQ(statusText(job.catalog.objectSet->status), c.status);
         EXPECT_EQ(job.catalog.objectCount, 1);
     }
 }
@@ -239,7 +239,8 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
     forEachInOrder(job.catalog.imageSet.get(), [&](const FileNode &node) {
         const bool isMissing =
             std::find(missing.begin(), missing.end(), node.sourcePath) != missing.end();
-        EXPECT_EQ(node.status, isMissing ? NOT_FOUND_STATUS : IMAGE_STATUS) << node.sourcePath;
+        EXPECT_EQ(node.status, isMissing ? FileStatus::NotFound : FileStatus::Image)
+            << node.sourcePath;
     });
 }
 
@@ -366,7 +367,7 @@ TEST_F(SceneWalkTest, SuffixesAreCutAndOnlyClipsFlagged) {
     std::vector<std::string> seen;
     forEachInOrder(job.catalog.imageSet.get(), [&](const FileNode &node) {
         seen.push_back("[" + node.fileName + "] " + node.sourcePath + " clip " +
-                       std::to_string(node.isClip) + " " + node.status);
+                       std::to_string(node.isClip) + " " + std::string(statusText(node.status)));
     });
     const std::string content = *job.paths.contentDir;
     EXPECT_EQ(seen, (std::vector<std::string>{

@@ -56,7 +56,7 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
 
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(clash, UNTOUCHED);
-        EXPECT_EQ(set->status, c.status);
+        EXPECT_EQ(statusText(set->status), c.status);
         EXPECT_EQ(set->isNullObject, c.isNullObject);
         EXPECT_EQ(set->isClip, c.isClip);
         EXPECT_EQ(job.catalog.objectCount, c.kind == FileKind::Object ? 1 : 0);
@@ -86,8 +86,8 @@ TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
                FileKind::Object, 1, job);
     insertFile(set, sourceOf("Objects\\Here2.zrob"), "Here2.zrob", "Here2.zrob", clash,
                FileKind::Object, 0, job);
-    EXPECT_EQ(set->status, "Determined to be null object");
-    EXPECT_EQ(set->right->status, ">> FILE NOT FOUND <<");
+    EXPECT_EQ(set->status, FileStatus::NullObject);
+    EXPECT_EQ(set->right->status, FileStatus::NotFound);
     EXPECT_TRUE(fault.fired());
 }
 

@@ -91,7 +91,8 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
     auto describe = [](const FileSet &set) {
         std::vector<std::string> lines;
         forEachInOrder(set.get(), [&](const FileNode &node) {
-            lines.push_back(node.relativePath + " " + node.status);
+            lines.push_back(node.relativePath + " " +
+                            std::string(exporter::statusText(node.status)));
         });
         return lines;
     };

@@ -95,7 +95,7 @@ inline exporter::FileSet imageSetOf(std::vector<ImageEntry> entries) {
             node->key = all[middle].key;
             node->sourceKey = exporter::toLowerAscii(all[middle].sourcePath);
             node->relativePath = all[middle].relativePath;
-            node->status = "Determined to be an image";
+            node->status = exporter::FileStatus::Image;
             node->left = build(all, first, middle);
             node->right = build(all, middle + 1, last);
             node->height = 1 + std::max(node->left ? node->left->height : 0,

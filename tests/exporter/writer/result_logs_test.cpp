@@ -15,13 +15,13 @@ using exporter::FileNode;
 using exporter::FileSet;
 
 FileNode fileNode(std::string sourcePath, std::string fileName, std::string destPath,
-                  std::string status, std::int32_t isNullObject = 0) {
+                  exporter::FileStatus status, bool isNullObject = false) {
     FileNode node;
     node.sourcePath = std::move(sourcePath);
     node.fileName = std::move(fileName);
     node.key = exporter::toLowerAscii(node.fileName);
     node.destPath = std::move(destPath);
-    node.status = std::move(status);
+    node.status = status;
     node.isNullObject = isNullObject;
     return node;
 }
@@ -54,13 +54,15 @@ protected:
 };
 
 TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
-    append(job.catalog.objectSet, fileNode("Z:\\c\\Objects\\car.dat", "car.dat",
-                                           "Z:\\e\\objects\\car.dat", ">> File Located <<"));
-    append(job.catalog.objectSet, fileNode("", "Null", "", "Determined to be null object", 1));
-    append(job.catalog.objectSet, fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat",
-                                           "Z:\\e\\objects\\tree.dat", ">> FILE NOT FOUND <<"));
+    append(job.catalog.objectSet,
+           fileNode("Z:\\c\\Objects\\car.dat", "car.dat", "Z:\\e\\objects\\car.dat",
+                    exporter::FileStatus::Located));
+    append(job.catalog.objectSet, fileNode("", "Null", "", exporter::FileStatus::NullObject, true));
+    append(job.catalog.objectSet,
+           fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat", "Z:\\e\\objects\\tree.dat",
+                    exporter::FileStatus::NotFound));
     append(job.catalog.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga",
-                                          "Z:\\e\\images\\sky.tga", "Determined to be an image"));
+                                          "Z:\\e\\images\\sky.tga", exporter::FileStatus::Image));
     exporter::insertPlugin(job.catalog.pluginSet, "Blur", "ImageFilter");
     exporter::insertPlugin(job.catalog.pluginSet, "Alpha", "Shader");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\Objects\\tree.dat",
@@ -110,9 +112,9 @@ TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
 // A name may hold any byte: each entry stays on its lines however the name reads.
 TEST_F(ResultLogsTest, ControlCharactersInNamesAreWrittenEscaped) {
     append(job.catalog.imageSet, fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", "Z:\\e\\images\\a\nb.tga",
-                                          "Determined to be an image"));
-    append(job.catalog.objectSet,
-           fileNode("", std::string("N\r\t\x01\x7F\0z", 7), "", "Determined to be null object", 1));
+                                          exporter::FileStatus::Image));
+    append(job.catalog.objectSet, fileNode("", std::string("N\r\t\x01\x7F\0z", 7), "",
+                                           exporter::FileStatus::NullObject, true));
     exporter::insertPlugin(job.catalog.pluginSet, "Bl\x1bur", "Image\rFilter");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\x\ny.tga", "Z:\\e\\x\ny.tga", job);
     writeLogs();
