@@ -40,8 +40,8 @@ void insertSequence(benchmark::State &state) {
     const std::vector<Frame> frames = sequenceFrames(state.range(0));
     for (auto _ : state) {
         exporter::ExportJob job;
-        fill(job.catalog.objectSet, frames, job);
-        benchmark::DoNotOptimize(job.catalog.objectSet.get());
+        fill(job.plan.objectSet, frames, job);
+        benchmark::DoNotOptimize(job.plan.objectSet.get());
     }
     state.SetComplexityN(state.range(0));
 }
@@ -49,11 +49,11 @@ void insertSequence(benchmark::State &state) {
 void lookUpSequence(benchmark::State &state) {
     const std::vector<Frame> frames = sequenceFrames(state.range(0));
     exporter::ExportJob job;
-    fill(job.catalog.objectSet, frames, job);
+    fill(job.plan.objectSet, frames, job);
     for (auto _ : state) {
         for (const Frame &frame : frames) {
             benchmark::DoNotOptimize(
-                exporter::findRelativePath(job.catalog.objectSet, frame.name, frame.source));
+                exporter::findRelativePath(job.plan.objectSet, frame.name, frame.source));
         }
     }
     state.SetComplexityN(state.range(0));

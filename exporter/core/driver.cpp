@@ -54,10 +54,10 @@ void generateFileLists(ExportJob &job) {
 }
 
 void exportScene(const HostLocal *hostLocal, ExportJob &job) {
-    job.run.totalSteps = job.catalog.imageCount + job.catalog.objectCount + EXPORT_PHASE_STEPS;
+    job.run.totalSteps = job.plan.imageCount + job.plan.objectCount + EXPORT_PHASE_STEPS;
     PhaseMonitor monitor(job, job.run.totalSteps, "Scene File Export");
-    monitor.configure(job.catalog.imageCount / job.run.totalSteps,
-                      job.catalog.objectCount / job.run.totalSteps, 0);
+    monitor.configure(job.plan.imageCount / job.run.totalSteps,
+                      job.plan.objectCount / job.run.totalSteps, 0);
     exportFiles(hostLocal, job);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exporter/core/error_list.h"
+#include "exporter/core/export_plan.h"
 #include "exporter/scan/file_set.h"
 #include "host/zr_panels.h"
 #include "host/zr_services.h"
@@ -65,19 +66,11 @@ struct JobPaths {
     Text sceneSourcePath;
 };
 
-// What the scene depends on: its object and image files, walked over the scene's frame range,
-// and the plug-ins its file names.
-struct Catalog {
+// The scene's frame range, from the host's scene information: the frames the scan walks.
+struct SceneFrames {
     std::int32_t firstFrame = 0;
     std::int32_t lastFrame = 0;
     std::int32_t frameStep = 0;
-    PluginSet pluginSet;
-    FileSet objectSet;
-    FileSet imageSet;
-    // The sequences whose frames imageSet lists, by their sequenceOrder.
-    std::vector<ImageSequence> imageSequences;
-    std::int32_t imageCount = 0;
-    std::int32_t objectCount = 0;
 };
 
 // The host's services and handles the run holds while it runs.
@@ -94,7 +87,11 @@ struct RunHandles {
 struct ExportJob {
     UserChoices choices;
     JobPaths paths;
-    Catalog catalog;
+    SceneFrames frames;
+    // What the export will do, made once the panel closes.
+    ExportPlan plan;
+    // The plug-ins the scene file names, found while the scene is written.
+    PluginSet plugins;
     RunHandles run;
     // The error list in the order of addition, at most MAX_ERROR_ENTRIES; errorCount() is
     // its size.

@@ -5,16 +5,16 @@
 
 namespace exporter {
 
-void stepMonitor(const ExportJob &job, MonitorHandle monitor, std::int32_t increment,
+void stepMonitor(const RunHandles &run, MonitorHandle monitor, std::int32_t increment,
                  const char *caption1, const char *caption2) {
-    if (job.run.monitorServices != nullptr && job.run.monitorServices->monitorStep != nullptr) {
-        job.run.monitorServices->monitorStep(monitor, increment, caption1, caption2);
+    if (run.monitorServices != nullptr && run.monitorServices->monitorStep != nullptr) {
+        run.monitorServices->monitorStep(monitor, increment, caption1, caption2);
     }
 }
 
-void stepMonitor(const ExportJob &job, std::int32_t increment, const char *caption1,
+void stepMonitor(const RunHandles &run, std::int32_t increment, const char *caption1,
                  const char *caption2) {
-    stepMonitor(job, job.run.monitor, increment, caption1, caption2);
+    stepMonitor(run, run.monitor, increment, caption1, caption2);
 }
 
 void showErrorMessage(const char *line1, const char *line2) {

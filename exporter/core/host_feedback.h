@@ -9,14 +9,14 @@
 
 namespace exporter {
 
-struct ExportJob;
+struct RunHandles;
 
-// Steps a monitor of the job's monitor service; a caption may be null.
-void stepMonitor(const ExportJob &job, MonitorHandle monitor, std::int32_t increment,
+// Steps a monitor of the run's monitor service; a caption may be null.
+void stepMonitor(const RunHandles &run, MonitorHandle monitor, std::int32_t increment,
                  const char *caption1, const char *caption2);
 
 // Steps the monitor of the phase that runs.
-void stepMonitor(const ExportJob &job, std::int32_t increment, const char *caption1,
+void stepMonitor(const RunHandles &run, std::int32_t increment, const char *caption1,
                  const char *caption2);
 
 // A two-line error notice; line2 may be null.

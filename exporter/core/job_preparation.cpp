@@ -91,9 +91,9 @@ std::int32_t prepareExportJob(GlobalLookup lookup, ExportJob &job) {
     job.choices.exportDirEdit = duplicateText(services.directoryPath("Temp"));
     job.choices.projectNameEdit = "change_me";
 
-    job.catalog.firstFrame = services.sceneInfo->firstFrame;
-    job.catalog.lastFrame = services.sceneInfo->lastFrame;
-    job.catalog.frameStep = services.sceneInfo->frameStep;
+    job.frames.firstFrame = services.sceneInfo->firstFrame;
+    job.frames.lastFrame = services.sceneInfo->lastFrame;
+    job.frames.frameStep = services.sceneInfo->frameStep;
 
     job.paths.installDir = duplicateText(services.directoryPath("Install"));
     job.paths.contentDir = duplicateText(services.directoryPath("Content"));

@@ -12,8 +12,8 @@ namespace {
 
 // One step forward, then the caption of the stage that follows.
 void stage(const ExportJob &job, const char *caption) {
-    stepMonitor(job, job.run.deliveryMonitor, 1, nullptr, nullptr);
-    stepMonitor(job, job.run.deliveryMonitor, 0, nullptr, caption);
+    stepMonitor(job.run, job.run.deliveryMonitor, 1, nullptr, nullptr);
+    stepMonitor(job.run, job.run.deliveryMonitor, 0, nullptr, caption);
 }
 
 } // namespace
@@ -76,9 +76,9 @@ std::int32_t queueUploads(const ExportJob &job, Transport &transport) {
         }
     };
     stage(job, "Queuing Image Files");
-    record(queueFileSet(job.catalog.imageSet, uploadDir, transport));
+    record(queueFileSet(job.plan.imageSet, uploadDir, transport));
     stage(job, "Queuing Object Files");
-    record(queueFileSet(job.catalog.objectSet, uploadDir, transport));
+    record(queueFileSet(job.plan.objectSet, uploadDir, transport));
     stage(job, "Queuing Scene Files");
     record(queueFile(textOr(job.paths.modifiedScenePath), uploadDir, transport));
     stage(job, "Queuing Log Files");
@@ -96,19 +96,19 @@ std::int32_t closeConnection(Transport &transport) {
 
 std::int32_t runDelivery(ExportJob &job, Transport &transport) {
     bool started = false;
-    stepMonitor(job, job.run.deliveryMonitor, 1, "Connecting to Cirrant Site",
+    stepMonitor(job.run, job.run.deliveryMonitor, 1, "Connecting to Cirrant Site",
                 "This may take a minute");
     bool succeeded = siteLogin(job, transport, started) == 1;
     if (succeeded) {
-        stepMonitor(job, job.run.deliveryMonitor, 1, "Creating Job Parameters", "Processing");
+        stepMonitor(job.run, job.run.deliveryMonitor, 1, "Creating Job Parameters", "Processing");
         succeeded = writeJobFiles(job) == 1;
     }
     if (succeeded) {
-        stepMonitor(job, job.run.deliveryMonitor, 1, "Upload to Dockvault queue", "Processing");
+        stepMonitor(job.run, job.run.deliveryMonitor, 1, "Upload to Dockvault queue", "Processing");
         succeeded = queueUploads(job, transport) == 1;
     }
     if (succeeded) {
-        stepMonitor(job, job.run.deliveryMonitor, 1, "Closing Connection", "Processing");
+        stepMonitor(job.run, job.run.deliveryMonitor, 1, "Closing Connection", "Processing");
         return closeConnection(transport);
     }
     if (started) {

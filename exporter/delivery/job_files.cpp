@@ -21,8 +21,8 @@ bool writeParameterFile(const ExportJob &job) {
     }
     file.write("filetype\t" + std::string(FILE_TYPE) + "\n");
     file.write("imagetype\t" + std::string(IMAGE_TYPE) + "\n");
-    file.write("startframe\t" + std::to_string(job.catalog.firstFrame) + "\n");
-    file.write("endframe\t" + std::to_string(job.catalog.lastFrame) + "\n");
+    file.write("startframe\t" + std::to_string(job.frames.firstFrame) + "\n");
+    file.write("endframe\t" + std::to_string(job.frames.lastFrame) + "\n");
     file.write("thumbstep\t" + std::to_string(THUMB_STEP) + "\n");
     file.write("priority\t" + std::string(PRIORITY) + "\n");
     file.write("comments\tJob submission via - " + std::string(EXPORTER_TITLE) + "\n");
@@ -49,8 +49,8 @@ bool writeJobPage(const ExportJob &job) {
                             ">Click here to upload files</A>"));
     file.write(tableRow("filetype", FILE_TYPE));
     file.write(tableRow("imagetype", IMAGE_TYPE));
-    file.write(tableRow("startframe", std::to_string(job.catalog.firstFrame)));
-    file.write(tableRow("endframe", std::to_string(job.catalog.lastFrame)));
+    file.write(tableRow("startframe", std::to_string(job.frames.firstFrame)));
+    file.write(tableRow("endframe", std::to_string(job.frames.lastFrame)));
     file.write(tableRow("thumbstep", std::to_string(THUMB_STEP)));
     file.write(tableRow("priority", PRIORITY));
     file.write(tableRow("comments", "Job submission via - " + std::string(EXPORTER_TITLE)));

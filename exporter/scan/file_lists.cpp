@@ -51,7 +51,7 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects, Ex
         const std::int32_t isNullObject =
             objects.pointCount(item) < 2 && objects.polygonCount(item) == 0 ? 1 : 0;
         ReportedFiles::File file;
-        file.sourcePath = resolveSourcePath(FileKind::Object, path, job);
+        file.sourcePath = resolveSourcePath(FileKind::Object, path, job.paths);
         file.fileName = destinationName(path, 0);
         file.flag = isNullObject;
         reported.add(std::move(file));
@@ -59,7 +59,7 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects, Ex
     }
     reported.finish();
     reported.forEach([&job](const ReportedFiles::File &file) {
-        enterFile(job.catalog.objectSet, file, FileKind::Object, job);
+        enterFile(job.plan.objectSet, file, FileKind::Object, job);
     });
 }
 
@@ -76,7 +76,7 @@ public:
         // Frames come sequence after sequence: the last sequence's names serve most of them.
         std::string reference = sequenceReferenceOf(framePath, frame);
         if (!last_ || reference != last_->reference) {
-            std::string source = resolveSourcePath(FileKind::Image, reference, job);
+            std::string source = resolveSourcePath(FileKind::Image, reference, job.paths);
             const auto [known, added] =
                 orders_.try_emplace(source, static_cast<std::int32_t>(sequences_.size()));
             if (added) {
@@ -128,13 +128,13 @@ private:
 void collectImages(const ImageListServices &images, ExportJob &job) {
     // A step below 1 would never reach the last frame. The frame counter is wider than a
     // frame number so that a range ending at the largest frame number still ends.
-    const std::int64_t frameStep = std::max<std::int32_t>(job.catalog.frameStep, 1);
+    const std::int64_t frameStep = std::max<std::int32_t>(job.frames.frameStep, 1);
     ReportedFiles reported(FileKind::Image);
     for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
         // A repeat is skipped within one image only: the same frame file reported by another
         // image may be a frame of another sequence, which must learn of it.
         std::string previous(NO_PREVIOUS_PATH);
-        for (std::int64_t frame = job.catalog.firstFrame; frame <= job.catalog.lastFrame;
+        for (std::int64_t frame = job.frames.firstFrame; frame <= job.frames.lastFrame;
              frame += frameStep) {
             const char *filename = images.imageFilename(image, static_cast<std::int32_t>(frame));
             if (filename == nullptr) {
@@ -161,7 +161,7 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
                 isClip = 1;
             }
             ReportedFiles::File file;
-            file.sourcePath = resolveSourcePath(FileKind::Image, cut, job);
+            file.sourcePath = resolveSourcePath(FileKind::Image, cut, job.paths);
             file.fileName = destinationName(cut, 0);
             file.flag = isClip;
             if (sequenceAt != std::string::npos && isClip == 0) {
@@ -176,9 +176,9 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
         }
     }
     reported.finish();
-    FrameMarker frames(job.catalog.imageSequences);
+    FrameMarker frames(job.plan.imageSequences);
     reported.forEach([&](const ReportedFiles::File &file) {
-        FileNode *node = enterFile(job.catalog.imageSet, file, FileKind::Image, job);
+        FileNode *node = enterFile(job.plan.imageSet, file, FileKind::Image, job);
         if (file.frame && node != nullptr) {
             frames.mark(*node, file.framePath, *file.frame, job);
         }
@@ -189,12 +189,12 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
 } // namespace
 
 std::int32_t buildFileLists(ExportJob &job) {
-    stepMonitor(job, 1, "Obtaining Object File List", "Processing");
+    stepMonitor(job.run, 1, "Obtaining Object File List", "Processing");
     collectFiles(FileKind::Object, job);
-    stepMonitor(job, 1, "Obtaining Object File List", "Complete");
-    stepMonitor(job, 1, "Obtaining Image File List", "Processing");
+    stepMonitor(job.run, 1, "Obtaining Object File List", "Complete");
+    stepMonitor(job.run, 1, "Obtaining Image File List", "Processing");
     collectFiles(FileKind::Image, job);
-    stepMonitor(job, 1, "Obtaining Image File List", "Complete");
+    stepMonitor(job.run, 1, "Obtaining Image File List", "Complete");
     return 1;
 }
 

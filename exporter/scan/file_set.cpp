@@ -131,7 +131,7 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
         } else {
             node.status = exists() ? FileStatus::Located : FileStatus::NotFound;
         }
-        ++job.catalog.objectCount;
+        ++job.plan.objectCount;
     } else {
         node.isClip = flagged;
         if (exists()) {
@@ -139,7 +139,7 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
         } else {
             node.status = FileStatus::NotFound;
         }
-        ++job.catalog.imageCount;
+        ++job.plan.imageCount;
     }
     if (node.status == FileStatus::NotFound) {
         addError(3, 1, "file not found: ", node.sourcePath, node.destPath, job);
@@ -172,8 +172,8 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             const bool numbered = key != toLowerAscii(std::string(fileName));
             const std::string_view exportedName = numbered ? candidateName : fileName;
             node->renamed = numbered ? RenameReason::NameClash : RenameReason::None;
-            node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, job);
-            node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, job);
+            node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, job.paths);
+            node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, job.paths);
             classify(*node, kind, flag, readable, job);
             return node;
         });

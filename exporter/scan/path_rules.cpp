@@ -20,7 +20,7 @@ std::string_view withoutLeadingSeparator(std::string_view path) {
 
 } // namespace
 
-std::string resolveSourcePath(FileKind kind, std::string_view path, const ExportJob &job) {
+std::string resolveSourcePath(FileKind kind, std::string_view path, const JobPaths &paths) {
     if (kind != FileKind::Object && kind != FileKind::Image) {
         return {};
     }
@@ -29,7 +29,7 @@ std::string resolveSourcePath(FileKind kind, std::string_view path, const Export
         return toBackslashes(std::string(path));
     }
     // A second leading separator (a network path) stays: only one is dropped before joining.
-    std::string joined = textOr(job.paths.contentDir);
+    std::string joined = textOr(paths.contentDir);
     joined += '/';
     joined += withoutLeadingSeparator(path);
     return toBackslashes(std::move(joined));
@@ -46,15 +46,15 @@ std::string destinationName(std::string_view path, std::int32_t counter) {
 }
 
 std::string destinationPath(FileKind kind, PathForm form, std::string_view fileName,
-                            const ExportJob &job) {
+                            const JobPaths &paths) {
     const Text *folder = nullptr;
     if (kind == FileKind::Object) {
-        folder = form == PathForm::Relative   ? &job.paths.objectsRelDir
-                 : form == PathForm::Absolute ? &job.paths.objectsDestDir
+        folder = form == PathForm::Relative   ? &paths.objectsRelDir
+                 : form == PathForm::Absolute ? &paths.objectsDestDir
                                               : nullptr;
     } else if (kind == FileKind::Image) {
-        folder = form == PathForm::Relative   ? &job.paths.imagesRelDir
-                 : form == PathForm::Absolute ? &job.paths.imagesDestDir
+        folder = form == PathForm::Relative   ? &paths.imagesRelDir
+                 : form == PathForm::Absolute ? &paths.imagesDestDir
                                               : nullptr;
     }
     if (folder == nullptr) {

@@ -11,17 +11,17 @@
 
 namespace exporter {
 
-struct ExportJob;
+struct JobPaths;
 
 enum class PathForm { Relative, Absolute };
 
 inline constexpr std::string_view SEQUENCE_SUFFIX = ZR_SEQUENCE_SUFFIX;
 inline constexpr std::string_view CLIP_SUFFIX = ZR_CLIP_SUFFIX;
 
-std::string resolveSourcePath(FileKind kind, std::string_view path, const ExportJob &job);
+std::string resolveSourcePath(FileKind kind, std::string_view path, const JobPaths &paths);
 std::string destinationName(std::string_view path, std::int32_t counter);
 std::string destinationPath(FileKind kind, PathForm form, std::string_view fileName,
-                            const ExportJob &job);
+                            const JobPaths &paths);
 std::string toLowerAscii(std::string text);
 std::string toBackslashes(std::string text);
 std::int32_t fileExists(std::string_view path);

@@ -34,16 +34,16 @@ void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
     writeHeader(job, "* * * * Scene export processing results * * * *", file);
     file.write("Object Files:\n");
     file.write("\n");
-    if (job.catalog.objectSet) {
-        writeFileEntries(job.catalog.objectSet, file);
+    if (job.plan.objectSet) {
+        writeFileEntries(job.plan.objectSet, file);
     } else {
         writeRemark("Did not locate any objects in scene", true, file);
     }
     file.write("\n");
     file.write("Image Files:\n");
     file.write("\n");
-    if (job.catalog.imageSet) {
-        writeFileEntries(job.catalog.imageSet, file);
+    if (job.plan.imageSet) {
+        writeFileEntries(job.plan.imageSet, file);
     } else {
         writeRemark("Did not locate any images in scene", true, file);
     }
@@ -51,7 +51,7 @@ void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
 
 void writePluginsLog(const ExportJob &job, platform::TextWriter &file) {
     writeHeader(job, "* * * * Plugin processing results * * * *", file);
-    if (!job.catalog.pluginSet) {
+    if (!job.plugins) {
         writeRemark("Scene Plug-in detection identified no plug-ins", false, file);
         return;
     }
@@ -62,7 +62,7 @@ void writePluginsLog(const ExportJob &job, platform::TextWriter &file) {
                "  Directory' location.\n");
     file.write("\n");
     file.write("\n");
-    writePluginEntries(job.catalog.pluginSet, file);
+    writePluginEntries(job.plugins, file);
 }
 
 void writeErrInfoLog(const ExportJob &job, platform::TextWriter &file) {

@@ -31,8 +31,8 @@ public:
     explicit Planner(ExportJob &job) : job_(job) {}
 
     FolderListings plan() {
-        listEntries(FileKind::Object, job_.catalog.objectSet);
-        listEntries(FileKind::Image, job_.catalog.imageSet);
+        listEntries(FileKind::Object, job_.plan.objectSet);
+        listEntries(FileKind::Image, job_.plan.imageSet);
         for (const Entry *entry : singles_) {
             if (!isHarmless(*entry, entry->node->destPath)) {
                 move(*entry);
@@ -63,7 +63,7 @@ private:
             const Entry &entry = entries_.emplace_back(Entry{kind, &node, std::nullopt});
             if (node.sequenceOrder != NOT_A_FRAME) {
                 const ImageSequence &sequence =
-                    job_.catalog.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
+                    job_.plan.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
                 sequences_[sequence.placedWith].push_back(&entry);
             } else {
                 taken_[kind].insert(node.key);
@@ -157,7 +157,7 @@ private:
     // A name that no other entry holds and whose file is harmless to the entry.
     bool isFree(const Entry &entry, const std::string &name) {
         return !takenIn(entry.kind).contains(toLowerAscii(name)) &&
-               isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, job_));
+               isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, job_.paths));
     }
 
     const std::set<std::string> &takenIn(FileKind kind) const {
@@ -192,11 +192,11 @@ private:
             for (const Entry *frame : frames) {
                 assign(*frame, destinationName(frame->node->fileName, counter));
             }
-            for (ImageSequence &sequence : job_.catalog.imageSequences) {
+            for (ImageSequence &sequence : job_.plan.imageSequences) {
                 if (sequence.placedWith == placedWith) {
                     sequence.relativePath =
                         destinationPath(FileKind::Image, PathForm::Relative,
-                                        destinationName(sequence.name, counter), job_);
+                                        destinationName(sequence.name, counter), job_.paths);
                 }
             }
             return;
@@ -206,8 +206,8 @@ private:
     void assign(const Entry &entry, const std::string &name) {
         FileNode &node = *entry.node;
         const std::string previous = node.destPath;
-        node.relativePath = destinationPath(entry.kind, PathForm::Relative, name, job_);
-        node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, job_);
+        node.relativePath = destinationPath(entry.kind, PathForm::Relative, name, job_.paths);
+        node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, job_.paths);
         if (node.renamed == RenameReason::None && toLowerAscii(name) != node.key) {
             node.renamed = RenameReason::DestinationPlan;
         }

@@ -2,16 +2,11 @@
 // anything is written.
 #pragma once
 
-#include <map>
-#include <set>
-#include <string>
+#include "exporter/core/export_plan.h"
 
 namespace exporter {
 
 struct ExportJob;
-
-// The names in each folder the plan listed, by the folder's path with backslashes.
-using FolderListings = std::map<std::string, std::set<std::string>>;
 
 // Settles the destinations the export writes, keeping the keys and order of the sets:
 // - no destination is a file the export reads (compared by identity: device and inode), but

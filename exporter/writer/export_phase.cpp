@@ -19,13 +19,13 @@ std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
     }
     removeStaleTemporaryFiles(job, planDestinations(job));
     createContentDirectories(job);
-    stepMonitor(job, 1, "Exporting Image Files", "Processing");
-    exportImageFiles(job.catalog.imageSet, job);
-    stepMonitor(job, 1, "Exporting Object Files", "Processing");
-    exportObjectFiles(job.catalog.objectSet, job.catalog.imageSet, job);
-    stepMonitor(job, 1, "Exporting Scene File", "Processing");
+    stepMonitor(job.run, 1, "Exporting Image Files", "Processing");
+    exportImageFiles(job.plan.imageSet, job);
+    stepMonitor(job.run, 1, "Exporting Object Files", "Processing");
+    exportObjectFiles(job.plan.objectSet, job.plan.imageSet, job);
+    stepMonitor(job.run, 1, "Exporting Scene File", "Processing");
     exportSceneFile(hostLocal, job);
-    stepMonitor(job, 1, "Writing Log Files", "Processing");
+    stepMonitor(job.run, 1, "Writing Log Files", "Processing");
     writeResultLogs(job);
     return 1;
 }

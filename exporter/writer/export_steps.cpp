@@ -20,8 +20,8 @@ namespace exporter {
 namespace {
 
 void stepForEntry(const ExportJob &job, const FileNode &node) {
-    stepMonitor(job, 0, nullptr, node.fileName.c_str());
-    stepMonitor(job, 1, nullptr, nullptr);
+    stepMonitor(job.run, 0, nullptr, node.fileName.c_str());
+    stepMonitor(job.run, 1, nullptr, nullptr);
 }
 
 // The entries of a set that the export writes, in set order.
@@ -122,8 +122,8 @@ std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
     }
     // A working copy that cannot be read back leaves the tree without a scene, as a refused
     // save does.
-    if (rewriteSceneFile(workingCopy.path(), outputPath, job.catalog.objectSet,
-                         job.catalog.imageSet, job) != RewriteResult::Written) {
+    if (rewriteSceneFile(workingCopy.path(), outputPath, job.plan.objectSet,
+                         job.plan.imageSet, job) != RewriteResult::Written) {
         addWriteError(outputPath, job);
     }
     return 1;

@@ -41,7 +41,7 @@ std::string relocatedReference(std::string_view reference, const FileSet &imageS
         }
     }
     return findRelativePath(imageSet, destinationName(reference, 0),
-                            resolveSourcePath(FileKind::Image, reference, job));
+                            resolveSourcePath(FileKind::Image, reference, job.paths));
 }
 
 // A sub-chunk holding reference, its terminating zero and, when that leaves an odd count, one

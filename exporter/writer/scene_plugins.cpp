@@ -13,8 +13,8 @@ bool collectScenePlugins(const HostLocal *hostLocal, std::string_view scratchFol
     if (rewrittenCopy.path().empty() || !savedCopy.save(hostLocal)) {
         return false;
     }
-    return rewriteSceneFile(savedCopy.path(), rewrittenCopy.path(), job.catalog.objectSet,
-                            job.catalog.imageSet, job) == RewriteResult::Written;
+    return rewriteSceneFile(savedCopy.path(), rewrittenCopy.path(), job.plan.objectSet,
+                            job.plan.imageSet, job) == RewriteResult::Written;
 }
 
 } // namespace exporter

@@ -11,7 +11,7 @@ namespace exporter {
 struct ExportJob;
 
 // Saves the host's scene into scratchFolder, rewrites it there against the job's object and
-// image sets (which fills job.catalog.pluginSet) and removes both files. False when the copy could
+// image sets (which fills job.plugins) and removes both files. False when the copy could
 // not be saved or read back.
 bool collectScenePlugins(const HostLocal *hostLocal, std::string_view scratchFolder,
                          ExportJob &job);

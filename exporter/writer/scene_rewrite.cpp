@@ -37,7 +37,7 @@ std::vector<std::string_view> blankSeparatedTokens(std::string_view line) {
 void recordPlugin(std::string_view line, ExportJob &job) {
     const std::vector<std::string_view> tokens = blankSeparatedTokens(line);
     if (tokens.size() >= 4) {
-        insertPlugin(job.catalog.pluginSet, tokens[3], tokens[1]);
+        insertPlugin(job.plugins, tokens[3], tokens[1]);
     }
 }
 
@@ -60,7 +60,7 @@ std::string rewriteImageLine(std::string_view keyword, std::string_view argument
                relocatedSuffixedReference(argument, suffix, context.imageSet, context.job);
     }
     const std::string name = destinationName(argument, 0);
-    const std::string source = resolveSourcePath(FileKind::Image, argument, context.job);
+    const std::string source = resolveSourcePath(FileKind::Image, argument, context.job.paths);
     return relocated(keyword, argument, line, findRelativePath(context.imageSet, name, source),
                      context);
 }
@@ -68,7 +68,7 @@ std::string rewriteImageLine(std::string_view keyword, std::string_view argument
 std::string rewriteObjectLine(std::string_view keyword, std::string_view argument,
                               const std::string &line, const LineContext &context) {
     const std::string name = destinationName(argument, 0);
-    const std::string source = resolveSourcePath(FileKind::Object, argument, context.job);
+    const std::string source = resolveSourcePath(FileKind::Object, argument, context.job.paths);
     return relocated(keyword, argument, line, findRelativePath(context.objectSet, name, source),
                      context);
 }
@@ -125,7 +125,7 @@ RewriteResult rewriteSceneFile(std::string_view workingCopyPath, std::string_vie
     bool endedWithNewline = false;
     for (int lineNumber = 0; reader.readLine(line, endedWithNewline); ++lineNumber) {
         const std::string caption = "Processing Line " + std::to_string(lineNumber);
-        stepMonitor(job, 0, nullptr, caption.c_str());
+        stepMonitor(job.run, 0, nullptr, caption.c_str());
         if (!writer.write(rewriteLine(line, context) + "\n")) {
             break;
         }

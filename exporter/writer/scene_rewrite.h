@@ -11,7 +11,7 @@ namespace exporter {
 
 struct ExportJob;
 
-// Reads workingCopyPath, writes outputPath and fills job.catalog.pluginSet. SourceMissing and
+// Reads workingCopyPath, writes outputPath and fills job.plugins. SourceMissing and
 // WriteFailed for a file that cannot be opened have been shown to the user; WriteFailed also
 // tells of an output written short (a failed read or write part way).
 RewriteResult rewriteSceneFile(std::string_view workingCopyPath, std::string_view outputPath,

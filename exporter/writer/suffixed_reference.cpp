@@ -12,7 +12,7 @@ std::string relocatedSuffixedReference(std::string_view path, std::string_view s
     // with one file name from different folders keep pointing at their own copies.
     if (suffix == CLIP_SUFFIX) {
         const std::string listed =
-            findRelativePath(imageSet, name, resolveSourcePath(FileKind::Image, path, job));
+            findRelativePath(imageSet, name, resolveSourcePath(FileKind::Image, path, job.paths));
         if (!listed.empty()) {
             return listed + std::string(suffix);
         }
@@ -21,12 +21,12 @@ std::string relocatedSuffixedReference(std::string_view path, std::string_view s
     // frames know the reference that names them all in the export.
     if (suffix == SEQUENCE_SUFFIX) {
         const std::string listed = findSequenceRelativePath(
-            job.catalog.imageSequences, resolveSourcePath(FileKind::Image, path, job));
+            job.plan.imageSequences, resolveSourcePath(FileKind::Image, path, job.paths));
         if (!listed.empty()) {
             return listed + std::string(suffix);
         }
     }
-    return destinationPath(FileKind::Image, PathForm::Relative, name, job) + std::string(suffix);
+    return destinationPath(FileKind::Image, PathForm::Relative, name, job.paths) + std::string(suffix);
 }
 
 } // namespace exporter

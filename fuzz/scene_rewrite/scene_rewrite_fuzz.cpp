@@ -31,10 +31,10 @@ bool makeWorkFolder() {
 
 void listFile(exporter::ExportJob &job, exporter::FileKind kind, const std::string &reference) {
     exporter::FileSet &set =
-        kind == exporter::FileKind::Object ? job.catalog.objectSet : job.catalog.imageSet;
+        kind == exporter::FileKind::Object ? job.plan.objectSet : job.plan.imageSet;
     std::int32_t clash = 0;
     const std::string name = exporter::destinationName(reference, 0);
-    exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job), name, name, clash,
+    exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job.paths), name, name, clash,
                          kind, 0, job);
 }
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     job.paths.imagesDestDir = folder + "/images/proj";
     listFile(job, exporter::FileKind::Object, "Objects/car.dat");
     listFile(job, exporter::FileKind::Image, "Images/sky.tga");
-    exporter::rewriteSceneFile(workingCopy, folder + "/scene.zrs", job.catalog.objectSet,
-                               job.catalog.imageSet, job);
+    exporter::rewriteSceneFile(workingCopy, folder + "/scene.zrs", job.plan.objectSet,
+                               job.plan.imageSet, job);
     return 0;
 }

@@ -235,9 +235,9 @@ int runList(const std::vector<std::string> &words, Console console) {
     Listing listing;
     listing.scene = scenePath;
     listing.exportedScene = platform::toNativePath(exporter::textOr(job.paths.modifiedScenePath));
-    listing.objects = listedFiles(job.catalog.objectSet, exporter::FileKind::Object);
-    listing.images = listedFiles(job.catalog.imageSet, exporter::FileKind::Image);
-    exporter::forEachInOrder(job.catalog.pluginSet.get(),
+    listing.objects = listedFiles(job.plan.objectSet, exporter::FileKind::Object);
+    listing.images = listedFiles(job.plan.imageSet, exporter::FileKind::Image);
+    exporter::forEachInOrder(job.plugins.get(),
                              [&listing](const exporter::PluginNode &node) {
                                  listing.plugins.emplace_back(node.name, node.description);
                              });

@@ -83,7 +83,7 @@ ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::F
 ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
     for (const auto kind : {exporter::FileKind::Object, exporter::FileKind::Image}) {
         const exporter::FileSet &set =
-            kind == exporter::FileKind::Object ? plan.catalog.objectSet : plan.catalog.imageSet;
+            kind == exporter::FileKind::Object ? plan.plan.objectSet : plan.plan.imageSet;
         exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
             if (node.isNullObject) {
                 ++nullObjects_;

@@ -198,9 +198,9 @@ TEST_F(DriverTest, PreparationFillsTheJobFromTheHost) {
     EXPECT_NE(job.run.monitorServices, nullptr);
     EXPECT_EQ(job.paths.sceneName, "shot.zrs");
     EXPECT_EQ(job.paths.modifiedSceneName, "shot.zrs");
-    EXPECT_EQ(job.catalog.firstFrame, 1);
-    EXPECT_EQ(job.catalog.lastFrame, 3);
-    EXPECT_EQ(job.catalog.frameStep, 1);
+    EXPECT_EQ(job.frames.firstFrame, 1);
+    EXPECT_EQ(job.frames.lastFrame, 3);
+    EXPECT_EQ(job.frames.frameStep, 1);
     EXPECT_EQ(job.paths.installDir, folder_.host("inst"));
     EXPECT_EQ(job.paths.contentDir, folder_.host("content"));
     EXPECT_EQ(job.paths.tempDir, folder_.host("tmp"));

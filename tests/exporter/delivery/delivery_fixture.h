@@ -113,8 +113,8 @@ protected:
         job.choices.loginEdit = "renderer";
         job.choices.passwordEdit = "s3cret-pw";
         job.choices.portEdit = 2121;
-        job.catalog.firstFrame = 1;
-        job.catalog.lastFrame = 60;
+        job.frames.firstFrame = 1;
+        job.frames.lastFrame = 60;
         job.paths.modifiedScenePath = hostPath("scenes\\shot.zsc");
         job.paths.modHistLogPath = hostPath("logs\\mod_hist.log");
         job.paths.pluginsLogPath = hostPath("logs\\plugins.log");

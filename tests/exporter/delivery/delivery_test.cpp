@@ -12,11 +12,11 @@ class DeliveryTest : public DeliveryFixture {
 protected:
     // Two images, two objects with a null object between them: every file present.
     void fillSets() {
-        addFile(job.catalog.imageSet, "images\\sky.tga", OnDisk::Present);
-        addFile(job.catalog.imageSet, "images\\clouds001.tga", OnDisk::Present);
-        addFile(job.catalog.objectSet, "objects\\table.zrob", OnDisk::Present);
-        addFile(job.catalog.objectSet, "objects\\marker", OnDisk::NullObject);
-        addFile(job.catalog.objectSet, "objects\\chair.zrob", OnDisk::Present);
+        addFile(job.plan.imageSet, "images\\sky.tga", OnDisk::Present);
+        addFile(job.plan.imageSet, "images\\clouds001.tga", OnDisk::Present);
+        addFile(job.plan.objectSet, "objects\\table.zrob", OnDisk::Present);
+        addFile(job.plan.objectSet, "objects\\marker", OnDisk::NullObject);
+        addFile(job.plan.objectSet, "objects\\chair.zrob", OnDisk::Present);
     }
 
     Call upload(std::string_view relative) const {
@@ -202,13 +202,13 @@ TEST_F(DeliveryTest, FailingStepReportsAndStillShutsDownAStartedConnection) {
 }
 
 TEST_F(DeliveryTest, MissingOrRefusedFilesDoNotStopTheRestOfTheirSet) {
-    addFile(job.catalog.imageSet, "images\\a.tga", OnDisk::Present);
-    addFile(job.catalog.imageSet, "images\\b.tga", OnDisk::Missing);
-    addFile(job.catalog.imageSet, "images\\c.tga", OnDisk::Present);
-    addFile(job.catalog.objectSet, "objects\\m.zrob", OnDisk::Present);
-    addFile(job.catalog.objectSet, "objects\\d.zrob", OnDisk::Present);
-    addFile(job.catalog.objectSet, "objects\\k", OnDisk::NullObject);
-    addFile(job.catalog.objectSet, "objects\\x.zrob", OnDisk::Present);
+    addFile(job.plan.imageSet, "images\\a.tga", OnDisk::Present);
+    addFile(job.plan.imageSet, "images\\b.tga", OnDisk::Missing);
+    addFile(job.plan.imageSet, "images\\c.tga", OnDisk::Present);
+    addFile(job.plan.objectSet, "objects\\m.zrob", OnDisk::Present);
+    addFile(job.plan.objectSet, "objects\\d.zrob", OnDisk::Present);
+    addFile(job.plan.objectSet, "objects\\k", OnDisk::NullObject);
+    addFile(job.plan.objectSet, "objects\\x.zrob", OnDisk::Present);
     RecordingTransport transport;
     transport.refused = {hostPath("objects\\d.zrob")};
 

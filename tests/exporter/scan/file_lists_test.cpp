@@ -126,9 +126,9 @@ protected:
     static void prepare(ExportJob &walkJob) {
         walkJob.run.monitorServices = &fakeMonitor;
         walkJob.run.monitor = &monitorToken;
-        walkJob.catalog.firstFrame = 1;
-        walkJob.catalog.lastFrame = 1;
-        walkJob.catalog.frameStep = 1;
+        walkJob.frames.firstFrame = 1;
+        walkJob.frames.lastFrame = 1;
+        walkJob.frames.frameStep = 1;
     }
 
     std::vector<std::string> fileNames(const FileSet &set) const {
@@ -184,9 +184,9 @@ TEST_F(SceneWalkTest, NullObjectRule) {
         scene.objects = {{"Objects/a.zrob", c.points, c.polygons}};
         collectFiles(FileKind::Object, job);
         EXPECT_EQ(scene.calls, c.calls);
-        ASSERT_NE(job.catalog.objectSet, nullptr);
-        EXPECT_EQ(statusText(job.catalog.objectSet->status), c.status);
-        EXPECT_EQ(job.catalog.objectCount, 1);
+        ASSERT_NE(job.plan.objectSet, nullptr);
+        EXPECT_EQ(statusText(job.plan.objectSet->status), c.status);
+        EXPECT_EQ(job.plan.objectCount, 1);
     }
 }
 
@@ -202,8 +202,8 @@ TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
                                         "objectFilename 2", "objectFilename 3", "objectFilename 4",
                                         "objectFilename 5", "pointCount 5", "objectFilename 6",
                                         "pointCount 6"}));
-    EXPECT_EQ(fileNames(job.catalog.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
-    EXPECT_EQ(job.catalog.objectCount, 2);
+    EXPECT_EQ(fileNames(job.plan.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
+    EXPECT_EQ(job.plan.objectCount, 2);
     EXPECT_EQ(job.errorCount(), 2);
 }
 
@@ -225,18 +225,18 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
         }
     }
     scene.images = {[&](std::int32_t frame) { return frameFile(frame) + " (sequence)"; }};
-    job.catalog.lastFrame = FRAMES;
+    job.frames.lastFrame = FRAMES;
 
     collectFiles(FileKind::Image, job);
 
-    EXPECT_EQ(job.catalog.imageCount, FRAMES);
+    EXPECT_EQ(job.plan.imageCount, FRAMES);
     std::vector<std::string> notFound;
     for (const ErrorEntry &entry : job.errors) {
         EXPECT_EQ(entry.heading, "file not found: ");
         notFound.push_back(entry.detail);
     }
     EXPECT_EQ(notFound, missing);
-    forEachInOrder(job.catalog.imageSet.get(), [&](const FileNode &node) {
+    forEachInOrder(job.plan.imageSet.get(), [&](const FileNode &node) {
         const bool isMissing =
             std::find(missing.begin(), missing.end(), node.sourcePath) != missing.end();
         EXPECT_EQ(node.status, isMissing ? FileStatus::NotFound : FileStatus::Image)
@@ -247,10 +247,10 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
 TEST_F(SceneWalkTest, TwoSourcesOfOneNameAreBothListed) {
     scene.objects = {{"C:/a/wood.zrob"}, {"C:/b/Wood.zrob"}, {"C:/a/wood.zrob"}};
     collectFiles(FileKind::Object, job);
-    EXPECT_EQ(keysInOrder(job.catalog.objectSet),
+    EXPECT_EQ(keysInOrder(job.plan.objectSet),
               (std::vector<std::string>{"1_wood.zrob", "wood.zrob"}));
-    EXPECT_EQ(job.catalog.objectSet->left->relativePath, "objects\\proj\\1_Wood.zrob");
-    EXPECT_EQ(job.catalog.objectSet->left->sourcePath, "C:\\b\\Wood.zrob");
+    EXPECT_EQ(job.plan.objectSet->left->relativePath, "objects\\proj\\1_Wood.zrob");
+    EXPECT_EQ(job.plan.objectSet->left->sourcePath, "C:\\b\\Wood.zrob");
 }
 
 TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
@@ -334,28 +334,28 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
         SCOPED_TRACE(c.label);
         job = makeJob();
         prepare(job);
-        job.catalog.firstFrame = c.first;
-        job.catalog.lastFrame = c.last;
-        job.catalog.frameStep = c.step;
+        job.frames.firstFrame = c.first;
+        job.frames.lastFrame = c.last;
+        job.frames.frameStep = c.step;
         scene = FakeScene{};
         scene.images = {c.image};
         collectFiles(FileKind::Image, job);
         EXPECT_EQ(scene.framesAsked, c.frames);
-        EXPECT_EQ(fileNames(job.catalog.imageSet), c.names);
-        EXPECT_EQ(job.catalog.imageCount, static_cast<std::int32_t>(c.names.size()));
+        EXPECT_EQ(fileNames(job.plan.imageSet), c.names);
+        EXPECT_EQ(job.plan.imageCount, static_cast<std::int32_t>(c.names.size()));
         // Every file is missing: one error entry tells of one existence test per entry.
         EXPECT_EQ(job.errorCount(), static_cast<std::int32_t>(c.names.size()));
     }
 }
 
 TEST_F(SceneWalkTest, FirstFrameAfterLastStillListsObjects) {
-    job.catalog.firstFrame = 2;
-    job.catalog.lastFrame = 1;
+    job.frames.firstFrame = 2;
+    job.frames.lastFrame = 1;
     scene.objects = {{"Objects/a.zrob"}};
     scene.images = {still("Images/sky.tga")};
     buildFileLists(job);
-    EXPECT_EQ(job.catalog.objectCount, 1);
-    EXPECT_EQ(job.catalog.imageSet, nullptr);
+    EXPECT_EQ(job.plan.objectCount, 1);
+    EXPECT_EQ(job.plan.imageSet, nullptr);
 }
 
 TEST_F(SceneWalkTest, SuffixesAreCutAndOnlyClipsFlagged) {
@@ -365,7 +365,7 @@ TEST_F(SceneWalkTest, SuffixesAreCutAndOnlyClipsFlagged) {
                     still("Clips/gone.avi (clip)"), still("Images/")};
     collectFiles(FileKind::Image, job);
     std::vector<std::string> seen;
-    forEachInOrder(job.catalog.imageSet.get(), [&](const FileNode &node) {
+    forEachInOrder(job.plan.imageSet.get(), [&](const FileNode &node) {
         seen.push_back("[" + node.fileName + "] " + node.sourcePath + " clip " +
                        std::to_string(node.isClip) + " " + std::string(statusText(node.status)));
     });
@@ -390,17 +390,17 @@ FakeScene::ImageAtFrame sequence(std::string folder, std::string name) {
 }
 
 TEST_F(SceneWalkTest, FramesKnowTheSequenceTheyBelongTo) {
-    job.catalog.lastFrame = 2;
+    job.frames.lastFrame = 2;
     // D's still is D's first frame as well: one file, listed once, in D's sequence.
     scene.images = {sequence("A", "clouds"), still("D/leaf001.tga"), sequence("B", "clouds"),
                     sequence("D", "leaf"), still("C/leaf002.tga")};
     collectFiles(FileKind::Image, job);
     std::vector<std::string> seen;
-    forEachInOrder(job.catalog.imageSet.get(), [&](const FileNode &node) {
+    forEachInOrder(job.plan.imageSet.get(), [&](const FileNode &node) {
         const std::string folder = node.sourcePath.substr(job.paths.contentDir->size() + 1, 1);
         std::string sequence = std::to_string(node.sequenceOrder) + " ";
         if (node.sequenceOrder != NOT_A_FRAME) {
-            const ImageSequence &met = job.catalog.imageSequences.at(node.sequenceOrder);
+            const ImageSequence &met = job.plan.imageSequences.at(node.sequenceOrder);
             sequence += met.name + " " + met.source.substr(job.paths.contentDir->size());
         } else {
             sequence += " ";

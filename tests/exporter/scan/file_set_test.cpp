@@ -59,8 +59,8 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         EXPECT_EQ(statusText(set->status), c.status);
         EXPECT_EQ(set->isNullObject, c.isNullObject);
         EXPECT_EQ(set->isClip, c.isClip);
-        EXPECT_EQ(job.catalog.objectCount, c.kind == FileKind::Object ? 1 : 0);
-        EXPECT_EQ(job.catalog.imageCount, c.kind == FileKind::Image ? 1 : 0);
+        EXPECT_EQ(job.plan.objectCount, c.kind == FileKind::Object ? 1 : 0);
+        EXPECT_EQ(job.plan.imageCount, c.kind == FileKind::Image ? 1 : 0);
         const bool missing = std::string(c.status) == ">> FILE NOT FOUND <<";
         ASSERT_EQ(job.errorCount(), missing ? 1 : 0);
         if (missing) {
@@ -105,7 +105,7 @@ TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->left, nullptr);
     EXPECT_EQ(set->right, nullptr);
-    EXPECT_EQ(job.catalog.imageCount, 1);
+    EXPECT_EQ(job.plan.imageCount, 1);
     EXPECT_EQ(job.errorCount(), 1);
     EXPECT_EQ(set->sourcePath, sourceOf("Images\\Sky.TGA"));
     EXPECT_EQ(set->fileName, "Sky.TGA");
@@ -141,7 +141,7 @@ TEST_F(FileSetTest, SecondSourceOfOneNameGetsANumberedKeyAndDestination) {
     enter(set, "C:\\c\\apple.tga", "apple.tga", job);
 
     EXPECT_EQ(keysInOrder(set), (std::vector<std::string>{"1_wood.tga", "apple.tga", "wood.tga"}));
-    EXPECT_EQ(job.catalog.imageCount, 3);
+    EXPECT_EQ(job.plan.imageCount, 3);
     std::vector<std::pair<std::string, std::string>> destinations;
     forEachInOrder(set.get(), [&](const FileNode &node) {
         destinations.emplace_back(node.fileName, node.relativePath);
@@ -254,7 +254,7 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
         // Null objects are not tested for existence, which keeps the file system out of it.
         insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1, job);
     }
-    EXPECT_EQ(job.catalog.objectCount, COUNT);
+    EXPECT_EQ(job.plan.objectCount, COUNT);
 
     // No balanced binary tree of n nodes is higher than 1.44 log2(n + 2).
     const auto bound = static_cast<std::int32_t>(1.4405 * std::log2(COUNT + 2.0));

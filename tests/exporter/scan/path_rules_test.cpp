@@ -42,7 +42,7 @@ TEST(ResolveSourcePath, DrivePathsStandAndOthersJoinTheContentFolder) {
     const ExportJob job = jobWithFolders();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(resolveSourcePath(c.kind, c.path, job), c.expected);
+        EXPECT_EQ(resolveSourcePath(c.kind, c.path, job.paths), c.expected);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(DestinationPath, FolderOfKindAndForm) {
     const ExportJob job = jobWithFolders();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(destinationPath(c.kind, c.form, c.fileName, job), c.expected);
+        EXPECT_EQ(destinationPath(c.kind, c.form, c.fileName, job.paths), c.expected);
     }
 }
 

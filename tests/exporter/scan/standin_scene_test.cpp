@@ -81,9 +81,9 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
     job.run.monitorServices = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
     job.run.monitor = job.run.monitorServices->monitorOpen(4, -1, -1, 0, "Generating File List",
                                                            "Initialization", "Processing");
-    job.catalog.firstFrame = load.scene->firstFrame;
-    job.catalog.lastFrame = load.scene->lastFrame;
-    job.catalog.frameStep = load.scene->frameStep;
+    job.frames.firstFrame = load.scene->firstFrame;
+    job.frames.lastFrame = load.scene->lastFrame;
+    job.frames.frameStep = load.scene->frameStep;
 
     EXPECT_EQ(buildFileLists(job), 1);
     job.run.monitorServices->monitorClose(job.run.monitor);
@@ -96,12 +96,12 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
         });
         return lines;
     };
-    EXPECT_EQ(describe(job.catalog.objectSet),
+    EXPECT_EQ(describe(job.plan.objectSet),
               (std::vector<std::string>{
                   "objects\\proj\\box.zrob >> File Located <<",
                   "objects\\proj\\Pivot Determined to be null object",
               }));
-    EXPECT_EQ(describe(job.catalog.imageSet),
+    EXPECT_EQ(describe(job.plan.imageSet),
               (std::vector<std::string>{
                   "images\\proj\\clouds001.tga Determined to be an image",
                   "images\\proj\\clouds002.tga Determined to be an image",
@@ -110,8 +110,8 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
                   "images\\proj\\sky.tga Determined to be an image",
                   "images\\proj\\wood.tga Determined to be an image",
               }));
-    EXPECT_EQ(job.catalog.objectCount, 2);
-    EXPECT_EQ(job.catalog.imageCount, 6);
+    EXPECT_EQ(job.plan.objectCount, 2);
+    EXPECT_EQ(job.plan.imageCount, 6);
     ASSERT_EQ(job.errorCount(), 1);
     EXPECT_EQ(job.errors[0].detail, sourceOf("Images\\clouds003.tga"));
 }

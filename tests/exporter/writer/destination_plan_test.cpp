@@ -39,7 +39,7 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
 
     exporter::planDestinations(job);
 
-    EXPECT_EQ(destinations(job.catalog.imageSet), (std::map<std::string, std::string>{
+    EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
                                                       {"maps/sky.tga", "images/3_sky.tga"},
                                                       {"images/sky.tga", "images/1_sky.tga"},
                                                       {"images/2_sky.tga", "images/2_sky.tga"},
@@ -59,12 +59,12 @@ TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
 
     exporter::planDestinations(job);
 
-    EXPECT_EQ(destinations(job.catalog.imageSet), (std::map<std::string, std::string>{
+    EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
                                                       {"maps/sky.tga", "images/sky.tga"},
                                                       {"maps/sea.tga", "images/1_sea.tga"},
                                                   }));
     std::map<std::string, int> leftInPlace;
-    exporter::forEachInOrder(job.catalog.imageSet.get(), [&](const exporter::FileNode &node) {
+    exporter::forEachInOrder(job.plan.imageSet.get(), [&](const exporter::FileNode &node) {
         leftInPlace[node.fileName] = node.isOwnDestination;
     });
     EXPECT_EQ(leftInPlace, (std::map<std::string, int>{{"sky.tga", 1}, {"sea.tga", 0}}));
@@ -83,7 +83,7 @@ TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove_all(content());
-        job.catalog.imageSet.reset();
+        job.plan.imageSet.reset();
         job.paths.modifiedSceneName = "demo.zrs";
         aimAt(content(), "");
         for (const std::string &source : row.sources) {
@@ -112,8 +112,8 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
     for (const char *frame : {"B/clouds001.tga", "B/clouds002.tga", "B/clouds003.tga"}) {
         listFile(FileKind::Image, frame);
     }
-    job.catalog.imageSequences = {{host(content()) + "\\B\\clouds.tga", "clouds.tga", 0, {}}};
-    exporter::forEachInOrder(job.catalog.imageSet.get(), [&](exporter::FileNode &node) {
+    job.plan.imageSequences = {{host(content()) + "\\B\\clouds.tga", "clouds.tga", 0, {}}};
+    exporter::forEachInOrder(job.plan.imageSet.get(), [&](exporter::FileNode &node) {
         if (node.sourcePath.find("\\B\\") != std::string::npos) {
             node.sequenceOrder = 0;
         }
@@ -121,14 +121,14 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
 
     exporter::planDestinations(job);
 
-    EXPECT_EQ(destinations(job.catalog.imageSet), (std::map<std::string, std::string>{
+    EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
                                                       {"A/clouds001.tga", "images/clouds001.tga"},
                                                       {"C/clouds002.tga", "images/clouds002.tga"},
                                                       {"B/clouds001.tga", "images/1_clouds001.tga"},
                                                       {"B/clouds002.tga", "images/1_clouds002.tga"},
                                                       {"B/clouds003.tga", "images/1_clouds003.tga"},
                                                   }));
-    EXPECT_EQ(job.catalog.imageSequences.at(0).relativePath, "images\\1_clouds.tga");
+    EXPECT_EQ(job.plan.imageSequences.at(0).relativePath, "images\\1_clouds.tga");
     std::vector<std::string> advice;
     for (const exporter::ErrorEntry &entry : job.errors) {
         advice.push_back(entry.detail + " -> " + entry.advice);

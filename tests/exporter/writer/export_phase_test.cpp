@@ -222,8 +222,8 @@ TEST_F(ExportPhaseTest, FilesThatAreTheirOwnDestinationAreKept) {
         SCOPED_TRACE(row.label);
         writeFile(content() / "images" / "sky.tga", "sky pixels");
         writeFile(content() / "objects" / "car.dat", plainObject);
-        exporter::freeFileSet(job.catalog.imageSet);
-        exporter::freeFileSet(job.catalog.objectSet);
+        exporter::freeFileSet(job.plan.imageSet);
+        exporter::freeFileSet(job.plan.objectSet);
         job.errors.clear();
         aimAt(root_ / row.exportDir, "");
         listFile(FileKind::Image, "images/sky.tga");
@@ -422,7 +422,7 @@ TEST_F(ExportPhaseTest, OddNamesNeverWriteOutsideTheirFolder) {
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
         std::filesystem::remove_all(exportDir());
-        exporter::freeFileSet(job.catalog.imageSet);
+        exporter::freeFileSet(job.plan.imageSet);
         job.errors.clear();
         job.paths.modifiedSceneName = row.sceneName;
         aimAt(exportDir(), "");

@@ -47,8 +47,8 @@ TEST_F(OverlappingWritesTest, OverlappingCopiesAreReportedInSetOrder) {
         SCOPED_TRACE(row.label);
         const std::string folder = "Images" + std::to_string(++rowNumber);
         const std::filesystem::path images = exportDir() / folder / "images";
-        exporter::freeFileSet(job.catalog.imageSet);
-        job.catalog.imageCount = 0;
+        exporter::freeFileSet(job.plan.imageSet);
+        job.plan.imageCount = 0;
         job.errors.clear();
         hostCalls().clear();
         aimAt(exportDir() / folder, "");
@@ -73,7 +73,7 @@ TEST_F(OverlappingWritesTest, OverlappingCopiesAreReportedInSetOrder) {
             expectedCalls.push_back("step 1 none none");
         }
 
-        exporter::exportImageFiles(job.catalog.imageSet, job);
+        exporter::exportImageFiles(job.plan.imageSet, job);
 
         EXPECT_EQ(hostCalls(), expectedCalls);
         EXPECT_EQ(errorHeadings(), expectedErrors);
@@ -104,7 +104,7 @@ TEST_F(OverlappingWritesTest, AFailureAmongOverlappingCopiesLosesNothing) {
         job.errors.clear();
         const testsupport::ScopedFault fault(operation, IMAGES / 2);
 
-        exporter::exportImageFiles(job.catalog.imageSet, job);
+        exporter::exportImageFiles(job.plan.imageSet, job);
 
         EXPECT_TRUE(fault.fired());
         ASSERT_EQ(errorHeadings().size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(OverlappingWritesTest, ObjectsRewrittenSideBySideEnterTheirErrorsInSetOrd
     hostCalls().clear();
     job.errors.clear();
 
-    exporter::exportObjectFiles(job.catalog.objectSet, job.catalog.imageSet, job);
+    exporter::exportObjectFiles(job.plan.objectSet, job.plan.imageSet, job);
 
     EXPECT_EQ(errorHeadings(), expected);
     EXPECT_EQ(hostCalls().size(), 2u * OBJECTS);

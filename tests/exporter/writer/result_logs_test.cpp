@@ -54,17 +54,17 @@ protected:
 };
 
 TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
-    append(job.catalog.objectSet,
+    append(job.plan.objectSet,
            fileNode("Z:\\c\\Objects\\car.dat", "car.dat", "Z:\\e\\objects\\car.dat",
                     exporter::FileStatus::Located));
-    append(job.catalog.objectSet, fileNode("", "Null", "", exporter::FileStatus::NullObject, true));
-    append(job.catalog.objectSet,
+    append(job.plan.objectSet, fileNode("", "Null", "", exporter::FileStatus::NullObject, true));
+    append(job.plan.objectSet,
            fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat", "Z:\\e\\objects\\tree.dat",
                     exporter::FileStatus::NotFound));
-    append(job.catalog.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga",
+    append(job.plan.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga",
                                           "Z:\\e\\images\\sky.tga", exporter::FileStatus::Image));
-    exporter::insertPlugin(job.catalog.pluginSet, "Blur", "ImageFilter");
-    exporter::insertPlugin(job.catalog.pluginSet, "Alpha", "Shader");
+    exporter::insertPlugin(job.plugins, "Blur", "ImageFilter");
+    exporter::insertPlugin(job.plugins, "Alpha", "Shader");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\Objects\\tree.dat",
                        "Z:\\e\\objects\\tree.dat", job);
     writeLogs();
@@ -111,11 +111,11 @@ TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
 
 // A name may hold any byte: each entry stays on its lines however the name reads.
 TEST_F(ResultLogsTest, ControlCharactersInNamesAreWrittenEscaped) {
-    append(job.catalog.imageSet, fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", "Z:\\e\\images\\a\nb.tga",
+    append(job.plan.imageSet, fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", "Z:\\e\\images\\a\nb.tga",
                                           exporter::FileStatus::Image));
-    append(job.catalog.objectSet, fileNode("", std::string("N\r\t\x01\x7F\0z", 7), "",
+    append(job.plan.objectSet, fileNode("", std::string("N\r\t\x01\x7F\0z", 7), "",
                                            exporter::FileStatus::NullObject, true));
-    exporter::insertPlugin(job.catalog.pluginSet, "Bl\x1bur", "Image\rFilter");
+    exporter::insertPlugin(job.plugins, "Bl\x1bur", "Image\rFilter");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\x\ny.tga", "Z:\\e\\x\ny.tga", job);
     writeLogs();
 
@@ -150,7 +150,7 @@ TEST_F(ResultLogsTest, EmptySetsAndNoErrorsSaySoAndTwoLogsEndWithoutNewline) {
 }
 
 TEST_F(ResultLogsTest, SecondRunReplacesTheLogs) {
-    exporter::insertPlugin(job.catalog.pluginSet, "Blur", "ImageFilter");
+    exporter::insertPlugin(job.plugins, "Blur", "ImageFilter");
     exporter::addError(3, 1, "file not found: ", "a", "b", job);
     writeLogs();
     exporter::ExportJob second;

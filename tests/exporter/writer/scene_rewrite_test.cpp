@@ -37,7 +37,7 @@ protected:
     RewriteResult rewrite(std::string_view workingCopyBytes) {
         writeFile(workingCopy(), workingCopyBytes);
         return exporter::rewriteSceneFile(host(workingCopy()), *job.paths.modifiedScenePath,
-                                          job.catalog.objectSet, job.catalog.imageSet, job);
+                                          job.plan.objectSet, job.plan.imageSet, job);
     }
 
     std::filesystem::path workingCopy() const { return exportDir() / "scenes" / "wc_zr_"; }
@@ -141,11 +141,11 @@ TEST_F(SceneRewriteTest, RewritesEachKindOfLine) {
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
         job.errors.clear();
-        exporter::freePluginSet(job.catalog.pluginSet);
+        exporter::freePluginSet(job.plugins);
         EXPECT_EQ(rewrite(row.in + "\n"), RewriteResult::Written);
         EXPECT_EQ(output(), row.out + "\r\n");
         EXPECT_EQ(errorHeadings(), row.errors);
-        EXPECT_EQ(pluginsInOrder(job.catalog.pluginSet), row.plugins);
+        EXPECT_EQ(pluginsInOrder(job.plugins), row.plugins);
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(SceneRewriteTest, StepsTheMonitorPerLineAndKeepsTheFirstPluginDescription
     EXPECT_EQ(rewrite("Plugin First 1 Blur\r\nPlugin Second 1 Blur\nFrameRange 1 3"),
               RewriteResult::Written);
     EXPECT_EQ(output(), "Plugin First 1 Blur\r\nPlugin Second 1 Blur\r\nFrameRange 1 3\r\n");
-    EXPECT_EQ(pluginsInOrder(job.catalog.pluginSet), std::vector<std::string>{"Blur:First"});
+    EXPECT_EQ(pluginsInOrder(job.plugins), std::vector<std::string>{"Blur:First"});
     EXPECT_EQ(hostCalls(), (std::vector<std::string>{
                                "step 0 none \"Processing Line 0\"",
                                "step 0 none \"Processing Line 1\"",
@@ -171,7 +171,7 @@ TEST_F(SceneRewriteTest, StepsTheMonitorPerLineAndKeepsTheFirstPluginDescription
 
 TEST_F(SceneRewriteTest, WorkingCopyThatCannotBeOpenedWritesNothing) {
     EXPECT_EQ(exporter::rewriteSceneFile(host(root_ / "missing"), *job.paths.modifiedScenePath,
-                                         job.catalog.objectSet, job.catalog.imageSet, job),
+                                         job.plan.objectSet, job.plan.imageSet, job),
               RewriteResult::SourceMissing);
     EXPECT_EQ(hostCalls(),
               std::vector<std::string>{"error \"Cannot open working copy of scene\" none"});
@@ -183,7 +183,7 @@ TEST_F(SceneRewriteTest, DestinationThatCannotBeOpenedIsReported) {
     EXPECT_EQ(rewrite("Plugin X 1 Y\n"), RewriteResult::WriteFailed);
     EXPECT_EQ(hostCalls(), std::vector<std::string>{
                                "error \"Unable to open destination\" \"(modified) scene file\""});
-    EXPECT_EQ(job.catalog.pluginSet, nullptr);
+    EXPECT_EQ(job.plugins, nullptr);
 }
 
 TEST_F(SceneRewriteTest, FailureHalfWayIsAShortWrite) {
@@ -196,7 +196,7 @@ TEST_F(SceneRewriteTest, FailureHalfWayIsAShortWrite) {
         writeFile(workingCopy(), "Comment a\nComment b\nComment c\n");
         const testsupport::ScopedFault fault(row.operation, 2);
         EXPECT_EQ(exporter::rewriteSceneFile(host(workingCopy()), *job.paths.modifiedScenePath,
-                                             job.catalog.objectSet, job.catalog.imageSet, job),
+                                             job.plan.objectSet, job.plan.imageSet, job),
                   RewriteResult::WriteFailed);
         EXPECT_TRUE(fault.fired());
     }

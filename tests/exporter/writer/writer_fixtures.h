@@ -102,10 +102,10 @@ protected:
 
     // Lists a file as the scan does; its source is made first unless it is to be missing.
     void listFile(exporter::FileKind kind, std::string_view reference, std::int32_t flag = 0) {
-        const std::string source = exporter::resolveSourcePath(kind, reference, job);
+        const std::string source = exporter::resolveSourcePath(kind, reference, job.paths);
         const std::string name = exporter::destinationName(reference, 0);
         exporter::FileSet &set =
-            kind == exporter::FileKind::Object ? job.catalog.objectSet : job.catalog.imageSet;
+            kind == exporter::FileKind::Object ? job.plan.objectSet : job.plan.imageSet;
         for (std::int32_t counter = 0;; ++counter) {
             std::int32_t clash = 0;
             exporter::insertFile(set, source, name, exporter::destinationName(name, counter), clash,

@@ -1,0 +1,42 @@
+// What an export will do, settled before anything is written: every object and image file of
+// the scene with its source, its final destination, its status and why it was renamed; the
+// exported scene's final name; and the errors found so far. planExport makes it; the writer and
+// the result logs read it, and zrhost list shows it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exporter/core/error_list.h"
+#include "exporter/scan/file_set.h"
+
+namespace exporter {
+
+// The names in each folder the plan listed, by the folder's path with backslashes.
+using FolderListings = std::map<std::string, std::set<std::string>>;
+
+struct ExportPlan {
+    FileSet objectSet;
+    FileSet imageSet;
+    // The sequences whose frames imageSet lists, by their sequenceOrder.
+    std::vector<ImageSequence> imageSequences;
+    std::int32_t imageCount = 0;
+    std::int32_t objectCount = 0;
+    // The exported scene: the scene's own name, or a numbered one where the scene file itself
+    // lies at that path.
+    std::string sceneName;
+    std::string scenePath;
+    // The errors found while planning (every file not found, objects first, each kind in the
+    // order the scan met them), each naming where the file would have gone.
+    std::vector<ErrorEntry> errors;
+    // The destination folders the plan listed, for the clean-up of what earlier writers left.
+    FolderListings listings;
+};
+
+// The "file not found" entries of the plan's missing files, as the plan settled them.
+std::vector<ErrorEntry> notFoundEntries(const ExportPlan &plan);
+
+} // namespace exporter
