@@ -9,7 +9,7 @@
 #include "exporter/core/module_state.h"
 #include "exporter/core/profile.h"
 #include "exporter/panel/export_panel.h"
-#include "exporter/scan/file_lists.h"
+#include "exporter/scan/export_planning.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/writer/export_phase.h"
 #include "panelkit/entry_guard.h"
@@ -50,7 +50,10 @@ private:
 void generateFileLists(ExportJob &job) {
     PhaseMonitor monitor(job, FILE_LIST_STEPS, "Generating File List");
     monitor.configure(45, 55, 0);
-    buildFileLists(job);
+    job.plan = planExport(scanInputOf(job, moduleState().services));
+    for (const ErrorEntry &entry : job.plan.errors) {
+        addError(entry.severity, entry.category, entry.heading, entry.detail, entry.advice, job);
+    }
 }
 
 void exportScene(const HostLocal *hostLocal, ExportJob &job) {

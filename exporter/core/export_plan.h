@@ -25,6 +25,9 @@ struct ExportPlan {
     std::vector<ImageSequence> imageSequences;
     std::int32_t imageCount = 0;
     std::int32_t objectCount = 0;
+    std::int32_t &countOf(FileKind kind) {
+        return kind == FileKind::Object ? objectCount : imageCount;
+    }
     // The exported scene: the scene's own name, or a numbered one where the scene file itself
     // lies at that path.
     std::string sceneName;

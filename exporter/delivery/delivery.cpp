@@ -80,7 +80,7 @@ std::int32_t queueUploads(const ExportJob &job, Transport &transport) {
     stage(job, "Queuing Object Files");
     record(queueFileSet(job.plan.objectSet, uploadDir, transport));
     stage(job, "Queuing Scene Files");
-    record(queueFile(textOr(job.paths.modifiedScenePath), uploadDir, transport));
+    record(queueFile(job.plan.scenePath, uploadDir, transport));
     stage(job, "Queuing Log Files");
     for (const Text *log : {&job.paths.modHistLogPath, &job.paths.pluginsLogPath,
                             &job.paths.jobParamPath, &job.paths.jobPagePath}) {

@@ -9,7 +9,6 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
-#include "exporter/core/module_state.h"
 #include "exporter/scan/path_rules.h"
 #include "exporter/scan/reported_files.h"
 #include "exporter/scan/sequence_frames.h"
@@ -23,19 +22,21 @@ constexpr std::string_view NO_PREVIOUS_PATH = " ";
 
 // Lists the source under its plain name or, when another source holds that name, under the
 // first numbered form that is free or already its own. Returns the source's entry.
-FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind, ExportJob &job) {
+FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind,
+                    const ScanInput &input, ExportPlan &plan) {
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
         FileNode *listed =
             insertFile(set, file.sourcePath, file.fileName, destinationName(file.fileName, counter),
-                       clash, kind, file.flag, job, file.readable);
+                       clash, kind, file.flag, input.paths, plan.countOf(kind), file.readable);
         if (clash == 0) {
             return listed;
         }
     }
 }
 
-void collectObjects(const ItemServices &items, const ObjectServices &objects, ExportJob &job) {
+void collectObjects(const ItemServices &items, const ObjectServices &objects,
+                    const ScanInput &input, ExportPlan &plan) {
     ReportedFiles reported(FileKind::Object);
     std::string previous(NO_PREVIOUS_PATH);
     for (ZrItemId item = items.firstItem(ZR_ITEM_OBJECT, 0); item != 0;
@@ -51,15 +52,15 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects, Ex
         const std::int32_t isNullObject =
             objects.pointCount(item) < 2 && objects.polygonCount(item) == 0 ? 1 : 0;
         ReportedFiles::File file;
-        file.sourcePath = resolveSourcePath(FileKind::Object, path, job.paths);
+        file.sourcePath = resolveSourcePath(FileKind::Object, path, input.paths);
         file.fileName = destinationName(path, 0);
         file.flag = isNullObject;
         reported.add(std::move(file));
         previous = std::move(path);
     }
     reported.finish();
-    reported.forEach([&job](const ReportedFiles::File &file) {
-        enterFile(job.plan.objectSet, file, FileKind::Object, job);
+    reported.forEach([&input, &plan](const ReportedFiles::File &file) {
+        enterFile(plan.objectSet, file, FileKind::Object, input, plan);
     });
 }
 
@@ -72,11 +73,12 @@ class FrameMarker {
 public:
     explicit FrameMarker(std::vector<ImageSequence> &sequences) : sequences_(sequences) {}
 
-    void mark(FileNode &node, std::string_view framePath, std::int32_t frame, ExportJob &job) {
+    void mark(FileNode &node, std::string_view framePath, std::int32_t frame,
+              const JobPaths &paths) {
         // Frames come sequence after sequence: the last sequence's names serve most of them.
         std::string reference = sequenceReferenceOf(framePath, frame);
         if (!last_ || reference != last_->reference) {
-            std::string source = resolveSourcePath(FileKind::Image, reference, job.paths);
+            std::string source = resolveSourcePath(FileKind::Image, reference, paths);
             const auto [known, added] =
                 orders_.try_emplace(source, static_cast<std::int32_t>(sequences_.size()));
             if (added) {
@@ -125,16 +127,16 @@ private:
     std::optional<Last> last_;
 };
 
-void collectImages(const ImageListServices &images, ExportJob &job) {
+void collectImages(const ImageListServices &images, const ScanInput &input, ExportPlan &plan) {
     // A step below 1 would never reach the last frame. The frame counter is wider than a
     // frame number so that a range ending at the largest frame number still ends.
-    const std::int64_t frameStep = std::max<std::int32_t>(job.frames.frameStep, 1);
+    const std::int64_t frameStep = std::max<std::int32_t>(input.frames.frameStep, 1);
     ReportedFiles reported(FileKind::Image);
     for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
         // A repeat is skipped within one image only: the same frame file reported by another
         // image may be a frame of another sequence, which must learn of it.
         std::string previous(NO_PREVIOUS_PATH);
-        for (std::int64_t frame = job.frames.firstFrame; frame <= job.frames.lastFrame;
+        for (std::int64_t frame = input.frames.firstFrame; frame <= input.frames.lastFrame;
              frame += frameStep) {
             const char *filename = images.imageFilename(image, static_cast<std::int32_t>(frame));
             if (filename == nullptr) {
@@ -161,7 +163,7 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
                 isClip = 1;
             }
             ReportedFiles::File file;
-            file.sourcePath = resolveSourcePath(FileKind::Image, cut, job.paths);
+            file.sourcePath = resolveSourcePath(FileKind::Image, cut, input.paths);
             file.fileName = destinationName(cut, 0);
             file.flag = isClip;
             if (sequenceAt != std::string::npos && isClip == 0) {
@@ -176,11 +178,11 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
         }
     }
     reported.finish();
-    FrameMarker frames(job.plan.imageSequences);
+    FrameMarker frames(plan.imageSequences);
     reported.forEach([&](const ReportedFiles::File &file) {
-        FileNode *node = enterFile(job.plan.imageSet, file, FileKind::Image, job);
+        FileNode *node = enterFile(plan.imageSet, file, FileKind::Image, input, plan);
         if (file.frame && node != nullptr) {
-            frames.mark(*node, file.framePath, *file.frame, job);
+            frames.mark(*node, file.framePath, *file.frame, input.paths);
         }
     });
     frames.finish();
@@ -188,22 +190,22 @@ void collectImages(const ImageListServices &images, ExportJob &job) {
 
 } // namespace
 
-std::int32_t buildFileLists(ExportJob &job) {
-    stepMonitor(job.run, 1, "Obtaining Object File List", "Processing");
-    collectFiles(FileKind::Object, job);
-    stepMonitor(job.run, 1, "Obtaining Object File List", "Complete");
-    stepMonitor(job.run, 1, "Obtaining Image File List", "Processing");
-    collectFiles(FileKind::Image, job);
-    stepMonitor(job.run, 1, "Obtaining Image File List", "Complete");
+std::int32_t buildFileLists(const ScanInput &input, ExportPlan &plan) {
+    stepMonitor(input.run, 1, "Obtaining Object File List", "Processing");
+    collectFiles(FileKind::Object, input, plan);
+    stepMonitor(input.run, 1, "Obtaining Object File List", "Complete");
+    stepMonitor(input.run, 1, "Obtaining Image File List", "Processing");
+    collectFiles(FileKind::Image, input, plan);
+    stepMonitor(input.run, 1, "Obtaining Image File List", "Complete");
     return 1;
 }
 
-void collectFiles(FileKind kind, ExportJob &job) {
-    const HostServices &services = moduleState().services;
+void collectFiles(FileKind kind, const ScanInput &input, ExportPlan &plan) {
+    const HostServices &services = input.services;
     if (kind == FileKind::Object && services.items != nullptr && services.objects != nullptr) {
-        collectObjects(*services.items, *services.objects, job);
+        collectObjects(*services.items, *services.objects, input, plan);
     } else if (kind == FileKind::Image && services.images != nullptr) {
-        collectImages(*services.images, job);
+        collectImages(*services.images, input, plan);
     }
 }
 

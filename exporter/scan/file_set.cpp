@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
 #include "exporter/scan/path_rules.h"
 #include "platform/platform.h"
@@ -120,8 +119,7 @@ FileNode *findListed(const FileSet &set, std::string_view fileName, std::string_
     }
 }
 
-void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bool> readable,
-              ExportJob &job) {
+void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bool> readable) {
     const bool flagged = flag != 0;
     const auto exists = [&] { return readable ? *readable : fileExists(node.sourcePath) != 0; };
     if (kind == FileKind::Object) {
@@ -131,7 +129,6 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
         } else {
             node.status = exists() ? FileStatus::Located : FileStatus::NotFound;
         }
-        ++job.plan.objectCount;
     } else {
         node.isClip = flagged;
         if (exists()) {
@@ -139,10 +136,6 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
         } else {
             node.status = FileStatus::NotFound;
         }
-        ++job.plan.imageCount;
-    }
-    if (node.status == FileStatus::NotFound) {
-        addError(3, 1, "file not found: ", node.sourcePath, node.destPath, job);
     }
 }
 
@@ -150,7 +143,8 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
 
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                      std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                     std::int32_t flag, ExportJob &job, std::optional<bool> readable) {
+                     std::int32_t flag, const JobPaths &paths, std::int32_t &count,
+                     std::optional<bool> readable) {
     const std::string key = toLowerAscii(std::string(candidateName));
     const std::string sourceKey = toLowerAscii(std::string(sourcePath));
     FileNode *listed = nullptr;
@@ -172,9 +166,10 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             const bool numbered = key != toLowerAscii(std::string(fileName));
             const std::string_view exportedName = numbered ? candidateName : fileName;
             node->renamed = numbered ? RenameReason::NameClash : RenameReason::None;
-            node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, job.paths);
-            node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, job.paths);
-            classify(*node, kind, flag, readable, job);
+            node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, paths);
+            node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, paths);
+            classify(*node, kind, flag, readable);
+            node->metOrder = count++;
             return node;
         });
     return listed;

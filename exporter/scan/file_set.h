@@ -12,7 +12,7 @@
 
 namespace exporter {
 
-struct ExportJob;
+struct JobPaths;
 
 enum class FileKind { Object, Image };
 
@@ -59,6 +59,8 @@ struct FileNode {
     bool isNullObject = false; // objects only
     bool isClip = false;       // images only
     RenameReason renamed = RenameReason::None;
+    std::int32_t metOrder =
+        0; // the entries of a set before this one, in the order the scan met them
     std::unique_ptr<FileNode> left;
     std::unique_ptr<FileNode> right;
     std::int32_t height = 1; // of the subtree rooted here, for balancing
@@ -102,13 +104,14 @@ using PluginSet = std::unique_ptr<PluginNode>;
 
 // Enters a file under candidateName (the plain name or a numbered form). clash is set to 1
 // when the key is held by another source, to 0 when this source is already listed, and left
-// untouched when a node is created (classified, counted, error entry when missing). readable
-// tells whether the source can be read when the caller found out already; otherwise the new
-// node's source is tried. Returns the entry that lists this source under candidateName (the
-// new one, or the one there already), or null on a clash.
+// untouched when a node is created (classified, its destination formed from paths, and
+// counted in count, the set's count, which gives its metOrder). readable tells whether the
+// source can be read when the caller found out already; otherwise the new node's source is
+// tried. Returns the entry that lists this source under candidateName (the new one, or the one
+// there already), or null on a clash.
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                      std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                     std::int32_t flag, ExportJob &job,
+                     std::int32_t flag, const JobPaths &paths, std::int32_t &count,
                      std::optional<bool> readable = std::nullopt);
 
 // The relative path of the entry for this source listed under fileName or a numbered form

@@ -20,7 +20,7 @@ void writeHeader(const ExportJob &job, std::string_view banner, platform::TextWr
     file.write("\n" + std::string(EXPORTER_TITLE) + "\n" + std::string(banner) + "\n");
     file.write("\n");
     file.write("Source Scene File: " + logText(textOr(job.paths.sceneName)) +
-               "\nModified Scene File: " + logText(textOr(job.paths.modifiedSceneName)) + "\n");
+               "\nModified Scene File: " + logText(job.plan.sceneName) + "\n");
     file.write("\n");
 }
 

@@ -3,7 +3,6 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/scan/result_logs.h"
-#include "exporter/writer/destination_plan.h"
 #include "exporter/writer/export_steps.h"
 #include "exporter/writer/stale_files.h"
 #include "exporter/writer/write_errors.h"
@@ -17,7 +16,7 @@ std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
         addNoExportDirectory(job);
         return 1;
     }
-    removeStaleTemporaryFiles(job, planDestinations(job));
+    removeStaleTemporaryFiles(job, job.plan.listings);
     createContentDirectories(job);
     stepMonitor(job.run, 1, "Exporting Image Files", "Processing");
     exportImageFiles(job.plan.imageSet, job);

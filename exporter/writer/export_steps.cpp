@@ -111,7 +111,7 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
 }
 
 std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
-    const std::string &outputPath = textOr(job.paths.modifiedScenePath);
+    const std::string &outputPath = job.plan.scenePath;
     const WorkingCopy workingCopy(textOr(job.paths.scenesDestDir));
     if (!workingCopy.save(hostLocal)) {
         showErrorMessage("Unable to create temporary copy of scene", nullptr);
@@ -122,8 +122,8 @@ std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
     }
     // A working copy that cannot be read back leaves the tree without a scene, as a refused
     // save does.
-    if (rewriteSceneFile(workingCopy.path(), outputPath, job.plan.objectSet,
-                         job.plan.imageSet, job) != RewriteResult::Written) {
+    if (rewriteSceneFile(workingCopy.path(), outputPath, job.plan.objectSet, job.plan.imageSet,
+                         job) != RewriteResult::Written) {
         addWriteError(outputPath, job);
     }
     return 1;

@@ -26,7 +26,8 @@ std::string relocatedSuffixedReference(std::string_view path, std::string_view s
             return listed + std::string(suffix);
         }
     }
-    return destinationPath(FileKind::Image, PathForm::Relative, name, job.paths) + std::string(suffix);
+    return destinationPath(FileKind::Image, PathForm::Relative, name, job.paths) +
+           std::string(suffix);
 }
 
 } // namespace exporter

@@ -234,7 +234,7 @@ int runList(const std::vector<std::string> &words, Console console) {
 
     Listing listing;
     listing.scene = scenePath;
-    listing.exportedScene = platform::toNativePath(exporter::textOr(job.paths.modifiedScenePath));
+    listing.exportedScene = platform::toNativePath(job.plan.scenePath);
     listing.objects = listedFiles(job.plan.objectSet, exporter::FileKind::Object);
     listing.images = listedFiles(job.plan.imageSet, exporter::FileKind::Image);
     exporter::forEachInOrder(job.plugins.get(),

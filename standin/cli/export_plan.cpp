@@ -6,8 +6,7 @@
 #include "exporter/core/module_state.h"
 #include "exporter/core/profile.h"
 #include "exporter/panel/panel_choices.h"
-#include "exporter/scan/file_lists.h"
-#include "exporter/writer/destination_plan.h"
+#include "exporter/scan/export_planning.h"
 
 namespace zrhost {
 
@@ -23,16 +22,6 @@ void chooseDestinations(const PlanFolders &folders, exporter::ExportJob &job) {
     job.choices.projectNameEdit =
         folders.project.empty() ? exporter::Text() : exporter::Text(folders.project);
     exporter::deriveDestinationFolders(job);
-}
-
-void scan(exporter::ExportJob &job) {
-    constexpr std::int32_t FILE_LIST_STEPS = 4;
-    job.run.monitor = job.run.monitorServices->monitorOpen(
-        FILE_LIST_STEPS, -1, -1, 0, "Generating File List", "Initialization", "Processing");
-    exporter::buildFileLists(job);
-    job.run.monitorServices->monitorClose(job.run.monitor);
-    job.run.monitor = nullptr;
-    exporter::planDestinations(job);
 }
 
 } // namespace
@@ -57,7 +46,7 @@ std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanF
     if (job_.paths.hasExportDir == 0) {
         return "no export folder: give one with --to";
     }
-    scan(job_);
+    job_.plan = exporter::planExport(exporter::scanInputOf(job_, exporter::moduleState().services));
     return std::nullopt;
 }
 

@@ -94,7 +94,7 @@ ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
             }
         });
     }
-    scene_ = watch(exporter::textOr(plan.paths.modifiedScenePath), exporter::FileKind::Object);
+    scene_ = watch(plan.plan.scenePath, exporter::FileKind::Object);
     errInfoLog_ = watch(exporter::textOr(plan.paths.logsDestDir) + "/err_info.log",
                         exporter::FileKind::Object);
 }

@@ -116,6 +116,7 @@ protected:
         job.frames.firstFrame = 1;
         job.frames.lastFrame = 60;
         job.paths.modifiedScenePath = hostPath("scenes\\shot.zsc");
+        job.plan.scenePath = *job.paths.modifiedScenePath;
         job.paths.modHistLogPath = hostPath("logs\\mod_hist.log");
         job.paths.pluginsLogPath = hostPath("logs\\plugins.log");
         job.paths.errInfoLogPath = hostPath("logs\\err_info.log");

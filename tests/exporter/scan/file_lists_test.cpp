@@ -141,7 +141,7 @@ protected:
 };
 
 TEST_F(SceneWalkTest, FourMonitorStepsAroundTheTwoWalks) {
-    EXPECT_EQ(buildFileLists(job), 1);
+    EXPECT_EQ(buildFileLists(scanInputOf(job, moduleState().services), job.plan), 1);
     EXPECT_EQ(scene.calls, (std::vector<std::string>{
                                "step 1 Obtaining Object File List / Processing",
                                "firstItem 0 0",
@@ -182,7 +182,7 @@ TEST_F(SceneWalkTest, NullObjectRule) {
         job = makeJob();
         scene = FakeScene{};
         scene.objects = {{"Objects/a.zrob", c.points, c.polygons}};
-        collectFiles(FileKind::Object, job);
+        collectFiles(FileKind::Object, scanInputOf(job, moduleState().services), job.plan);
         EXPECT_EQ(scene.calls, c.calls);
         ASSERT_NE(job.plan.objectSet, nullptr);
         EXPECT_EQ(statusText(job.plan.objectSet->status), c.status);
@@ -193,7 +193,7 @@ TEST_F(SceneWalkTest, NullObjectRule) {
 TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
     scene.objects = {{"Objects/a.zrob"}, {"Objects/a.zrob"}, {std::nullopt},
                      {"Objects/a.zrob"}, {"Objects/b.zrob"}, {"objects/A.zrob"}};
-    collectFiles(FileKind::Object, job);
+    collectFiles(FileKind::Object, scanInputOf(job, moduleState().services), job.plan);
     // A repeat in a row is not looked at again, and an item without a file name neither
     // enters the list nor becomes the previous path; a repeat later on reaches the set,
     // which keeps one entry.
@@ -204,7 +204,7 @@ TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
                                         "pointCount 6"}));
     EXPECT_EQ(fileNames(job.plan.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
     EXPECT_EQ(job.plan.objectCount, 2);
-    EXPECT_EQ(job.errorCount(), 2);
+    EXPECT_EQ(notFoundEntries(job.plan).size(), 2u);
 }
 
 // Sources are tried side by side once there are enough of them: the set and the error list
@@ -227,11 +227,11 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
     scene.images = {[&](std::int32_t frame) { return frameFile(frame) + " (sequence)"; }};
     job.frames.lastFrame = FRAMES;
 
-    collectFiles(FileKind::Image, job);
+    collectFiles(FileKind::Image, scanInputOf(job, moduleState().services), job.plan);
 
     EXPECT_EQ(job.plan.imageCount, FRAMES);
     std::vector<std::string> notFound;
-    for (const ErrorEntry &entry : job.errors) {
+    for (const ErrorEntry &entry : notFoundEntries(job.plan)) {
         EXPECT_EQ(entry.heading, "file not found: ");
         notFound.push_back(entry.detail);
     }
@@ -246,7 +246,7 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
 
 TEST_F(SceneWalkTest, TwoSourcesOfOneNameAreBothListed) {
     scene.objects = {{"C:/a/wood.zrob"}, {"C:/b/Wood.zrob"}, {"C:/a/wood.zrob"}};
-    collectFiles(FileKind::Object, job);
+    collectFiles(FileKind::Object, scanInputOf(job, moduleState().services), job.plan);
     EXPECT_EQ(keysInOrder(job.plan.objectSet),
               (std::vector<std::string>{"1_wood.zrob", "wood.zrob"}));
     EXPECT_EQ(job.plan.objectSet->left->relativePath, "objects\\proj\\1_Wood.zrob");
@@ -339,12 +339,12 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
         job.frames.frameStep = c.step;
         scene = FakeScene{};
         scene.images = {c.image};
-        collectFiles(FileKind::Image, job);
+        collectFiles(FileKind::Image, scanInputOf(job, moduleState().services), job.plan);
         EXPECT_EQ(scene.framesAsked, c.frames);
         EXPECT_EQ(fileNames(job.plan.imageSet), c.names);
         EXPECT_EQ(job.plan.imageCount, static_cast<std::int32_t>(c.names.size()));
         // Every file is missing: one error entry tells of one existence test per entry.
-        EXPECT_EQ(job.errorCount(), static_cast<std::int32_t>(c.names.size()));
+        EXPECT_EQ(notFoundEntries(job.plan).size(), c.names.size());
     }
 }
 
@@ -353,7 +353,7 @@ TEST_F(SceneWalkTest, FirstFrameAfterLastStillListsObjects) {
     job.frames.lastFrame = 1;
     scene.objects = {{"Objects/a.zrob"}};
     scene.images = {still("Images/sky.tga")};
-    buildFileLists(job);
+    buildFileLists(scanInputOf(job, moduleState().services), job.plan);
     EXPECT_EQ(job.plan.objectCount, 1);
     EXPECT_EQ(job.plan.imageSet, nullptr);
 }
@@ -363,7 +363,7 @@ TEST_F(SceneWalkTest, SuffixesAreCutAndOnlyClipsFlagged) {
     createFile("Images/clouds001.tga");
     scene.images = {still("Images/clouds001.tga (sequence)"), still("Clips/intro.avi (clip)"),
                     still("Clips/gone.avi (clip)"), still("Images/")};
-    collectFiles(FileKind::Image, job);
+    collectFiles(FileKind::Image, scanInputOf(job, moduleState().services), job.plan);
     std::vector<std::string> seen;
     forEachInOrder(job.plan.imageSet.get(), [&](const FileNode &node) {
         seen.push_back("[" + node.fileName + "] " + node.sourcePath + " clip " +
@@ -394,7 +394,7 @@ TEST_F(SceneWalkTest, FramesKnowTheSequenceTheyBelongTo) {
     // D's still is D's first frame as well: one file, listed once, in D's sequence.
     scene.images = {sequence("A", "clouds"), still("D/leaf001.tga"), sequence("B", "clouds"),
                     sequence("D", "leaf"), still("C/leaf002.tga")};
-    collectFiles(FileKind::Image, job);
+    collectFiles(FileKind::Image, scanInputOf(job, moduleState().services), job.plan);
     std::vector<std::string> seen;
     forEachInOrder(job.plan.imageSet.get(), [&](const FileNode &node) {
         const std::string folder = node.sourcePath.substr(job.paths.contentDir->size() + 1, 1);

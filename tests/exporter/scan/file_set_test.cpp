@@ -48,11 +48,11 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         SCOPED_TRACE(c.label);
         job = makeJob();
 
-        FileSet set;
+        FileSet &set = c.kind == FileKind::Object ? job.plan.objectSet : job.plan.imageSet;
         const std::string source = sourceOf(c.file);
         const std::string name = destinationName(c.file, 0);
         std::int32_t clash = UNTOUCHED;
-        insertFile(set, source, name, name, clash, c.kind, c.flag, job);
+        insertFile(set, source, name, name, clash, c.kind, c.flag, job.paths, job.plan.countOf(c.kind));
 
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(clash, UNTOUCHED);
@@ -62,9 +62,10 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         EXPECT_EQ(job.plan.objectCount, c.kind == FileKind::Object ? 1 : 0);
         EXPECT_EQ(job.plan.imageCount, c.kind == FileKind::Image ? 1 : 0);
         const bool missing = std::string(c.status) == ">> FILE NOT FOUND <<";
-        ASSERT_EQ(job.errorCount(), missing ? 1 : 0);
+        const std::vector<ErrorEntry> errors = notFoundEntries(job.plan);
+        ASSERT_EQ(errors.size(), missing ? 1u : 0u);
         if (missing) {
-            const ErrorEntry &entry = job.errors.front();
+            const ErrorEntry &entry = errors.front();
             EXPECT_EQ(entry.severity, 3);
             EXPECT_EQ(entry.category, 1);
             EXPECT_EQ(entry.heading, "file not found: ");
@@ -83,30 +84,30 @@ TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
     FileSet set;
     std::int32_t clash = 0;
     insertFile(set, sourceOf("Objects\\here.zrob"), "here.zrob", "here.zrob", clash,
-               FileKind::Object, 1, job);
+               FileKind::Object, 1, job.paths, job.plan.countOf(FileKind::Object));
     insertFile(set, sourceOf("Objects\\Here2.zrob"), "Here2.zrob", "Here2.zrob", clash,
-               FileKind::Object, 0, job);
+               FileKind::Object, 0, job.paths, job.plan.countOf(FileKind::Object));
     EXPECT_EQ(set->status, FileStatus::NullObject);
     EXPECT_EQ(set->right->status, FileStatus::NotFound);
     EXPECT_TRUE(fault.fired());
 }
 
 TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
-    FileSet set;
+    FileSet &set = job.plan.imageSet;
     std::int32_t clash = UNTOUCHED;
     insertFile(set, sourceOf("Images\\Sky.TGA"), "Sky.TGA", "Sky.TGA", clash, FileKind::Image, 0,
-               job);
+               job.paths, job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, UNTOUCHED);
     clash = UNTOUCHED;
     insertFile(set, sourceOf("images\\sky.tga"), "sky.tga", "sky.tga", clash, FileKind::Image, 0,
-               job);
+               job.paths, job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, 0);
 
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->left, nullptr);
     EXPECT_EQ(set->right, nullptr);
     EXPECT_EQ(job.plan.imageCount, 1);
-    EXPECT_EQ(job.errorCount(), 1);
+    EXPECT_EQ(notFoundEntries(job.plan).size(), 1u);
     EXPECT_EQ(set->sourcePath, sourceOf("Images\\Sky.TGA"));
     EXPECT_EQ(set->fileName, "Sky.TGA");
     EXPECT_EQ(set->key, "sky.tga");
@@ -120,7 +121,7 @@ void enter(FileSet &set, const std::string &source, const std::string &name, Exp
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
         insertFile(set, source, name, destinationName(name, counter), clash, FileKind::Image, 0,
-                   job);
+                   job.paths, job.plan.countOf(FileKind::Image));
         if (clash == 0) {
             return;
         }
@@ -131,10 +132,10 @@ TEST_F(FileSetTest, SecondSourceOfOneNameGetsANumberedKeyAndDestination) {
     FileSet set;
     enter(set, "C:\\a\\wood.tga", "wood.tga", job);
     std::int32_t clash = UNTOUCHED;
-    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "Wood.tga", clash, FileKind::Image, 0, job);
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "Wood.tga", clash, FileKind::Image, 0, job.paths, job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, 1);
     clash = UNTOUCHED;
-    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "1_Wood.tga", clash, FileKind::Image, 0, job);
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "1_Wood.tga", clash, FileKind::Image, 0, job.paths, job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, UNTOUCHED);
     enter(set, "C:\\b\\Wood.tga", "Wood.tga", job);
     enter(set, "c:\\A\\WOOD.TGA", "WOOD.TGA", job);
@@ -210,7 +211,7 @@ TEST(SetRelease, EmptyAndFilledSetsFreeWithSuccess) {
     EXPECT_EQ(freePluginSet(plugins), 1);
     ExportJob job;
     std::int32_t clash = 0;
-    insertFile(files, "C:\\n", "n", "n", clash, FileKind::Object, 1, job);
+    insertFile(files, "C:\\n", "n", "n", clash, FileKind::Object, 1, job.paths, job.plan.countOf(FileKind::Object));
     EXPECT_EQ(freeFileSet(files), 1);
     EXPECT_EQ(files, nullptr);
 }
@@ -252,7 +253,7 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
         const std::string name = nameOf(i);
         std::int32_t clash = 0;
         // Null objects are not tested for existence, which keeps the file system out of it.
-        insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1, job);
+        insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1, job.paths, job.plan.countOf(FileKind::Object));
     }
     EXPECT_EQ(job.plan.objectCount, COUNT);
 

@@ -85,7 +85,7 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
     job.frames.lastFrame = load.scene->lastFrame;
     job.frames.frameStep = load.scene->frameStep;
 
-    EXPECT_EQ(buildFileLists(job), 1);
+    EXPECT_EQ(buildFileLists(scanInputOf(job, moduleState().services), job.plan), 1);
     job.run.monitorServices->monitorClose(job.run.monitor);
 
     auto describe = [](const FileSet &set) {
@@ -112,8 +112,9 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
               }));
     EXPECT_EQ(job.plan.objectCount, 2);
     EXPECT_EQ(job.plan.imageCount, 6);
-    ASSERT_EQ(job.errorCount(), 1);
-    EXPECT_EQ(job.errors[0].detail, sourceOf("Images\\clouds003.tga"));
+    const std::vector<ErrorEntry> errors = notFoundEntries(job.plan);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].detail, sourceOf("Images\\clouds003.tga"));
 }
 
 } // namespace

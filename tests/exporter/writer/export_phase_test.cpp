@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "exporter/writer/destination_plan.h"
+#include "exporter/scan/export_planning.h"
 #include "exporter/writer/file_copy.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/scoped_fault.h"
@@ -65,7 +65,13 @@ protected:
         SceneSave::paths().clear();
         SceneSave::content() = "LoadObject Objects/car.dat\nBGImage Images/sky.tga\n";
     }
-    void exportWith(const HostLocal &hostLocal) { exporter::exportFiles(&hostLocal, job); }
+    // What the driver does with what the scan listed: the plan settled, its errors entered,
+    // then the export phase.
+    void exportWith(const HostLocal &hostLocal) {
+        exporter::settlePlan(job.plan, job.paths);
+        job.errors.insert(job.errors.end(), job.plan.errors.begin(), job.plan.errors.end());
+        exporter::exportFiles(&hostLocal, job);
+    }
 };
 
 TEST_F(ExportPhaseTest, BuildsTheContentTreeWithAndWithoutProject) {
@@ -104,8 +110,7 @@ TEST_F(ExportPhaseTest, ExportsFilesWithMonitorStepsAndRemovesTheWorkingCopy) {
     listFile(FileKind::Object, "Null", 1);
     listFile(FileKind::Image, "Images/sky.tga");
     listFile(FileKind::Image, "Images/gone.tga");
-    ASSERT_EQ(errorHeadings(), std::vector<std::string>{"file not found: " + *job.paths.contentDir +
-                                                        "\\Images\\gone.tga"});
+    ASSERT_EQ(exporter::notFoundEntries(job.plan).size(), 1u);
 
     exportWith(savingHost);
 
@@ -236,8 +241,8 @@ TEST_F(ExportPhaseTest, FilesThatAreTheirOwnDestinationAreKept) {
 }
 
 TEST_F(ExportPhaseTest, NoExportDirectoryWritesNothingAndSaysSo) {
+    writeFile(content() / "Images" / "sky.tga", "sky");
     listFile(FileKind::Image, "Images/sky.tga");
-    job.errors.clear();
     job.paths.hasExportDir = 0;
     exportWith(savingHost);
     EXPECT_EQ(errorHeadings(),
@@ -299,6 +304,8 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
     const std::string pixels(platform::COPY_CHUNK_SIZE + 10000, 'p');
     const std::string object("FORM\0\0\0\x10ZROBPNTS\0\0\0\x04\x05\x06\x07\x08", 24);
     const std::filesystem::path imageSource = content() / "Images" / "sky.tga";
+    writeFile(imageSource, "earlier pixels");
+    writeFile(content() / "Objects" / "car.dat", plainObject);
     listFile(FileKind::Image, "Images/sky.tga");
     listFile(FileKind::Object, "Objects/car.dat");
     const std::string e = host(exportDir());
@@ -391,7 +398,7 @@ TEST_F(ExportPhaseTest, AnExportRemovesTheTemporaryFilesOfEndedWritersFromItsFol
         ASSERT_TRUE(testsupport::setAge((exportDir() / row.relative).string(), row.age));
     }
 
-    exporter::planDestinations(job);
+    exporter::settlePlan(job.plan, job.paths);
     for (const auto &row : cases) {
         SCOPED_TRACE(std::string("plan alone, ") + row.label);
         EXPECT_TRUE(std::filesystem::exists(exportDir() / row.relative));

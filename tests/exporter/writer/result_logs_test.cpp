@@ -156,6 +156,7 @@ TEST_F(ResultLogsTest, SecondRunReplacesTheLogs) {
     exporter::ExportJob second;
     second.paths.sceneName = "demo.zrs";
     second.paths.modifiedSceneName = "demo.zrs";
+    second.plan.sceneName = "demo.zrs";
     second.paths.logsDestDir = job.paths.logsDestDir;
     exporter::writeResultLogs(second);
     EXPECT_EQ(log("err_info.log"),

@@ -98,6 +98,8 @@ protected:
         job.paths.objectsRelDir = "objects" + sub;
         job.paths.imagesRelDir = "images" + sub;
         job.paths.modifiedScenePath = *job.paths.scenesDestDir + "/" + *job.paths.modifiedSceneName;
+        job.plan.sceneName = *job.paths.modifiedSceneName;
+        job.plan.scenePath = *job.paths.modifiedScenePath;
     }
 
     // Lists a file as the scan does; its source is made first unless it is to be missing.
@@ -109,7 +111,7 @@ protected:
         for (std::int32_t counter = 0;; ++counter) {
             std::int32_t clash = 0;
             exporter::insertFile(set, source, name, exporter::destinationName(name, counter), clash,
-                                 kind, flag, job);
+                                 kind, flag, job.paths, job.plan.countOf(kind));
             if (clash == 0) {
                 break;
             }

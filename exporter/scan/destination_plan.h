@@ -6,7 +6,7 @@
 
 namespace exporter {
 
-struct ExportJob;
+struct JobPaths;
 
 // Settles the destinations the export writes, keeping the keys and order of the sets:
 // - no destination is a file the export reads (compared by identity: device and inode), but
@@ -15,9 +15,9 @@ struct ExportJob;
 //   name instead;
 // - all frames of one sequence carry one numbered prefix, free for every one of them, so the
 //   sequence's relocated reference loads exactly its own frames.
-// Moved entries and the scene change only their destination (relativePath, destPath,
-// modifiedSceneName and modifiedScenePath); every reference and log follows from those.
-// Returns the listings of the destination folders it looked into, for the export's clean-up.
-FolderListings planDestinations(ExportJob &job);
+// Moved entries and the scene change only their destination (relativePath, destPath, and the
+// plan's sceneName and scenePath); every reference and log follows from those. The listings
+// of the destination folders it looked into go into the plan, for the export's clean-up.
+void planDestinations(ExportPlan &plan, const JobPaths &paths);
 
 } // namespace exporter

@@ -1,4 +1,4 @@
-#include "exporter/writer/destination_plan.h"
+#include "exporter/scan/export_planning.h"
 
 #include <map>
 
@@ -37,7 +37,7 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
     // Where a previous export left a copy: no source, so free to be written over.
     writeFile(content() / "images" / "3_sky.tga", "earlier copy");
 
-    exporter::planDestinations(job);
+    exporter::settlePlan(job.plan, job.paths);
 
     EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
                                                       {"maps/sky.tga", "images/3_sky.tga"},
@@ -57,7 +57,7 @@ TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
     std::filesystem::create_symlink(content() / "maps" / "sea.tga",
                                     exportDir() / "images" / "sea.tga");
 
-    exporter::planDestinations(job);
+    exporter::settlePlan(job.plan, job.paths);
 
     EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
                                                       {"maps/sky.tga", "images/sky.tga"},
@@ -94,10 +94,10 @@ TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
             listFile(FileKind::Image, "scenes/" + row.sources[i]);
         }
 
-        exporter::planDestinations(job);
+        exporter::settlePlan(job.plan, job.paths);
 
-        EXPECT_EQ(job.paths.modifiedSceneName, row.exported);
-        EXPECT_EQ(job.paths.modifiedScenePath, *job.paths.scenesDestDir + "/" + row.exported);
+        EXPECT_EQ(job.plan.sceneName, row.exported);
+        EXPECT_EQ(job.plan.scenePath, *job.paths.scenesDestDir + "/" + row.exported);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
         }
     });
 
-    exporter::planDestinations(job);
+    exporter::settlePlan(job.plan, job.paths);
 
     EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
                                                       {"A/clouds001.tga", "images/clouds001.tga"},
@@ -130,7 +130,7 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
                                                   }));
     EXPECT_EQ(job.plan.imageSequences.at(0).relativePath, "images\\1_clouds.tga");
     std::vector<std::string> advice;
-    for (const exporter::ErrorEntry &entry : job.errors) {
+    for (const exporter::ErrorEntry &entry : job.plan.errors) {
         advice.push_back(entry.detail + " -> " + entry.advice);
     }
     const std::string source = host(content()) + "\\B\\";

@@ -1,4 +1,4 @@
-#include "exporter/writer/destination_plan.h"
+#include "exporter/scan/destination_plan.h"
 
 #include <algorithm>
 #include <deque>
@@ -18,8 +18,6 @@ namespace {
 
 using platform::FileIdentity;
 
-constexpr std::string_view NOT_FOUND_HEADING = "file not found: ";
-
 struct Entry {
     FileKind kind;
     FileNode *node;
@@ -28,11 +26,11 @@ struct Entry {
 
 class Planner {
 public:
-    explicit Planner(ExportJob &job) : job_(job) {}
+    Planner(ExportPlan &plan, const JobPaths &paths) : plan_(plan), paths_(paths) {}
 
-    FolderListings plan() {
-        listEntries(FileKind::Object, job_.plan.objectSet);
-        listEntries(FileKind::Image, job_.plan.imageSet);
+    void settle() {
+        listEntries(FileKind::Object, plan_.objectSet);
+        listEntries(FileKind::Image, plan_.imageSet);
         for (const Entry *entry : singles_) {
             if (!isHarmless(*entry, entry->node->destPath)) {
                 move(*entry);
@@ -43,13 +41,11 @@ public:
         }
         placeScene();
         markOwnDestinations();
-        FolderListings listed;
         for (const auto &[folder, listing] : folders_) {
             if (listing.names) {
-                listed.emplace(toBackslashes(folder), *listing.names);
+                plan_.listings.emplace(toBackslashes(folder), *listing.names);
             }
         }
-        return listed;
     }
 
 private:
@@ -63,7 +59,7 @@ private:
             const Entry &entry = entries_.emplace_back(Entry{kind, &node, std::nullopt});
             if (node.sequenceOrder != NOT_A_FRAME) {
                 const ImageSequence &sequence =
-                    job_.plan.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
+                    plan_.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
                 sequences_[sequence.placedWith].push_back(&entry);
             } else {
                 taken_[kind].insert(node.key);
@@ -129,7 +125,7 @@ private:
                     sources_.insert(*entry.source);
                 }
             }
-            if (const auto scene = platform::fileIdentity(textOr(job_.paths.sceneSourcePath))) {
+            if (const auto scene = platform::fileIdentity(textOr(paths_.sceneSourcePath))) {
                 sources_.insert(*scene);
             }
         }
@@ -157,7 +153,7 @@ private:
     // A name that no other entry holds and whose file is harmless to the entry.
     bool isFree(const Entry &entry, const std::string &name) {
         return !takenIn(entry.kind).contains(toLowerAscii(name)) &&
-               isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, job_.paths));
+               isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, paths_));
     }
 
     const std::set<std::string> &takenIn(FileKind kind) const {
@@ -192,11 +188,11 @@ private:
             for (const Entry *frame : frames) {
                 assign(*frame, destinationName(frame->node->fileName, counter));
             }
-            for (ImageSequence &sequence : job_.plan.imageSequences) {
+            for (ImageSequence &sequence : plan_.imageSequences) {
                 if (sequence.placedWith == placedWith) {
                     sequence.relativePath =
                         destinationPath(FileKind::Image, PathForm::Relative,
-                                        destinationName(sequence.name, counter), job_.paths);
+                                        destinationName(sequence.name, counter), paths_);
                 }
             }
             return;
@@ -205,38 +201,27 @@ private:
 
     void assign(const Entry &entry, const std::string &name) {
         FileNode &node = *entry.node;
-        const std::string previous = node.destPath;
-        node.relativePath = destinationPath(entry.kind, PathForm::Relative, name, job_.paths);
-        node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, job_.paths);
+        node.relativePath = destinationPath(entry.kind, PathForm::Relative, name, paths_);
+        node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, paths_);
         if (node.renamed == RenameReason::None && toLowerAscii(name) != node.key) {
             node.renamed = RenameReason::DestinationPlan;
         }
         taken_[entry.kind].insert(toLowerAscii(name));
-        if (node.destPath == previous || node.status != FileStatus::NotFound) {
-            return;
-        }
-        // A missing file's entry advises where it would have gone: there, from now on.
-        for (ErrorEntry &error : job_.errors) {
-            if (error.heading == NOT_FOUND_HEADING && error.detail == node.sourcePath &&
-                error.advice == previous) {
-                error.advice = node.destPath;
-            }
-        }
     }
 
     void placeScene() {
-        const auto present = presentAt(textOr(job_.paths.modifiedScenePath));
+        const auto present = presentAt(plan_.scenePath);
         if (!present || !sources().contains(*present)) {
             return;
         }
-        const std::string sceneName = textOr(job_.paths.modifiedSceneName);
+        const std::string sceneName = plan_.sceneName;
         for (std::int32_t counter = 1;; ++counter) {
             const std::string name = destinationName(sceneName, counter);
-            const std::string path = textOr(job_.paths.scenesDestDir) + "/" + name;
+            const std::string path = textOr(paths_.scenesDestDir) + "/" + name;
             const auto there = presentAt(path);
             if (!there || !sources().contains(*there)) {
-                job_.paths.modifiedSceneName = name;
-                job_.paths.modifiedScenePath = path;
+                plan_.sceneName = name;
+                plan_.scenePath = path;
                 return;
             }
         }
@@ -251,7 +236,8 @@ private:
         }
     }
 
-    ExportJob &job_;
+    ExportPlan &plan_;
+    const JobPaths &paths_;
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
     std::set<FileIdentity> sources_;
@@ -264,6 +250,6 @@ private:
 
 } // namespace
 
-FolderListings planDestinations(ExportJob &job) { return Planner(job).plan(); }
+void planDestinations(ExportPlan &plan, const JobPaths &paths) { Planner(plan, paths).settle(); }
 
 } // namespace exporter
