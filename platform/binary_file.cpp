@@ -1,4 +1,5 @@
 #include "platform/fault_injection.h"
+#include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
 
@@ -22,9 +23,8 @@ bool fitsFileOffset(std::uint64_t offset) {
 // Writes all count bytes at offset; false on any failure.
 bool writeAllAt(int fd, const char *data, std::size_t count, std::uint64_t offset) {
     while (count > 0) {
-        const ssize_t written = ::pwrite(fd, data, count, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written = detail::repeatWhileInterrupted(
+            [&] { return ::pwrite(fd, data, count, static_cast<off_t>(offset)); });
         if (written <= 0)
             return false;
         const auto landed = static_cast<std::size_t>(written);
@@ -64,10 +64,11 @@ bool BinaryFile::fill() {
     bufferLength_ = 0;
     const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
     while (!sourceEnds && bufferLength_ < BUFFER_SIZE) {
-        const ssize_t count =
-            ::pread(fd_, buffer_.get() + bufferLength_, BUFFER_SIZE - bufferLength_,
-                    static_cast<off_t>(position_ + bufferLength_));
-        if (count < 0 && (errno == EINTR || detail::readsMayBlock(fd_, errno)))
+        const ssize_t count = detail::repeatWhileInterrupted([this] {
+            return ::pread(fd_, buffer_.get() + bufferLength_, BUFFER_SIZE - bufferLength_,
+                           static_cast<off_t>(position_ + bufferLength_));
+        });
+        if (count < 0 && detail::readsMayBlock(fd_, errno))
             continue;
         if (count < 0)
             failed_ = true;

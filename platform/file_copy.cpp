@@ -1,4 +1,5 @@
 #include "platform/fault_injection.h"
+#include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
 
@@ -60,13 +61,14 @@ public:
     ChunkResult copy(std::size_t limit, std::size_t &copied) {
         copied = 0;
         while (useKernel_) {
-            const ssize_t count =
-                ::copy_file_range(source_, nullptr, destination_, nullptr, limit, 0);
+            const ssize_t count = detail::repeatWhileInterrupted([this, limit] {
+                return ::copy_file_range(source_, nullptr, destination_, nullptr, limit, 0);
+            });
             if (count > 0) {
                 copied = static_cast<std::size_t>(count);
                 return ChunkResult::Copied;
             }
-            if (count < 0 && (errno == EINTR || detail::readsMayBlock(source_, errno)))
+            if (count < 0 && detail::readsMayBlock(source_, errno))
                 continue;
             if (count < 0 && !kernelDeclines(errno))
                 return ChunkResult::WriteFailed;
@@ -83,17 +85,19 @@ private:
             buffer_ = std::make_unique_for_overwrite<char[]>(COPY_CHUNK_SIZE);
         ssize_t count = 0;
         do {
-            count = ::read(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE));
-        } while (count < 0 && (errno == EINTR || detail::readsMayBlock(source_, errno)));
+            count = detail::repeatWhileInterrupted([this, limit] {
+                return ::read(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE));
+            });
+        } while (count < 0 && detail::readsMayBlock(source_, errno));
         if (count < 0)
             return ChunkResult::ReadFailed;
         if (count == 0)
             return ChunkResult::End;
         const auto wanted = static_cast<std::size_t>(count);
         while (copied < wanted) {
-            const ssize_t written = ::write(destination_, buffer_.get() + copied, wanted - copied);
-            if (written < 0 && errno == EINTR)
-                continue;
+            const ssize_t written = detail::repeatWhileInterrupted([this, copied, wanted] {
+                return ::write(destination_, buffer_.get() + copied, wanted - copied);
+            });
             if (written <= 0)
                 return ChunkResult::WriteFailed;
             copied += static_cast<std::size_t>(written);

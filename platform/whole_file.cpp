@@ -1,4 +1,5 @@
 #include "platform/fault_injection.h"
+#include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
 
@@ -11,9 +12,8 @@ namespace {
 // Writes all count bytes; 0, or why not.
 int writeAll(int fd, const char *data, std::size_t count) {
     while (count > 0) {
-        const ssize_t written = ::write(fd, data, count);
-        if (written < 0 && errno == EINTR)
-            continue;
+        const ssize_t written =
+            detail::repeatWhileInterrupted([fd, data, count] { return ::write(fd, data, count); });
         if (written < 0)
             return errno;
         if (written == 0)
