@@ -1,10 +1,10 @@
 #include "platform/fault_injection.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/unique_names.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,20 +30,7 @@ detail::FileStamp stampOf(const struct stat &info) {
             static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
 }
 
-// Attempts before giving up on a folder where every candidate name is taken.
-constexpr int RESERVE_ATTEMPTS = 1000;
-
 } // namespace
-
-std::string detail::uniqueStem() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof DIGITS - 2);
-    std::string stem;
-    for (int i = 0; i < 6; ++i)
-        stem += DIGITS[pick(generator)];
-    return stem;
-}
 
 // The open itself does not wait (a FIFO without a writer would block it); a descriptor that
 // does not name a regular file is closed at once.
@@ -86,23 +73,20 @@ std::FILE *detail::openFileForReading(std::string_view hostPath) {
     return file;
 }
 
-int detail::createUniqueFile(const std::string &nativePrefix, std::string_view namePrefix,
-                             std::string_view suffix, std::string &createdName) {
-    for (int attempt = 0; attempt < RESERVE_ATTEMPTS; ++attempt) {
-        std::string name(namePrefix);
-        name += uniqueStem();
-        name += suffix;
-        // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
-        const int fd =
-            ::open((nativePrefix + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            createdName = std::move(name);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
+int detail::createUniqueFile(const std::string &nativeFolder, std::string_view namePrefix,
+                             std::string_view suffix, std::string &createdName,
+                             std::error_code &error) {
+    int fd = -1;
+    error = claimUniqueName(
+        namePrefix, suffix,
+        [&](const std::string &name) {
+            // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
+            fd = ::open((nativeFolder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        0666);
+            return fd >= 0 ? std::error_code() : std::error_code(errno, std::generic_category());
+        },
+        createdName);
+    return fd;
 }
 
 bool detail::closeNativeFile(std::FILE *&file, bool &failed) {
@@ -159,7 +143,8 @@ std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::s
     if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
         prefix += '\\';
     std::string name;
-    const int fd = detail::createUniqueFile(toNativePath(prefix), "zr", suffix, name);
+    std::error_code error;
+    const int fd = detail::createUniqueFile(toNativePath(prefix), "zr", suffix, name, error);
     if (fd < 0)
         return std::nullopt;
     ::close(fd);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/platform.h"
 
@@ -35,19 +36,16 @@ bool closeNativeFile(std::FILE *&file, bool &failed);
 // faults are injected here.
 bool writeToStream(std::FILE *file, const void *data, std::size_t count);
 
-// Six random letters and digits: the middle of a temporary file's name.
-std::string uniqueStem();
-
 // A written file's temporary name is the prefix, a unique stem and the suffix:
 // ".zr-<host>-<pid>-XXXXXX.part", hidden, and telling which writer on which host it belongs to.
 std::string temporaryNamePrefix();
 std::string_view temporaryNameSuffix();
 
-// Creates a new file exclusively at nativePrefix followed by a name made of namePrefix, a
-// random stem and suffix (never guessed and checked): a descriptor open for writing, and the
-// name in createdName; -1 when no file could be created there.
-int createUniqueFile(const std::string &nativePrefix, std::string_view namePrefix,
-                     std::string_view suffix, std::string &createdName);
+// Creates a new file exclusively in nativeFolder (empty, or ending in '/') under a name made of
+// namePrefix, a random stem and suffix (never guessed and checked): a descriptor open for
+// writing, and the name in createdName; -1, and why in error, when no file could be created.
+int createUniqueFile(const std::string &nativeFolder, std::string_view namePrefix,
+                     std::string_view suffix, std::string &createdName, std::error_code &error);
 
 // Begins a file written for hostPath: a descriptor open for writing on a new temporary file
 // in the destination's folder, or -1 (errno tells why) when nothing can be created beside it.

@@ -1,6 +1,7 @@
 #include "platform/fault_injection.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/unique_names.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,9 +10,6 @@
 
 namespace platform {
 namespace {
-
-// Attempts at a free temporary name for an unnamed file that lands over an existing one.
-constexpr int NAMING_ATTEMPTS = 1000;
 
 // An unnamed file is given a name through its descriptor; kernels that allow that only to
 // privileged processes are served through the descriptor's entry in /proc.
@@ -37,19 +35,22 @@ std::string folderOf(const std::string &nativePath) {
 // Gives the unnamed file a reserved temporary name beside its destination.
 bool nameUnnamed(int fd, detail::PendingFile &pending) {
     const std::string folder = folderOf(pending.destination);
-    for (int attempt = 0; attempt < NAMING_ATTEMPTS; ++attempt) {
-        const std::string temporary = folder + detail::temporaryNamePrefix() +
-                                      detail::uniqueStem() +
-                                      std::string(detail::temporaryNameSuffix());
-        if (linkUnnamed(fd, temporary)) {
-            pending.temporary = temporary;
-            pending.unnamed = false;
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
+    std::string name;
+    const std::error_code error = detail::claimUniqueName(
+        detail::temporaryNamePrefix(), detail::temporaryNameSuffix(),
+        [fd, &folder](const std::string &candidate) {
+            return linkUnnamed(fd, folder + candidate)
+                       ? std::error_code()
+                       : std::error_code(errno, std::generic_category());
+        },
+        name);
+    if (error) {
+        errno = error.value();
+        return false;
     }
-    return false;
+    pending.temporary = folder + name;
+    pending.unnamed = false;
+    return true;
 }
 
 // Closes the file, then renames its temporary name over the destination.
@@ -86,9 +87,13 @@ int detail::createPendingFile(std::string_view hostPath, PendingFile &pending) {
             return -1;
     }
     std::string name;
-    const int fd = createUniqueFile(folder, temporaryNamePrefix(), temporaryNameSuffix(), name);
-    if (fd < 0)
+    std::error_code error;
+    const int fd =
+        createUniqueFile(folder, temporaryNamePrefix(), temporaryNameSuffix(), name, error);
+    if (fd < 0) {
+        errno = error.value();
         return -1;
+    }
     pending.temporary = folder + name;
     pending.destination = std::move(destination);
     return fd;

@@ -1,5 +1,6 @@
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/unique_names.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,7 +17,6 @@ namespace {
 // export's own files.
 constexpr std::string_view PREFIX = ".zr-";
 constexpr std::string_view SUFFIX = ".part";
-constexpr std::size_t STEM_LENGTH = 6;
 // Longer than any write takes between naming a file and landing it.
 constexpr std::time_t STALE_AFTER_SECONDS = 10 * 60;
 
@@ -45,8 +45,6 @@ std::string hostPrefix() {
     return prefix;
 }
 
-bool isStemCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }
-
 // The process that named a temporary file of this host: the pid in
 // ".zr-<host>-<pid>-XXXXXX.part", or 0 when the name is not of that pattern.
 pid_t writerOf(std::string_view name) {
@@ -55,12 +53,13 @@ pid_t writerOf(std::string_view name) {
         return 0;
     name.remove_prefix(prefix.size());
     name.remove_suffix(SUFFIX.size());
-    if (name.size() < STEM_LENGTH + 2 || name[name.size() - STEM_LENGTH - 1] != '-')
+    if (name.size() < detail::UNIQUE_STEM_LENGTH + 2 ||
+        name[name.size() - detail::UNIQUE_STEM_LENGTH - 1] != '-')
         return 0;
-    const std::string_view stem = name.substr(name.size() - STEM_LENGTH);
-    const std::string_view digits = name.substr(0, name.size() - STEM_LENGTH - 1);
+    const std::string_view stem = name.substr(name.size() - detail::UNIQUE_STEM_LENGTH);
+    const std::string_view digits = name.substr(0, name.size() - detail::UNIQUE_STEM_LENGTH - 1);
     for (const char c : stem) {
-        if (!isStemCharacter(c))
+        if (!detail::isUniqueStemCharacter(c))
             return 0;
     }
     if (digits.front() == '0')
