@@ -89,16 +89,6 @@ int detail::createUniqueFile(const std::string &nativeFolder, std::string_view n
     return fd;
 }
 
-bool detail::closeNativeFile(std::FILE *&file, bool &failed) {
-    if (file == nullptr)
-        return false;
-    const bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    if (detail::injectedFault(Operation::Close) || !closed)
-        failed = true;
-    return !failed;
-}
-
 bool makeDirectory(std::string_view hostPath) { return makeOneLevel(toNativePath(hostPath)); }
 
 bool makeDirectories(std::string_view hostPath) {

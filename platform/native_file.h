@@ -28,10 +28,6 @@ bool readsMayBlock(int fd, int error);
 // The same as a stdio stream, or null.
 std::FILE *openFileForReading(std::string_view hostPath);
 
-// Closes a file opened for reading and forgets it. A close that fails (or an injected Close
-// fault) marks failed; the result is false when the file was not open or failed is set.
-bool closeNativeFile(std::FILE *&file, bool &failed);
-
 // Writes count bytes to a stream; false unless all of them were written. Write and ShortWrite
 // faults are injected here.
 bool writeToStream(std::FILE *file, const void *data, std::size_t count);
@@ -53,9 +49,6 @@ int createUniqueFile(const std::string &nativeFolder, std::string_view namePrefi
 // refuses.
 int createPendingFile(std::string_view hostPath, PendingFile &pending);
 
-// The same as a stdio stream, or null.
-std::FILE *openPendingFile(std::string_view hostPath, PendingFile &pending);
-
 // Closes the written file (closeFile closes fd and tells whether that went well) and puts it
 // in place; false, with the destination as it was and no temporary file left, when the close
 // or the landing failed (errno then tells why the landing failed). Either way pending is then
@@ -64,9 +57,5 @@ bool landPendingFile(PendingFile &pending, int fd, const std::function<bool()> &
 
 // Removes the temporary file, if any, and empties pending.
 void discardPendingFile(PendingFile &pending);
-
-// Closes a written stream and lands its file when failed is not set and the close succeeds;
-// otherwise drops it and sets failed. False when the file was not open or failed is set.
-bool closePendingFile(std::FILE *&file, PendingFile &pending, bool &failed);
 
 } // namespace platform::detail

@@ -99,18 +99,6 @@ int detail::createPendingFile(std::string_view hostPath, PendingFile &pending) {
     return fd;
 }
 
-std::FILE *detail::openPendingFile(std::string_view hostPath, PendingFile &pending) {
-    const int fd = createPendingFile(hostPath, pending);
-    if (fd < 0)
-        return nullptr;
-    std::FILE *file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        ::close(fd);
-        discardPendingFile(pending);
-    }
-    return file;
-}
-
 bool detail::writeToStream(std::FILE *file, const void *data, std::size_t count) {
     if (injectedFault(Operation::Write))
         return false;
@@ -151,21 +139,6 @@ void detail::discardPendingFile(PendingFile &pending) {
     if (!pending.temporary.empty())
         ::unlink(pending.temporary.c_str());
     pending = PendingFile{};
-}
-
-bool detail::closePendingFile(std::FILE *&file, PendingFile &pending, bool &failed) {
-    if (file == nullptr)
-        return false;
-    if (!failed && std::fflush(file) != 0)
-        failed = true;
-    if (failed) {
-        closeNativeFile(file, failed);
-        discardPendingFile(pending);
-        return false;
-    }
-    if (!landPendingFile(pending, ::fileno(file), [&] { return closeNativeFile(file, failed); }))
-        failed = true;
-    return !failed;
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -128,6 +129,48 @@ int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size
 std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
                                       const std::set<std::string> &names);
 
+// A file being written for a destination, as described above: created open for writing, then
+// either landed (put in place as the destination) or discarded (the destination stays as it
+// was). It owns its descriptor, or the stream made from it, and a temporary name if it has one;
+// one that is destroyed before it landed is discarded.
+class WrittenFile {
+public:
+    WrittenFile() = default;
+    WrittenFile(WrittenFile &&other) noexcept;
+    WrittenFile &operator=(WrittenFile &&other) noexcept;
+    ~WrittenFile() { discard(); }
+
+    // Begins a file for hostPath: unnamed where the file system allows it, else under a reserved
+    // temporary name beside the destination. Holds nothing, and error tells why, when nothing
+    // can be created there (EIO for an injected fault); a folder at the destination is found
+    // when the file lands.
+    static WrittenFile create(std::string_view hostPath, std::error_code &error);
+
+    bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
+    // The file as a stdio stream for writing, made once; it owns the descriptor from then on.
+    // Null when no stream can be made (the file stays open).
+    std::FILE *stream();
+
+    // Closes the file and puts it in place as the destination, replacing a file or a symlink
+    // there (never writing through it) and failing on a folder. On failure, why (EIO for an
+    // injected fault), with the destination as it was and no temporary file left. Either way
+    // the object holds nothing afterwards.
+    std::error_code land();
+    // Closes the file and removes it: the destination stays as it was.
+    void discard();
+
+private:
+    std::error_code close();
+    std::error_code landNamed();
+    std::error_code landUnnamed();
+
+    int fd_ = -1;
+    std::FILE *stream_ = nullptr;
+    std::string destination_; // native
+    std::string temporary_;   // native; empty while the file is unnamed
+};
+
 namespace detail {
 // A file being written: its destination (native) and its temporary name, which is empty while
 // the file is unnamed.
@@ -182,7 +225,7 @@ public:
 
     // Begins a new file that replaces the destination when closed.
     bool open(std::string_view hostPath);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return stream_ != nullptr; }
     // Writes text, every '\n' as CR LF. False when the write failed; once a write failed
     // the writer stays failed.
     bool write(std::string_view text);
@@ -194,8 +237,8 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    std::FILE *file_ = nullptr;
-    detail::PendingFile pending_;
+    WrittenFile file_;
+    std::FILE *stream_ = nullptr; // file_'s stream while it is open
     bool failed_ = false;
 };
 

@@ -85,14 +85,16 @@ TextWriter::~TextWriter() { discard(); }
 bool TextWriter::open(std::string_view hostPath) {
     discard();
     failed_ = false;
-    if (detail::injectedFault(Operation::OpenWrite))
-        return false;
-    file_ = detail::openPendingFile(hostPath, pending_);
-    return file_ != nullptr;
+    std::error_code error;
+    file_ = WrittenFile::create(hostPath, error);
+    stream_ = file_.stream();
+    if (stream_ == nullptr)
+        file_.discard();
+    return stream_ != nullptr;
 }
 
 bool TextWriter::write(std::string_view text) {
-    if (file_ == nullptr || failed_)
+    if (stream_ == nullptr || failed_)
         return false;
     std::string converted;
     converted.reserve(text.size() + text.size() / 16);
@@ -101,18 +103,29 @@ bool TextWriter::write(std::string_view text) {
             converted += '\r';
         converted += c;
     }
-    if (!detail::writeToStream(file_, converted.data(), converted.size()))
+    if (!detail::writeToStream(stream_, converted.data(), converted.size()))
         failed_ = true;
     return !failed_;
 }
 
-bool TextWriter::close() { return detail::closePendingFile(file_, pending_, failed_); }
+bool TextWriter::close() {
+    if (stream_ == nullptr)
+        return false;
+    stream_ = nullptr;
+    if (failed_) {
+        // Counted as the close of every written file is, landed or not.
+        detail::injectedFault(Operation::Close);
+        file_.discard();
+        return false;
+    }
+    if (file_.land())
+        failed_ = true;
+    return !failed_;
+}
 
 void TextWriter::discard() {
-    if (file_ != nullptr)
-        std::fclose(file_);
-    file_ = nullptr;
-    detail::discardPendingFile(pending_);
+    stream_ = nullptr;
+    file_.discard();
 }
 
 } // namespace platform

@@ -1,0 +1,190 @@
+#include "platform/fault_injection.h"
+#include "platform/native_file.h"
+#include "platform/platform.h"
+#include "platform/unique_names.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+std::error_code injectedError() { return std::make_error_code(std::errc::io_error); }
+
+// An unnamed file is given a name through its descriptor; kernels that allow that only to
+// privileged processes are served through the descriptor's entry in /proc.
+bool unnamedFilesCanLand() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+std::error_code linkUnnamed(int fd, const std::string &nativePath) {
+    if (::linkat(fd, "", AT_FDCWD, nativePath.c_str(), AT_EMPTY_PATH) == 0)
+        return {};
+    if (errno != EPERM && errno != ENOENT)
+        return lastError();
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, link, AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return {};
+    return lastError();
+}
+
+std::string folderOf(const std::string &nativePath) {
+    return nativePath.substr(0, nativePath.rfind('/') + 1); // empty without a folder
+}
+
+} // namespace
+
+WrittenFile::WrittenFile(WrittenFile &&other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), stream_(std::exchange(other.stream_, nullptr)),
+      destination_(std::move(other.destination_)), temporary_(std::move(other.temporary_)) {
+    other.destination_.clear();
+    other.temporary_.clear();
+}
+
+WrittenFile &WrittenFile::operator=(WrittenFile &&other) noexcept {
+    if (this != &other) {
+        discard();
+        fd_ = std::exchange(other.fd_, -1);
+        stream_ = std::exchange(other.stream_, nullptr);
+        destination_ = std::exchange(other.destination_, {});
+        temporary_ = std::exchange(other.temporary_, {});
+    }
+    return *this;
+}
+
+WrittenFile WrittenFile::create(std::string_view hostPath, std::error_code &error) {
+    error.clear();
+    WrittenFile file;
+    if (detail::injectedFault(Operation::OpenWrite)) {
+        error = injectedError();
+        return file;
+    }
+    std::string destination = toNativePath(hostPath);
+    const std::string folder = folderOf(destination);
+    if (folder.size() == destination.size()) {
+        error = std::make_error_code(std::errc::is_a_directory); // it ends in a separator
+        return file;
+    }
+    if (unnamedFilesCanLand() && !detail::injectedFault(Operation::UnnamedFile)) {
+        // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
+        const int fd =
+            ::open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.fd_ = fd;
+            file.destination_ = std::move(destination);
+            return file;
+        }
+        // Only a file system without unnamed files is worth the named way; a missing folder
+        // has room for neither.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            error = lastError();
+            return file;
+        }
+    }
+    std::string name;
+    const int fd = detail::createUniqueFile(folder, detail::temporaryNamePrefix(),
+                                            detail::temporaryNameSuffix(), name, error);
+    if (fd >= 0) {
+        file.fd_ = fd;
+        file.destination_ = std::move(destination);
+        file.temporary_ = folder + name;
+    }
+    return file;
+}
+
+std::FILE *WrittenFile::stream() {
+    if (stream_ == nullptr && fd_ >= 0)
+        stream_ = ::fdopen(fd_, "wb");
+    return stream_;
+}
+
+// Counted as a Close whether or not it goes well, as every close of a written file is.
+std::error_code WrittenFile::close() {
+    const bool closed = stream_ != nullptr ? std::fclose(stream_) == 0 : ::close(fd_) == 0;
+    const std::error_code error = closed ? std::error_code() : lastError();
+    stream_ = nullptr;
+    fd_ = -1;
+    if (detail::injectedFault(Operation::Close))
+        return injectedError();
+    return error;
+}
+
+std::error_code WrittenFile::land() {
+    if (!isOpen())
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    std::error_code error;
+    if (stream_ != nullptr && std::fflush(stream_) != 0) {
+        // What did not reach the file must not land.
+        error = lastError();
+        close();
+    } else if (detail::injectedFault(Operation::Rename)) {
+        close();
+        error = injectedError();
+    } else {
+        error = temporary_.empty() ? landUnnamed() : landNamed();
+    }
+    discard();
+    return error;
+}
+
+// Closes the file, then renames its temporary name over the destination.
+std::error_code WrittenFile::landNamed() {
+    if (const std::error_code error = close())
+        return error;
+    if (std::rename(temporary_.c_str(), destination_.c_str()) != 0)
+        return lastError();
+    temporary_.clear();
+    return {};
+}
+
+std::error_code WrittenFile::landUnnamed() {
+    std::error_code error = linkUnnamed(fd_, destination_);
+    if (!error) {
+        // The name was free: a file that does not close well is taken back, and the name
+        // holds nothing again, as before.
+        error = close();
+        if (error)
+            ::unlink(destination_.c_str());
+        return error;
+    }
+    if (error == std::errc::file_exists) {
+        // The name holds a file (or a link, or a folder): the new file takes a temporary name
+        // first, which the rename then puts over it whole.
+        const std::string folder = folderOf(destination_);
+        std::string name;
+        error = detail::claimUniqueName(
+            detail::temporaryNamePrefix(), detail::temporaryNameSuffix(),
+            [this, &folder](const std::string &candidate) {
+                return linkUnnamed(fd_, folder + candidate);
+            },
+            name);
+        if (!error) {
+            temporary_ = folder + name;
+            return landNamed();
+        }
+    }
+    close();
+    return error;
+}
+
+void WrittenFile::discard() {
+    if (stream_ != nullptr)
+        std::fclose(stream_);
+    else if (fd_ >= 0)
+        ::close(fd_);
+    stream_ = nullptr;
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+    destination_.clear();
+}
+
+} // namespace platform
