@@ -47,10 +47,15 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode) {
     bufferStart_ = 0;
     bufferLength_ = 0;
     position_ = 0;
-    if (detail::injectedFault(mode == Mode::Read ? Operation::OpenRead : Operation::OpenWrite))
-        return false;
-    fd_ = mode == Mode::Read ? detail::openRegularFile(hostPath, opened_)
-                             : detail::createPendingFile(hostPath, pending_);
+    if (mode == Mode::Read) {
+        if (detail::injectedFault(Operation::OpenRead))
+            return false;
+        fd_ = detail::openRegularFile(hostPath, opened_);
+    } else {
+        std::error_code error;
+        written_ = WrittenFile::create(hostPath, error);
+        fd_ = written_.descriptor();
+    }
     if (fd_ >= 0 && !buffer_)
         buffer_ = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
     return fd_ >= 0;
@@ -175,36 +180,36 @@ std::optional<std::uint64_t> BinaryFile::tell() {
 bool BinaryFile::close() {
     if (fd_ < 0)
         return false;
-    const auto closeFile = [this] {
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        if (detail::injectedFault(Operation::Close) || !closed)
-            failed_ = true;
-        return !failed_;
-    };
     if (mode_ == Mode::Read) {
         if (!detail::unchangedSince(fd_, opened_)) {
             failed_ = true;
             changed_ = true;
         }
-        return closeFile();
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (detail::injectedFault(Operation::Close) || !closed)
+            failed_ = true;
+        return !failed_;
     }
-    if (!flush()) {
-        closeFile();
-        detail::discardPendingFile(pending_);
+    const bool flushed = flush();
+    fd_ = -1;
+    if (!flushed) {
+        // Counted as the close of every written file is, landed or not.
+        detail::injectedFault(Operation::Close);
+        written_.discard();
         return false;
     }
-    if (!detail::landPendingFile(pending_, fd_, closeFile))
+    if (written_.land())
         failed_ = true;
     return !failed_;
 }
 
 void BinaryFile::discard() {
-    if (fd_ >= 0)
+    if (mode_ == Mode::Read && fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
     bufferLength_ = 0;
-    detail::discardPendingFile(pending_);
+    written_.discard();
 }
 
 } // namespace platform

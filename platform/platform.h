@@ -286,9 +286,9 @@ private:
     bool flush();
     void put(const char *data, std::size_t count);
 
-    int fd_ = -1;
+    int fd_ = -1; // the file read, or written_'s descriptor
     Mode mode_ = Mode::Read;
-    detail::PendingFile pending_;
+    WrittenFile written_;
     detail::FileStamp opened_; // reading: the file as it was opened
     bool failed_ = false;
     bool changed_ = false;
