@@ -22,24 +22,9 @@ public:
             ::close(fd_);
     }
     int get() const { return fd_; }
-    // Closes now; false when the close failed.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
-};
-
-// A file being written that is dropped unless it was put in place.
-struct PendingGuard {
-    detail::PendingFile pending;
-    PendingGuard() = default;
-    PendingGuard(const PendingGuard &) = delete;
-    PendingGuard &operator=(const PendingGuard &) = delete;
-    ~PendingGuard() { detail::discardPendingFile(pending); }
 };
 
 // Errors by which the kernel declines to copy between these two files (another file system,
@@ -154,22 +139,18 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
     Descriptor source(detail::openRegularFile(sourceHostPath, opened));
     if (source.get() < 0)
         return {CopyStatus::SourceMissing, 0};
-    if (detail::injectedFault(Operation::OpenWrite))
-        return {CopyStatus::WriteFailed, 0};
-    PendingGuard guard;
-    Descriptor destination(detail::createPendingFile(destHostPath, guard.pending));
-    if (destination.get() < 0)
+    std::error_code error;
+    WrittenFile destination = WrittenFile::create(destHostPath, error);
+    if (error)
         return {CopyStatus::WriteFailed, 0};
     CopyOutcome outcome{CopyStatus::Copied, 0};
-    outcome.status = copyChunks(source.get(), destination.get(), opened.size, outcome.bytesCopied);
+    outcome.status =
+        copyChunks(source.get(), destination.descriptor(), opened.size, outcome.bytesCopied);
     // A source written to while it was copied may have changed in what was copied already, or
     // grown past it: the copy would be a mix of two files.
     if (outcome.status == CopyStatus::Copied && !detail::unchangedSince(source.get(), opened))
         outcome.status = CopyStatus::SourceChanged;
-    if (outcome.status == CopyStatus::Copied &&
-        !detail::landPendingFile(guard.pending, destination.get(), [&destination] {
-            return destination.close() && !detail::injectedFault(Operation::Close);
-        }))
+    if (outcome.status == CopyStatus::Copied && destination.land())
         outcome.status = CopyStatus::WriteFailed;
     return outcome;
 }

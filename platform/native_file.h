@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -28,10 +27,6 @@ bool readsMayBlock(int fd, int error);
 // The same as a stdio stream, or null.
 std::FILE *openFileForReading(std::string_view hostPath);
 
-// Writes count bytes to a stream; false unless all of them were written. Write and ShortWrite
-// faults are injected here.
-bool writeToStream(std::FILE *file, const void *data, std::size_t count);
-
 // A written file's temporary name is the prefix, a unique stem and the suffix:
 // ".zr-<host>-<pid>-XXXXXX.part", hidden, and telling which writer on which host it belongs to.
 std::string temporaryNamePrefix();
@@ -42,20 +37,5 @@ std::string_view temporaryNameSuffix();
 // writing, and the name in createdName; -1, and why in error, when no file could be created.
 int createUniqueFile(const std::string &nativeFolder, std::string_view namePrefix,
                      std::string_view suffix, std::string &createdName, std::error_code &error);
-
-// Begins a file written for hostPath: a descriptor open for writing on a new temporary file
-// in the destination's folder, or -1 (errno tells why) when nothing can be created beside it.
-// pending names both files. A folder at the destination is found when the file lands, which it
-// refuses.
-int createPendingFile(std::string_view hostPath, PendingFile &pending);
-
-// Closes the written file (closeFile closes fd and tells whether that went well) and puts it
-// in place; false, with the destination as it was and no temporary file left, when the close
-// or the landing failed (errno then tells why the landing failed). Either way pending is then
-// empty.
-bool landPendingFile(PendingFile &pending, int fd, const std::function<bool()> &closeFile);
-
-// Removes the temporary file, if any, and empties pending.
-void discardPendingFile(PendingFile &pending);
 
 } // namespace platform::detail

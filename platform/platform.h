@@ -172,14 +172,6 @@ private:
 };
 
 namespace detail {
-// A file being written: its destination (native) and its temporary name, which is empty while
-// the file is unnamed.
-struct PendingFile {
-    std::string temporary;
-    std::string destination;
-    bool unnamed = false;
-};
-
 // What shows that a file changed while it was read: its size and modification time.
 struct FileStamp {
     std::uint64_t size = 0;

@@ -3,6 +3,21 @@
 #include "platform/platform.h"
 
 namespace platform {
+namespace {
+
+// Writes count bytes to a stream; false unless all of them were written. Write and ShortWrite
+// faults are injected here.
+bool writeToStream(std::FILE *file, const void *data, std::size_t count) {
+    if (detail::injectedFault(Operation::Write))
+        return false;
+    if (detail::injectedFault(Operation::ShortWrite)) {
+        std::fwrite(data, 1, count / 2, file);
+        return false;
+    }
+    return count == 0 || std::fwrite(data, 1, count, file) == count;
+}
+
+} // namespace
 
 TextReader::~TextReader() { close(); }
 
@@ -103,7 +118,7 @@ bool TextWriter::write(std::string_view text) {
             converted += '\r';
         converted += c;
     }
-    if (!detail::writeToStream(stream_, converted.data(), converted.size()))
+    if (!writeToStream(stream_, converted.data(), converted.size()))
         failed_ = true;
     return !failed_;
 }

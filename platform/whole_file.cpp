@@ -9,58 +9,42 @@
 namespace platform {
 namespace {
 
-// Writes all count bytes; 0, or why not.
-int writeAll(int fd, const char *data, std::size_t count) {
+// Writes all count bytes; why not when it could not.
+std::error_code writeAll(int fd, const char *data, std::size_t count) {
     while (count > 0) {
         const ssize_t written =
             detail::repeatWhileInterrupted([fd, data, count] { return ::write(fd, data, count); });
         if (written < 0)
-            return errno;
+            return {errno, std::generic_category()};
         if (written == 0)
-            return EIO;
+            return std::make_error_code(std::errc::io_error);
         data += written;
         count -= static_cast<std::size_t>(written);
     }
-    return 0;
+    return {};
 }
 
 } // namespace
 
 int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size) {
-    if (detail::injectedFault(Operation::OpenWrite))
-        return EIO;
-    detail::PendingFile pending;
-    const int fd = detail::createPendingFile(hostPath, pending);
-    if (fd < 0)
-        return errno;
+    std::error_code error;
+    WrittenFile file = WrittenFile::create(hostPath, error);
+    if (error)
+        return error.value();
     const auto *bytes = static_cast<const char *>(data);
-    int error = 0;
     if (detail::injectedFault(Operation::Write)) {
-        error = EIO;
+        error = std::make_error_code(std::errc::io_error);
     } else if (detail::injectedFault(Operation::ShortWrite)) {
         // Half the bytes land, then the disk is full.
-        error = writeAll(fd, bytes, size / 2);
-        error = error != 0 ? error : ENOSPC;
+        error = writeAll(file.descriptor(), bytes, size / 2);
+        if (!error)
+            error = std::make_error_code(std::errc::no_space_on_device);
     } else {
-        error = writeAll(fd, bytes, size);
+        error = writeAll(file.descriptor(), bytes, size);
     }
-    if (error != 0) {
-        ::close(fd);
-        detail::discardPendingFile(pending);
-        return error;
-    }
-    int closeError = 0;
-    const bool landed = detail::landPendingFile(pending, fd, [fd, &closeError] {
-        if (::close(fd) != 0)
-            closeError = errno;
-        else if (detail::injectedFault(Operation::Close))
-            closeError = EIO;
-        return closeError == 0;
-    });
-    const int landingError = errno;
-    if (landed)
-        return 0;
-    return closeError != 0 ? closeError : landingError;
+    if (!error)
+        error = file.land();
+    return error.value();
 }
 
 } // namespace platform
