@@ -34,6 +34,18 @@ void clearFaults();
 // True while a fault armed for op has not been reached yet.
 bool faultPending(Operation op);
 
+// How written files are begun and landed. Probed, the default, is the platform's own choice:
+// unnamed where /proc can name a descriptor, named by the descriptor itself where the kernel lets
+// this process do that (learnt at the first landing and kept), else through /proc; without
+// /proc, named. The others force one way, so that each runs on any machine that has it.
+enum class WrittenFileWay {
+    Probed,
+    Named,                     // a reserved temporary name, renamed over the destination
+    UnnamedLinkedByDescriptor, // unnamed, then named by linkat(AT_EMPTY_PATH)
+    UnnamedLinkedThroughProc,  // unnamed, then named by linkat of /proc/self/fd/<fd>
+};
+void forceWrittenFileWay(WrittenFileWay way);
+
 // Runs hook before each chunk of a copy but the first, on the copying thread, so that a test can
 // change the source between two chunks. An empty hook removes it.
 void runBetweenChunks(std::function<void()> hook);

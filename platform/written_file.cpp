@@ -2,6 +2,7 @@
 #include "platform/native_file.h"
 #include "platform/platform.h"
 #include "platform/unique_names.h"
+#include "platform/unnamed_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,25 +16,6 @@ namespace {
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
 std::error_code injectedError() { return std::make_error_code(std::errc::io_error); }
-
-// An unnamed file is given a name through its descriptor; kernels that allow that only to
-// privileged processes are served through the descriptor's entry in /proc.
-bool unnamedFilesCanLand() {
-    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
-    return available;
-}
-
-std::error_code linkUnnamed(int fd, const std::string &nativePath) {
-    if (::linkat(fd, "", AT_FDCWD, nativePath.c_str(), AT_EMPTY_PATH) == 0)
-        return {};
-    if (errno != EPERM && errno != ENOENT)
-        return lastError();
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, link, AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return {};
-    return lastError();
-}
 
 std::string folderOf(const std::string &nativePath) {
     return nativePath.substr(0, nativePath.rfind('/') + 1); // empty without a folder
@@ -72,7 +54,7 @@ WrittenFile WrittenFile::create(std::string_view hostPath, std::error_code &erro
         error = std::make_error_code(std::errc::is_a_directory); // it ends in a separator
         return file;
     }
-    if (unnamedFilesCanLand() && !detail::injectedFault(Operation::UnnamedFile)) {
+    if (detail::unnamedFilesMayBeUsed() && !detail::injectedFault(Operation::UnnamedFile)) {
         // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
         const int fd =
             ::open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
@@ -145,7 +127,7 @@ std::error_code WrittenFile::landNamed() {
 }
 
 std::error_code WrittenFile::landUnnamed() {
-    std::error_code error = linkUnnamed(fd_, destination_);
+    std::error_code error = detail::linkUnnamedFile(fd_, destination_);
     if (!error) {
         // The name was free: a file that does not close well is taken back, and the name
         // holds nothing again, as before.
@@ -162,7 +144,7 @@ std::error_code WrittenFile::landUnnamed() {
         error = detail::claimUniqueName(
             detail::temporaryNamePrefix(), detail::temporaryNameSuffix(),
             [this, &folder](const std::string &candidate) {
-                return linkUnnamed(fd_, folder + candidate);
+                return detail::linkUnnamedFile(fd_, folder + candidate);
             },
             name);
         if (!error) {

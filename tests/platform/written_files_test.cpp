@@ -44,19 +44,34 @@ struct Writer {
     std::function<bool(const std::string &hostPath, bool finish)> write;
 };
 
-// Both ways a file is written: unnamed until it lands where the file system can, under a
-// temporary name where it cannot (the fault makes the platform take it for such a system).
+// The ways a file is written: unnamed until it lands where the file system can, under a
+// temporary name where it cannot (the fault makes the platform take it for such a system); and
+// unnamed on a kernel that lets only /proc name a descriptor.
 struct Way {
     const char *label;
     bool named;
+    bool throughProc;
 };
-constexpr Way WAYS[] = {{"unnamed", false}, {"named", true}};
+constexpr Way WAYS[] = {{"unnamed", false, false},
+                        {"named", true, false},
+                        {"unnamed, named through /proc", false, true}};
 
-// Arms, for a named way, the refusal of the unnamed file for the next write.
-std::unique_ptr<testsupport::ScopedFault> forceWay(const Way &way) {
-    return way.named ? std::make_unique<testsupport::ScopedFault>(Operation::UnnamedFile, 1)
-                     : nullptr;
-}
+// Makes the next write take the way.
+class ForcedWay {
+public:
+    explicit ForcedWay(const Way &way) {
+        if (way.named) {
+            refusal_.emplace(Operation::UnnamedFile, 1);
+        }
+        if (way.throughProc) {
+            forced_.emplace(platform::WrittenFileWay::UnnamedLinkedThroughProc);
+        }
+    }
+
+private:
+    std::optional<testsupport::ScopedFault> refusal_;
+    std::optional<testsupport::ScopedWrittenFileWay> forced_;
+};
 
 class WrittenFilesTest : public ::testing::Test {
 protected:
@@ -143,7 +158,7 @@ TEST_F(WrittenFilesTest, TheFileLandsAsAPlainNewFileWhateverTheNameHeld) {
                 std::filesystem::remove(dest);
                 row.arrange(dest);
                 EXPECT_EQ(testsupport::runTimeBounded([&] {
-                              const auto fault = forceWay(way);
+                              const ForcedWay forced(way);
                               return writer.write(folder.host("out\\dest"), true) ? 1 : 0;
                           }),
                           1);
@@ -185,7 +200,7 @@ TEST_F(WrittenFilesTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
                     if (earlier) {
                         folder.write("out/dest", EARLIER_BYTES);
                     }
-                    const auto wayFault = forceWay(way);
+                    const ForcedWay forced(way);
                     if (row.fault) {
                         const testsupport::ScopedFault fault(*row.fault, 1);
                         EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
@@ -212,7 +227,7 @@ TEST_F(WrittenFilesTest, AFileBeingWrittenShowsNowhereOrUnderAHiddenName) {
         SCOPED_TRACE(way.label);
         std::filesystem::remove_all(folder.native("out"));
         std::filesystem::create_directories(folder.native("out"));
-        const auto fault = forceWay(way);
+        const ForcedWay forced(way);
         platform::TextWriter writer;
         ASSERT_TRUE(writer.open(folder.host("out\\dest")));
         ASSERT_TRUE(writer.write(NEW_BYTES));
@@ -245,7 +260,7 @@ TEST_F(WrittenFilesTest, AFolderAtTheNameStaysAndTheWriteFails) {
     for (const Way &way : WAYS) {
         for (const Writer &writer : writers()) {
             SCOPED_TRACE(std::string(way.label) + ", " + writer.label);
-            const auto fault = forceWay(way);
+            const ForcedWay forced(way);
             EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
             EXPECT_TRUE(std::filesystem::is_directory(folder.native("out/dest")));
             EXPECT_EQ(namesIn("out"), std::set<std::string>{"dest"});
@@ -286,7 +301,7 @@ TEST_F(WrittenFilesTest, AWholeFileThatCannotBeWrittenTellsWhy) {
     for (const Way &way : WAYS) {
         for (const auto &row : cases) {
             SCOPED_TRACE(std::string(way.label) + ", " + row.label);
-            const auto wayFault = forceWay(way);
+            const ForcedWay forced(way);
             std::unique_ptr<testsupport::ScopedFault> fault;
             if (row.fault) {
                 fault = std::make_unique<testsupport::ScopedFault>(*row.fault, 1);

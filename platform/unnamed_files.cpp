@@ -1,0 +1,91 @@
+#include "platform/unnamed_files.h"
+
+#include "platform/fault_control.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// How an unnamed file is given a name: by its descriptor, which some kernels allow only to
+// privileged processes, or through the descriptor's entry in /proc, which any process may use.
+enum class Naming { Unknown, ByDescriptor, ThroughProc };
+
+std::atomic<WrittenFileWay> forcedWay{WrittenFileWay::Probed};
+
+// Learnt at the first landing of an unnamed file and kept, so that a kernel that refuses the
+// naming by descriptor refuses it once per process, not once per file.
+std::atomic<Naming> learntNaming{Naming::Unknown};
+
+// Without /proc an unnamed file could not be named where the kernel refuses the descriptor
+// way, and that is known only at the first landing: too late to begin the file with a name.
+bool procNamesDescriptors() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+Naming namingInUse() {
+    switch (forcedWay.load(std::memory_order_relaxed)) {
+    case WrittenFileWay::UnnamedLinkedByDescriptor: return Naming::ByDescriptor;
+    case WrittenFileWay::UnnamedLinkedThroughProc: return Naming::ThroughProc;
+    case WrittenFileWay::Probed:
+    case WrittenFileWay::Named: break;
+    }
+    return learntNaming.load(std::memory_order_relaxed);
+}
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+std::error_code linkByDescriptor(int fd, const std::string &nativePath) {
+    if (::linkat(fd, "", AT_FDCWD, nativePath.c_str(), AT_EMPTY_PATH) == 0)
+        return {};
+    return lastError();
+}
+
+std::error_code linkThroughProc(int fd, const std::string &nativePath) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, link, AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return {};
+    return lastError();
+}
+
+} // namespace
+
+void forceWrittenFileWay(WrittenFileWay way) { forcedWay.store(way, std::memory_order_relaxed); }
+
+bool detail::unnamedFilesMayBeUsed() {
+    switch (forcedWay.load(std::memory_order_relaxed)) {
+    case WrittenFileWay::Probed: return procNamesDescriptors();
+    case WrittenFileWay::Named: return false;
+    case WrittenFileWay::UnnamedLinkedByDescriptor:
+    case WrittenFileWay::UnnamedLinkedThroughProc: break;
+    }
+    return true;
+}
+
+std::error_code detail::linkUnnamedFile(int fd, const std::string &nativePath) {
+    const Naming naming = namingInUse();
+    if (naming == Naming::ThroughProc)
+        return linkThroughProc(fd, nativePath);
+    const std::error_code error = linkByDescriptor(fd, nativePath);
+    if (naming == Naming::ByDescriptor)
+        return error;
+    // The first landing: a kernel that keeps the descriptor way to privileged processes refuses
+    // it as EPERM or ENOENT; anything else (a name taken, say) tells nothing about the kernel.
+    if (!error) {
+        learntNaming.store(Naming::ByDescriptor, std::memory_order_relaxed);
+        return error;
+    }
+    if (error != std::errc::operation_not_permitted &&
+        error != std::errc::no_such_file_or_directory)
+        return error;
+    learntNaming.store(Naming::ThroughProc, std::memory_order_relaxed);
+    return linkThroughProc(fd, nativePath);
+}
+
+} // namespace platform
