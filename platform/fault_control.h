@@ -7,14 +7,16 @@
 namespace platform {
 
 enum class Operation {
-    OpenRead,   // TextReader::open, BinaryFile::open(Read), canOpenForReading, a copy's source
-    OpenWrite,  // TextWriter::open, BinaryFile::open(Write), a copy's destination, writeWholeFile
-    Read,       // TextReader::readLine and readPiece, BinaryFile::read, each chunk of a copy
-    Write,      // TextWriter::write, BinaryFile::write, each chunk of a copy, writeWholeFile
-    ShortWrite, // the same writes: half the bytes land, then the write fails as on a full disk
-    Seek,       // BinaryFile::seek, BinaryFile::tell
-    Close,      // TextWriter::close, BinaryFile::close, a copy's destination, writeWholeFile
-    Rename,     // putting a written file in place
+    OpenRead,      // TextReader::open, BinaryFile::open(Read), canOpenForReading, a copy's source
+    OpenWrite,     // WrittenFile::create: TextWriter::open, BinaryFile::open(Write), a copy's
+                   // destination, writeWholeFile
+    Read,          // TextReader::readLine and readPiece, BinaryFile::read, each chunk of a copy
+    Write,         // TextWriter::write, BinaryFile::write, each chunk of a copy, writeWholeFile
+    ShortWrite,    // the same writes: half the bytes land, then the write fails as on a full disk
+    Seek,          // BinaryFile::seek, BinaryFile::tell
+    Close,         // TextWriter::close, BinaryFile::close, WrittenFile::land (a copy's destination,
+                   // writeWholeFile)
+    Rename,        // putting a written file in place: WrittenFile::land
     MakeDirectory, // makeDirectory, each level of makeDirectories
     RemoveFile,
     ReserveFile,

@@ -25,10 +25,8 @@ std::string folderOf(const std::string &nativePath) {
 
 WrittenFile::WrittenFile(WrittenFile &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), stream_(std::exchange(other.stream_, nullptr)),
-      destination_(std::move(other.destination_)), temporary_(std::move(other.temporary_)) {
-    other.destination_.clear();
-    other.temporary_.clear();
-}
+      destination_(std::exchange(other.destination_, {})),
+      temporary_(std::exchange(other.temporary_, {})) {}
 
 WrittenFile &WrittenFile::operator=(WrittenFile &&other) noexcept {
     if (this != &other) {
