@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 
 namespace {
 

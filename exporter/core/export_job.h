@@ -8,7 +8,7 @@
 
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_plan.h"
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 #include "host/zr_panels.h"
 #include "host/zr_services.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "exporter/core/error_list.h"
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 
 namespace exporter {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exporter/delivery/transport.h"
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 
 namespace exporter {
 

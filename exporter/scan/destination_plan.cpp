@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "platform/platform.h"
 
 namespace exporter {

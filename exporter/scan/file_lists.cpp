@@ -9,7 +9,7 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "exporter/scan/reported_files.h"
 #include "exporter/scan/sequence_frames.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "exporter/core/ordered_batch.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 
 namespace exporter {
 

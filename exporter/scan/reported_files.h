@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 
 namespace exporter {
 

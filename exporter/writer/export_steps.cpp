@@ -7,12 +7,12 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/core/ordered_batch.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "exporter/writer/file_copy.h"
 #include "exporter/writer/object_rewrite.h"
 #include "exporter/writer/scene_rewrite.h"
 #include "exporter/writer/working_copy.h"
-#include "exporter/writer/write_errors.h"
+#include "exporter/core/write_errors.h"
 #include "platform/platform.h"
 
 namespace exporter {

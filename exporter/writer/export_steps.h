@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 #include "host/zr_module.h"
 
 namespace exporter {

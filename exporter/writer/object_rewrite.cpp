@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "exporter/writer/chunk_file.h"
 #include "exporter/writer/suffixed_reference.h"
-#include "exporter/writer/write_errors.h"
+#include "exporter/core/write_errors.h"
 
 namespace exporter {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 
 namespace exporter {
 

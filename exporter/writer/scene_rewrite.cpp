@@ -5,9 +5,9 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "exporter/writer/suffixed_reference.h"
-#include "exporter/writer/write_errors.h"
+#include "exporter/core/write_errors.h"
 #include "platform/platform.h"
 
 namespace exporter {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 #include "exporter/writer/object_rewrite.h"
 
 namespace exporter {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "platform/platform.h"
 
 namespace exporter {

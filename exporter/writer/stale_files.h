@@ -2,7 +2,7 @@
 // it in place leaves its temporary file beside the destination.
 #pragma once
 
-#include "exporter/scan/destination_plan.h"
+#include "exporter/core/export_plan.h"
 
 namespace exporter {
 

@@ -1,7 +1,7 @@
 #include "exporter/writer/suffixed_reference.h"
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 
 namespace exporter {
 

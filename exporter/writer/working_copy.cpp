@@ -3,7 +3,7 @@
 #include <new>
 #include <optional>
 
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "platform/platform.h"
 
 namespace exporter {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 #include "exporter/writer/object_rewrite.h"
 #include "platform/platform.h"
 #include "standin/object_compare.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "exporter/writer/scene_rewrite.h"
 #include "platform/platform.h"
 

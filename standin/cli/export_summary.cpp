@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 #include "platform/platform.h"
 
 namespace zrhost {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 #include "platform/platform.h"
 #include "tests/support/temp_folder.h"
 

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/file_set.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/file_set.h"
+#include "exporter/core/path_rules.h"
 #include "platform/platform.h"
 #include "tests/support/temp_folder.h"
 

@@ -13,7 +13,7 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/module_state.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "platform/platform.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,6 +1,6 @@
 // The replaced operator new and delete of the allocation failure tests. They live apart from
 // the tests so that the compiler does not pair up inlined allocations and frees.
-#include "tests/exporter/core/allocation_hook.h"
+#include "tests/exporter/driver/allocation_hook.h"
 
 #include <cstdlib>
 #include <new>

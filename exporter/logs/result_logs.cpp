@@ -1,4 +1,4 @@
-#include "exporter/scan/result_logs.h"
+#include "exporter/logs/result_logs.h"
 
 #include <string>
 #include <string_view>
@@ -8,8 +8,8 @@
 #include "exporter/core/exporter_title.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/core/log_text.h"
-#include "exporter/scan/path_rules.h"
-#include "exporter/writer/write_errors.h"
+#include "exporter/core/path_rules.h"
+#include "exporter/core/write_errors.h"
 #include "platform/platform.h"
 
 namespace exporter {

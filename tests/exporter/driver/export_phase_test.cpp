@@ -1,4 +1,4 @@
-#include "exporter/writer/export_phase.h"
+#include "exporter/driver/export_phase.h"
 
 #include <functional>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "exporter/writer/write_errors.h"
+#include "exporter/core/write_errors.h"
 
 #include <string>
 
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 
 namespace exporter {
 

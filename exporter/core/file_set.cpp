@@ -1,9 +1,9 @@
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 
 #include <algorithm>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "platform/platform.h"
 
 namespace exporter {

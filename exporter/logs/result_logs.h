@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 
 namespace platform {
 class TextWriter;

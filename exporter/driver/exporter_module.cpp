@@ -1,5 +1,5 @@
 // The exporter's module file: its descriptor is the only symbol the host sees.
-#include "exporter/core/driver.h"
+#include "exporter/driver/driver.h"
 #include "host/zr_module.h"
 #include "panelkit/entry_guard.h"
 

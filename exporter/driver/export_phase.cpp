@@ -1,11 +1,11 @@
-#include "exporter/writer/export_phase.h"
+#include "exporter/driver/export_phase.h"
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
-#include "exporter/scan/result_logs.h"
+#include "exporter/logs/result_logs.h"
 #include "exporter/writer/export_steps.h"
 #include "exporter/writer/stale_files.h"
-#include "exporter/writer/write_errors.h"
+#include "exporter/core/write_errors.h"
 
 namespace exporter {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 #include "host/zr_services.h"
 
 namespace exporter {

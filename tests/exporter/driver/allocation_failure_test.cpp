@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "exporter/core/driver.h"
+#include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
 #include "standin/host.h"
 #include "standin/toolkit/toolkit.h"
-#include "tests/exporter/core/allocation_hook.h"
+#include "tests/exporter/driver/allocation_hook.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "exporter/core/driver.h"
+#include "exporter/driver/driver.h"
 #include "exporter/core/export_job.h"
 #include "exporter/core/job_preparation.h"
 #include "exporter/core/module_state.h"

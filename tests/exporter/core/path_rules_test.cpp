@@ -1,4 +1,4 @@
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "exporter/core/driver.h"
+#include "exporter/driver/driver.h"
 
 #include <memory>
 #include <string>
@@ -10,8 +10,8 @@
 #include "exporter/core/profile.h"
 #include "exporter/panel/export_panel.h"
 #include "exporter/scan/export_planning.h"
-#include "exporter/scan/path_rules.h"
-#include "exporter/writer/export_phase.h"
+#include "exporter/core/path_rules.h"
+#include "exporter/driver/export_phase.h"
 #include "panelkit/entry_guard.h"
 
 namespace exporter {

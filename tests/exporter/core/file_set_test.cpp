@@ -1,4 +1,4 @@
-#include "exporter/scan/file_set.h"
+#include "exporter/core/file_set.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "exporter/core/export_job.h"
-#include "exporter/scan/path_rules.h"
+#include "exporter/core/path_rules.h"
 #include "platform/platform.h"
 #include "tests/exporter/scan/scan_fixtures.h"
 #include "tests/support/scoped_fault.h"

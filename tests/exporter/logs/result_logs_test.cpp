@@ -1,4 +1,4 @@
-#include "exporter/scan/result_logs.h"
+#include "exporter/logs/result_logs.h"
 
 #include <functional>
 #include <optional>

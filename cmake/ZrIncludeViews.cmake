@@ -1,0 +1,15 @@
+# zr_include_view(OUT NAME FOLDER...): a folder in the build tree that holds links to the named
+# source folders (paths from the source root, such as host or exporter/core) and nothing else.
+# A target whose include folders are views can include the headers of those folders alone, so
+# an include of any other folder fails to build.
+function(zr_include_view out name)
+  set(view ${PROJECT_BINARY_DIR}/include-views/${name})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${view}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${view}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${view} PARENT_SCOPE)
+endfunction()
