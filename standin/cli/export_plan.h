@@ -1,14 +1,13 @@
-// What an export would do, computed by the exporter's own scan and destination rules (linked
-// into zrhost, not loaded), with nothing written: the folders the panel would derive from the
-// profile and the command line, every listed file with its final destination, and the
-// exported scene's final name. list shows it; export computes it before the run, to tell
-// afterwards what the run did.
+// What an export would do, from the exporter's own dry run (linked into zrhost, not loaded),
+// with nothing written: the folders the panel would derive from the profile and the command
+// line, every listed file with its final destination, and the exported scene's final name.
+// list shows it; export computes it before the run, to tell afterwards what the run did.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "exporter/core/export_job.h"
+#include "exporter/driver/dry_run.h"
 #include "standin/host.h"
 #include "standin/scene.h"
 #include "standin/toolkit/toolkit.h"
@@ -23,27 +22,25 @@ struct PlanFolders {
     std::string project;                     // as typed; empty for none
 };
 
-// One planning run: a host of its own holding the scene, and the exporter's job, released
-// (with the exporter's module state) when the run ends, so that the next starts afresh.
+// One planning run: a host of its own holding the scene, and the exporter's own dry run on it.
 class PlannedExport {
 public:
     PlannedExport() = default;
     PlannedExport(const PlannedExport &) = delete;
     PlannedExport &operator=(const PlannedExport &) = delete;
-    ~PlannedExport();
 
-    // Nothing when the plan cannot be made, with the reason: the scene cannot be prepared, or
-    // no export folder is known.
+    // Nothing when the plan was made; else why not: the scene cannot be prepared, or no export
+    // folder is known.
     std::optional<std::string> plan(standin::Scene scene, const PlanFolders &folders);
 
-    const exporter::ExportJob &job() const { return job_; }
-    exporter::ExportJob &job() { return job_; }
+    const exporter::ExportJob &job() const { return dryRun_.job(); }
+    exporter::ExportJob &job() { return dryRun_.job(); }
     standin::Host &host() { return host_; }
 
 private:
     standin::Toolkit toolkit_;
     standin::Host host_;
-    exporter::ExportJob job_;
+    exporter::DryRun dryRun_;
 };
 
 } // namespace zrhost
