@@ -5,6 +5,10 @@
  * Ownership: texts a module passes are the module's and are read during the call only. Texts
  * and records the host returns are the host's; each operation says how long they stay valid.
  * A module that keeps one longer keeps a copy.
+ *
+ * Threads: every service is called from the thread the host activated the module on, and from
+ * no other; a module that works on threads of its own calls the host before, between and after
+ * that work, never from it.
  */
 #ifndef ZR_SERVICES_H
 #define ZR_SERVICES_H

@@ -1,16 +1,15 @@
 // Scene files: text lines, CR LF or LF. The lines the host acts on are listed in scene.h;
 // every line is kept as loaded, so a saved copy reads like the file.
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/side_by_side.h"
 #include "standin/object_file.h"
 #include "standin/regular_file.h"
 #include "standin/scene.h"
@@ -96,8 +95,8 @@ std::optional<std::string_view> expectedArgument(std::string_view keyword) {
 // The surface images of each object file, by its native path.
 using ObjectImages = std::unordered_map<std::string, std::vector<std::string>>;
 
-// Reads every object file the lines load a few at a time, one thread per core: a scene of
-// thousands of objects would otherwise wait on one file after another.
+// Reads every object file the lines load side by side: a scene of thousands of objects would
+// otherwise wait on one file after another.
 ObjectImages readObjectsAhead(const std::vector<std::string> &lines,
                               const std::string &contentFolder) {
     std::vector<std::string> paths;
@@ -111,30 +110,14 @@ ObjectImages readObjectsAhead(const std::vector<std::string> &lines,
             }
         }
     }
-    std::vector<std::vector<std::string>> images(paths.size());
-    std::atomic<std::size_t> next{0};
-    const auto readRest = [&] {
-        for (std::size_t index = next++; index < paths.size(); index = next++) {
-            images[index] = surfaceImageReferencesOfFile(paths[index]);
-        }
-    };
-    const std::size_t helpers =
-        paths.size() < 2 ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
-    std::vector<std::thread> threads;
-    for (std::size_t index = 0; index < helpers; ++index) {
-        try {
-            threads.emplace_back(readRest);
-        } catch (const std::system_error &) {
-            break; // no thread to be had: fewer threads read the files
-        }
-    }
-    readRest();
-    for (std::thread &thread : threads) {
-        thread.join();
+    platform::SideBySide<std::vector<std::string>> reads(platform::helpersFor(paths.size()));
+    for (const std::string &path : paths) {
+        reads.add([&path] { return surfaceImageReferencesOfFile(path); });
     }
     ObjectImages objectImages;
     for (std::size_t index = 0; index < paths.size(); ++index) {
-        objectImages.emplace(std::move(paths[index]), std::move(images[index]));
+        std::vector<std::string> images = reads.result(index);
+        objectImages.emplace(std::move(paths[index]), std::move(images));
     }
     return objectImages;
 }

@@ -1,20 +1,15 @@
 // The files the host reports during the scan, in the order reported. Whether each one's source
-// can be read is tried on helper threads while the host is still being asked for more; the
-// caller's thread takes its share once the host has told everything.
+// can be read is tried side by side while the host is still being asked for more; the caller's
+// thread takes its share once the host has told everything.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "exporter/core/file_set.h"
+#include "platform/side_by_side.h"
 
 namespace exporter {
 
@@ -32,11 +27,7 @@ public:
     };
 
     // A null object is never read: its source is not tried.
-    explicit ReportedFiles(FileKind kind);
-    ReportedFiles(const ReportedFiles &) = delete;
-    ReportedFiles &operator=(const ReportedFiles &) = delete;
-    // Tries not started are dropped; those under way are finished.
-    ~ReportedFiles();
+    explicit ReportedFiles(FileKind kind) : kind_(kind) {}
 
     void add(File file);
     // Returns once every source was tried. A try that ran out of memory hands the failure on.
@@ -44,33 +35,25 @@ public:
 
     // After finish(): every file, in the order added.
     template <typename Visit> void forEach(Visit visit) const {
-        for (const auto &chunk : chunks_) {
-            for (const File &file : chunk->files) {
+        for (const auto &chunk : tried_) {
+            for (const File &file : chunk) {
                 visit(file);
             }
         }
     }
 
 private:
-    struct Chunk {
-        std::vector<File> files;
-        std::exception_ptr failure;
-    };
+    using Chunk = std::vector<File>;
 
-    void publish();
-    void startHelpers();
-    // Takes the next chunk waiting and tries its sources; false when none waits.
-    bool tryNextChunk();
-    void tryChunk(Chunk &chunk) const;
+    void publish(std::size_t helpers);
 
     const FileKind kind_;
-    std::vector<File> current_;                  // being filled by the caller
-    std::vector<std::unique_ptr<Chunk>> chunks_; // the caller's, in order
-    std::mutex lock_;
-    std::condition_variable chunkReady_;
-    std::deque<Chunk *> waiting_; // chunks no thread has taken yet
-    bool closed_ = false;         // no more chunks will come
-    std::vector<std::thread> helpers_;
+    Chunk current_; // being filled by the caller
+    // Tries chunk by chunk; made with the first full chunk, or at the end for a scene of a few
+    // files, which the caller tries alone.
+    std::optional<platform::SideBySide<Chunk>> tries_;
+    std::size_t published_ = 0;
+    std::vector<Chunk> tried_;
 };
 
 } // namespace exporter

@@ -6,14 +6,14 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
-#include "exporter/core/ordered_batch.h"
 #include "exporter/core/path_rules.h"
+#include "exporter/core/write_errors.h"
 #include "exporter/writer/file_copy.h"
 #include "exporter/writer/object_rewrite.h"
 #include "exporter/writer/scene_rewrite.h"
 #include "exporter/writer/working_copy.h"
-#include "exporter/core/write_errors.h"
 #include "platform/platform.h"
+#include "platform/side_by_side.h"
 
 namespace exporter {
 
@@ -56,10 +56,10 @@ void createContentDirectories(ExportJob &job) {
 // (the plan saw to it), so no write changes what another one reads.
 void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
-    OrderedBatch<FileCopy> copies(
-        entries.size(), batchHelpers(entries.size()), [&entries](std::size_t index) {
-            return copyFile(entries[index]->sourcePath, entries[index]->destPath);
-        });
+    platform::SideBySide<FileCopy> copies(platform::helpersFor(entries.size()));
+    for (const FileNode *entry : entries) {
+        copies.add([entry] { return copyFile(entry->sourcePath, entry->destPath); });
+    }
     std::size_t next = 0;
     forEachInOrder(imageSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
@@ -82,16 +82,18 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
         std::vector<std::string> unrelocated;
     };
     const std::vector<const FileNode *> entries = entriesToWrite(objectSet);
-    // The rewrites only read the job; what they find to report is entered here, in order.
+    // The rewrites only read the job, which stays as it is while they run; what they find to
+    // report is entered here, in order.
     const ExportJob &settled = job;
-    OrderedBatch<Rewrite> rewrites(entries.size(), batchHelpers(entries.size()),
-                                   [&entries, &imageSet, &settled](std::size_t index) {
-                                       Rewrite rewrite;
-                                       rewrite.result = rewriteObjectFile(
-                                           entries[index]->sourcePath, entries[index]->destPath,
-                                           imageSet, settled, rewrite.unrelocated);
-                                       return rewrite;
-                                   });
+    platform::SideBySide<Rewrite> rewrites(platform::helpersFor(entries.size()));
+    for (const FileNode *entry : entries) {
+        rewrites.add([entry, &imageSet, &settled] {
+            Rewrite rewrite;
+            rewrite.result = rewriteObjectFile(entry->sourcePath, entry->destPath, imageSet,
+                                               settled, rewrite.unrelocated);
+            return rewrite;
+        });
+    }
     std::size_t next = 0;
     forEachInOrder(objectSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);

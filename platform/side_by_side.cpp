@@ -1,14 +1,12 @@
-#include "exporter/core/ordered_batch.h"
+#include "platform/side_by_side.h"
 
 #include <algorithm>
 
-namespace exporter {
+namespace platform {
 
 namespace {
-
 constexpr std::size_t MAX_THREADS = 4;
 constexpr std::size_t MIN_TASKS_FOR_THREADS = 2;
-
 } // namespace
 
 std::size_t helperThreads() {
@@ -16,8 +14,8 @@ std::size_t helperThreads() {
     return std::min(cores, MAX_THREADS) - 1;
 }
 
-std::size_t batchHelpers(std::size_t count) {
+std::size_t helpersFor(std::size_t count) {
     return count < MIN_TASKS_FOR_THREADS ? 0 : helperThreads();
 }
 
-} // namespace exporter
+} // namespace platform
