@@ -50,8 +50,13 @@ typedef struct MonitorServices {
     void (*monitorClose)(MonitorHandle monitor);
 } MonitorServices;
 
-/* "Directory Info" is this function: "Install", "Content" or "Temp"; 0 when unknown. The path
- * is the host's and stays valid until the next call of this function. */
+/* The directories "Directory Info" knows. */
+#define ZR_DIRECTORY_INSTALL "Install"
+#define ZR_DIRECTORY_CONTENT "Content"
+#define ZR_DIRECTORY_TEMP "Temp"
+
+/* "Directory Info" is this function: ZR_DIRECTORY_INSTALL, _CONTENT or _TEMP; 0 when unknown.
+ * The path is the host's and stays valid until the next call of this function. */
 typedef const char *(*DirectoryPathFunc)(const char *name);
 
 #define ZR_REQUEST_BUFFER_LENGTH 512
@@ -87,7 +92,12 @@ typedef struct ItemServices {
     ZrItemId (*nextItem)(ZrItemId item);
 } ItemServices;
 
-/* "ZR Object Info". A null object has pointCount below 2 and polygonCount 0. The file name is
+/* An object item is a null object (no geometry, no file) when it has fewer than two points and
+ * no polygon. A macro, so that the polygon count is asked for only when the point count is
+ * below two. */
+#define ZR_IS_NULL_OBJECT(pointCount, polygonCount) ((pointCount) < 2 && (polygonCount) == 0)
+
+/* "ZR Object Info". A null object is one for which ZR_IS_NULL_OBJECT holds. The file name is
  * the host's and stays valid until the next call of objectFilename. */
 typedef struct ObjectServices {
     const char *(*objectFilename)(ZrItemId item);

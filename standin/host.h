@@ -10,7 +10,7 @@
 //     standin::Toolkit toolkit; // its table is served as "ZRPanelServices"
 //     standin::Host host;
 //     host.setScene(scene);
-//     host.setDirectory("Temp", standin::hostPathOf(tempDir));
+//     host.setDirectory(ZR_DIRECTORY_TEMP, standin::hostPathOf(tempDir));
 //     host.queueFileRequest(standin::FileRequestAnswer::choose("Z:\\out"));
 //     auto loaded = host.loadModule(standin::modulePath("exporter.p"));
 //     HostLocal *local = host.hostLocal();

@@ -3,15 +3,18 @@
 #include <array>
 #include <string_view>
 
+#include "host/zr_object_format.h"
+#include "standin/object_file.h"
+
 namespace standin {
 
 namespace {
 
-constexpr std::uint64_t FORM_HEADER_SIZE = 12;
+constexpr std::uint64_t FORM_HEADER_SIZE = ZR_FORM_HEADER_SIZE;
 constexpr std::uint64_t FORM_LENGTH_END = 8;
 constexpr std::size_t CHUNK_SIZE_WIDTH = 4;
 constexpr std::size_t SUB_CHUNK_SIZE_WIDTH = 2;
-constexpr std::size_t ID_SIZE = 4;
+constexpr std::size_t ID_SIZE = ZR_ID_SIZE;
 // A surface name is shown with at most this many bytes.
 constexpr std::size_t SHOWN_NAME_LIMIT = 255;
 
@@ -25,8 +28,6 @@ struct Header {
     std::string id;
     Range data;
 };
-
-bool isImageSubChunk(std::string_view id) { return id == "TIMG" || id == "RIMG" || id == "TALP"; }
 
 // Bytes that are not printable ASCII are shown as '?', so a damaged file cannot garble the
 // report.
@@ -115,7 +116,7 @@ private:
             length = (length << 8) | bytes[i];
         }
         const std::uint64_t room = exported_.size() - FORM_LENGTH_END;
-        if (id == "FORM" && type == "ZROB" && length >= ID_SIZE && length <= room) {
+        if (id == ZR_FORM_ID && type == ZR_OBJECT_TYPE_ID && length >= ID_SIZE && length <= room) {
             return true;
         }
         return fail("the header is \"" + printable(id) + "\", " + std::to_string(length) + ", \"" +
@@ -139,7 +140,7 @@ private:
                 return;
             }
             const std::string named = label + " (\"" + printable(exported->id) + "\")";
-            const bool same = exported->id == "SURF"
+            const bool same = exported->id == ZR_SURFACE_ID
                                   ? compareSurface(named, exported->data, original->data)
                                   : compareData(named, exported->data, original->data);
             if (!same) {

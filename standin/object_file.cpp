@@ -1,4 +1,6 @@
 #include "standin/object_file.h"
+
+#include "host/zr_object_format.h"
 #include "standin/regular_file.h"
 
 #include <cstring>
@@ -61,7 +63,7 @@ private:
     std::size_t offset_ = 0;
 };
 
-constexpr std::size_t FORM_HEADER_SIZE = 12;
+constexpr std::size_t FORM_HEADER_SIZE = ZR_FORM_HEADER_SIZE;
 constexpr std::size_t CHUNK_SIZE_WIDTH = 4;
 constexpr std::size_t SUB_CHUNK_SIZE_WIDTH = 2;
 
@@ -101,7 +103,7 @@ ObjectReading readObject(std::span<const std::uint8_t> bytes) {
         ObjectChunk &read = reading.chunks.emplace_back();
         read.id = chunk->first;
         read.data = chunk->second;
-        if (read.id == "SURF") {
+        if (read.id == ZR_SURFACE_ID) {
             readSurface(read);
         }
     }
@@ -109,7 +111,9 @@ ObjectReading readObject(std::span<const std::uint8_t> bytes) {
     return reading;
 }
 
-bool isImageSubChunk(std::string_view id) { return id == "TIMG" || id == "RIMG" || id == "TALP"; }
+bool isImageSubChunk(std::string_view id) {
+    return id == ZR_COLOUR_IMAGE_ID || id == ZR_REFLECTION_IMAGE_ID || id == ZR_ALPHA_IMAGE_ID;
+}
 
 std::string imageReference(std::span<const std::uint8_t> data) {
     if (data.empty()) {

@@ -85,7 +85,7 @@ std::vector<std::string> findUnresolvedReferences(const Scene &scene,
                                                   const std::string &nativeContentFolder) {
     Checker checker(scene, nativeContentFolder);
     for (const auto &object : scene.objects) {
-        const bool nullObject = object.pointCount < 2 && object.polygonCount == 0;
+        const bool nullObject = ZR_IS_NULL_OBJECT(object.pointCount, object.polygonCount);
         if (!nullObject) {
             checker.check("object", object.filename, {});
         }

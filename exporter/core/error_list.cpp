@@ -4,6 +4,7 @@
 #include <new>
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/log_labels.h"
 #include "exporter/core/log_text.h"
 #include "platform/platform.h"
 
@@ -34,7 +35,7 @@ std::int32_t writeErrorList(const ExportJob &job, platform::TextWriter &file) {
     for (const ErrorEntry &entry : job.errors) {
         char number[16];
         std::snprintf(number, sizeof number, "%4d", static_cast<int>(index));
-        const std::string prefix = std::string(number) + " >>";
+        const std::string prefix = std::string(number) + std::string(ERROR_MARKER);
         file.write(prefix + " " + logText(entry.heading) + "\n");
         file.write(prefix + "\t" + logText(entry.detail) + "\n");
         file.write(prefix + "\t" + logText(entry.advice) + "\n\n");

@@ -6,4 +6,7 @@ namespace exporter {
 
 inline constexpr char EXPORTER_TITLE[] = "Zerith Scene Export - v1.2";
 
+// The name of the exporter's server, of class ZR_CLASS_GENERIC.
+inline constexpr char EXPORTER_SERVER_NAME[] = "ZR_Exporter";
+
 } // namespace exporter

@@ -87,17 +87,17 @@ std::int32_t prepareExportJob(GlobalLookup lookup, ExportJob &job) {
     job.paths.modifiedSceneName = sceneName;
     job.paths.sceneSourcePath = duplicateText(services.sceneInfo->filename);
 
-    job.choices.localExportDir = duplicateText(services.directoryPath("Temp"));
-    job.choices.exportDirEdit = duplicateText(services.directoryPath("Temp"));
+    job.choices.localExportDir = duplicateText(services.directoryPath(ZR_DIRECTORY_TEMP));
+    job.choices.exportDirEdit = duplicateText(services.directoryPath(ZR_DIRECTORY_TEMP));
     job.choices.projectNameEdit = "change_me";
 
     job.frames.firstFrame = services.sceneInfo->firstFrame;
     job.frames.lastFrame = services.sceneInfo->lastFrame;
     job.frames.frameStep = services.sceneInfo->frameStep;
 
-    job.paths.installDir = duplicateText(services.directoryPath("Install"));
-    job.paths.contentDir = duplicateText(services.directoryPath("Content"));
-    job.paths.tempDir = duplicateText(services.directoryPath("Temp"));
+    job.paths.installDir = duplicateText(services.directoryPath(ZR_DIRECTORY_INSTALL));
+    job.paths.contentDir = duplicateText(services.directoryPath(ZR_DIRECTORY_CONTENT));
+    job.paths.tempDir = duplicateText(services.directoryPath(ZR_DIRECTORY_TEMP));
 
     job.paths.profilePath = textOr(job.paths.installDir) + "/" + PROFILE_FILE_NAME;
     return 1;

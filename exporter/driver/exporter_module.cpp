@@ -1,4 +1,5 @@
 // The exporter's module file: its descriptor is the only symbol the host sees.
+#include "exporter/core/exporter_title.h"
 #include "exporter/driver/driver.h"
 #include "host/zr_module.h"
 #include "panelkit/entry_guard.h"
@@ -15,7 +16,7 @@ int32_t activate(int32_t version, GlobalLookup lookup, void *local, void *server
 }
 
 const ServerEntry serverTable[] = {
-    {ZR_CLASS_GENERIC, "ZR_Exporter", activate},
+    {ZR_CLASS_GENERIC, exporter::EXPORTER_SERVER_NAME, activate},
     {nullptr, nullptr, nullptr},
 };
 

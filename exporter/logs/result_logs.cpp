@@ -7,6 +7,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/exporter_title.h"
 #include "exporter/core/host_feedback.h"
+#include "exporter/core/log_labels.h"
 #include "exporter/core/log_text.h"
 #include "exporter/core/path_rules.h"
 #include "exporter/core/write_errors.h"
@@ -19,8 +20,8 @@ namespace {
 void writeHeader(const ExportJob &job, std::string_view banner, platform::TextWriter &file) {
     file.write("\n" + std::string(EXPORTER_TITLE) + "\n" + std::string(banner) + "\n");
     file.write("\n");
-    file.write("Source Scene File: " + logText(textOr(job.paths.sceneName)) +
-               "\nModified Scene File: " + logText(job.plan.sceneName) + "\n");
+    file.write(std::string(SOURCE_SCENE_LABEL) + logText(textOr(job.paths.sceneName)) + "\n" +
+               std::string(MODIFIED_SCENE_LABEL) + logText(job.plan.sceneName) + "\n");
     file.write("\n");
 }
 
@@ -32,7 +33,7 @@ void writeRemark(std::string_view remark, bool finalNewline, platform::TextWrite
 
 void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
     writeHeader(job, "* * * * Scene export processing results * * * *", file);
-    file.write("Object Files:\n");
+    file.write(std::string(OBJECT_FILES_HEADING) + "\n");
     file.write("\n");
     if (job.plan.objectSet) {
         writeFileEntries(job.plan.objectSet, file);
@@ -40,7 +41,7 @@ void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
         writeRemark("Did not locate any objects in scene", true, file);
     }
     file.write("\n");
-    file.write("Image Files:\n");
+    file.write(std::string(IMAGE_FILES_HEADING) + "\n");
     file.write("\n");
     if (job.plan.imageSet) {
         writeFileEntries(job.plan.imageSet, file);
@@ -118,10 +119,12 @@ void writeFileEntries(const FileSet &set, platform::TextWriter &file) {
     forEachInOrder(set.get(), [&file](const FileNode &node) {
         const std::string status(statusText(node.status));
         if (node.isNullObject) {
-            file.write("Original File: " + logText(node.fileName) + "\n " + status + "\n\n");
+            file.write(std::string(ORIGINAL_FILE_LABEL) + logText(node.fileName) + "\n " + status +
+                       "\n\n");
         } else {
-            file.write("Original File: " + logText(node.sourcePath) +
-                       "\n Relocated to: " + logText(node.destPath) + "\n " + status + "\n");
+            file.write(std::string(ORIGINAL_FILE_LABEL) + logText(node.sourcePath) + "\n" +
+                       std::string(RELOCATED_TO_LABEL) + logText(node.destPath) + "\n " + status +
+                       "\n");
         }
     });
 }

@@ -23,7 +23,8 @@ std::string requesterStart(const ExportJob &job) {
     if (job.paths.tempDir) {
         return *job.paths.tempDir;
     }
-    if (const char *hostTemp = state.services.directoryPath("Temp"); hostTemp != nullptr) {
+    if (const char *hostTemp = state.services.directoryPath(ZR_DIRECTORY_TEMP);
+        hostTemp != nullptr) {
         return hostTemp;
     }
     return "C:\\Temp";

@@ -108,13 +108,13 @@ void addMainControls(ControlBuilder &builder, const char *const *sceneLines,
     }
 
     controls.changePathButton =
-        builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), "Change Export Content Path", "80");
+        builder.add(ZR_BUTTON_CONTROL, descriptor(VAL_INTEGER), CHANGE_PATH_LABEL, "80");
     if (controls.changePathButton != nullptr) {
         attachHandler(controls.changePathButton, &controls, changePathEvent);
     }
 
-    controls.projectNameField = builder.add(ZR_EDIT_CONTROL, stringDescriptor(),
-                                            "Project Name (leave blank for none)", "85");
+    controls.projectNameField =
+        builder.add(ZR_EDIT_CONTROL, stringDescriptor(), PROJECT_NAME_LABEL, "85");
     if (controls.projectNameField != nullptr) {
         writeText(controls.projectNameField, controls.job.choices.projectNameEdit);
     }

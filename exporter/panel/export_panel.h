@@ -14,6 +14,9 @@ struct ExportJob;
 struct ExportPanelControls;
 
 inline constexpr const char *EXPORT_PANEL_TITLE = EXPORTER_TITLE;
+// The labels of the controls a user works on the panel.
+inline constexpr const char *CHANGE_PATH_LABEL = "Change Export Content Path";
+inline constexpr const char *PROJECT_NAME_LABEL = "Project Name (leave blank for none)";
 
 // Returns 1 when the user confirmed (the job's destination fields then set), 0 when a control
 // could not be created (the user has been told), FAILED_STATUS when the user cancelled.

@@ -50,7 +50,7 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects,
             continue;
         }
         const std::int32_t isNullObject =
-            objects.pointCount(item) < 2 && objects.polygonCount(item) == 0 ? 1 : 0;
+            ZR_IS_NULL_OBJECT(objects.pointCount(item), objects.polygonCount(item)) ? 1 : 0;
         ReportedFiles::File file;
         file.sourcePath = resolveSourcePath(FileKind::Object, path, input.paths);
         file.fileName = destinationName(path, 0);

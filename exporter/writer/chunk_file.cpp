@@ -9,9 +9,9 @@ namespace exporter {
 namespace {
 
 constexpr std::uint64_t FORM_LENGTH_OFFSET = 4;
-constexpr std::uint64_t FORM_HEADER_SIZE = 12;
-constexpr std::size_t CHUNK_HEADER_SIZE = 8;
-constexpr std::uint32_t SUB_CHUNK_HEADER_SIZE = 6;
+constexpr std::uint64_t FORM_HEADER_SIZE = ZR_FORM_HEADER_SIZE;
+constexpr std::size_t CHUNK_HEADER_SIZE = ZR_CHUNK_HEADER_SIZE;
+constexpr std::uint32_t SUB_CHUNK_HEADER_SIZE = ZR_SUB_CHUNK_HEADER_SIZE;
 // Chunk data is streamed through one buffer of at most this size.
 constexpr std::uint32_t MAX_COPY_BUFFER = 65535;
 

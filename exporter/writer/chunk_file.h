@@ -18,15 +18,19 @@
 #include <string>
 #include <string_view>
 
+#include "host/zr_object_format.h"
 #include "platform/platform.h"
 
 namespace exporter {
 
 using ChunkId = std::array<char, 4>;
 
-inline constexpr ChunkId FORM_ID = {'F', 'O', 'R', 'M'};
-inline constexpr ChunkId OBJECT_TYPE_ID = {'Z', 'R', 'O', 'B'};
-inline constexpr ChunkId SURFACE_ID = {'S', 'U', 'R', 'F'};
+// An ID as the format spells it.
+constexpr ChunkId chunkId(const char (&text)[5]) { return {text[0], text[1], text[2], text[3]}; }
+
+inline constexpr ChunkId FORM_ID = chunkId(ZR_FORM_ID);
+inline constexpr ChunkId OBJECT_TYPE_ID = chunkId(ZR_OBJECT_TYPE_ID);
+inline constexpr ChunkId SURFACE_ID = chunkId(ZR_SURFACE_ID);
 
 class ChunkFile {
 public:
@@ -97,7 +101,7 @@ private:
     // A surface name is read in pieces of this size until its terminating zero.
     static constexpr std::size_t SURFACE_NAME_PIECE = 255;
     // A chunk's ID and 32-bit size as they stand in the file.
-    using ChunkHeader = std::array<char, 8>;
+    using ChunkHeader = std::array<char, ZR_CHUNK_HEADER_SIZE>;
 
     bool isReading() const { return file_.isOpen() && mode_ == Mode::Reading; }
     bool isWriting() const { return file_.isOpen() && mode_ == Mode::Writing; }

@@ -8,19 +8,19 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/path_rules.h"
+#include "exporter/core/write_errors.h"
 #include "exporter/writer/chunk_file.h"
 #include "exporter/writer/suffixed_reference.h"
-#include "exporter/core/write_errors.h"
 
 namespace exporter {
 
 namespace {
 
-constexpr std::array<ChunkId, 3> IMAGE_SUB_CHUNK_IDS = {{
-    {'T', 'I', 'M', 'G'},
-    {'R', 'I', 'M', 'G'},
-    {'T', 'A', 'L', 'P'},
-}};
+constexpr std::array<ChunkId, 3> IMAGE_SUB_CHUNK_IDS = {
+    chunkId(ZR_COLOUR_IMAGE_ID),
+    chunkId(ZR_REFLECTION_IMAGE_ID),
+    chunkId(ZR_ALPHA_IMAGE_ID),
+};
 
 // The longest reference whose terminator and pad byte still fit a sub-chunk's 16-bit size.
 constexpr std::size_t MAX_REFERENCE_LENGTH = 65533;

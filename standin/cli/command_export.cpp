@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "exporter/core/exporter_title.h"
+#include "exporter/panel/export_panel.h"
 #include "standin/cli/command_line.h"
 #include "standin/cli/export_destination.h"
 #include "standin/cli/export_plan.h"
@@ -19,9 +21,7 @@ namespace zrhost {
 
 namespace {
 
-constexpr const char *EXPORT_PANEL_TITLE = "Zerith Scene Export - v1.2";
-constexpr const char *CHANGE_BUTTON_LABEL = "Change Export Content Path";
-constexpr const char *PROJECT_FIELD = "Project Name (leave blank for none)";
+using exporter::EXPORT_PANEL_TITLE;
 
 const CommandSpec COMMAND = {
     "export",
@@ -167,9 +167,9 @@ int runExport(const std::vector<std::string> &words, Console console) {
     };
     host.setConsole(std::move(settings));
     host.setScene(std::move(*load.scene));
-    host.setDirectory("Content", standin::hostPathOf(content));
-    host.setDirectory("Temp", standin::hostPathOf(temp));
-    host.setDirectory("Install",
+    host.setDirectory(ZR_DIRECTORY_CONTENT, standin::hostPathOf(content));
+    host.setDirectory(ZR_DIRECTORY_TEMP, standin::hostPathOf(temp));
+    host.setDirectory(ZR_DIRECTORY_INSTALL,
                       install ? std::optional(standin::hostPathOf(*install)) : std::nullopt);
 
     std::string error;
@@ -177,15 +177,16 @@ int runExport(const std::vector<std::string> &words, Console console) {
         return usageError(console, error);
     }
     host.queueFileRequest(standin::FileRequestAnswer::choose(destinationHostPath));
-    toolkit.script(
-        EXPORT_PANEL_TITLE,
-        {standin::UserAction::press(CHANGE_BUTTON_LABEL),
-         standin::UserAction::type(PROJECT_FIELD, arguments.value("--project").value_or("")),
-         arguments.has("--cancel") ? standin::UserAction::cancel()
-                                   : standin::UserAction::confirm()});
+    toolkit.script(EXPORT_PANEL_TITLE,
+                   {standin::UserAction::press(exporter::CHANGE_PATH_LABEL),
+                    standin::UserAction::type(exporter::PROJECT_NAME_LABEL,
+                                              arguments.value("--project").value_or("")),
+                    arguments.has("--cancel") ? standin::UserAction::cancel()
+                                              : standin::UserAction::confirm()});
     const auto started = std::chrono::steady_clock::now();
-    if (!host.activate(ZR_CLASS_GENERIC, "ZR_Exporter", host.hostLocal())) {
-        return usageError(console, "exporter.p has no server \"ScenistGeneric\" \"ZR_Exporter\"");
+    if (!host.activate(ZR_CLASS_GENERIC, exporter::EXPORTER_SERVER_NAME, host.hostLocal())) {
+        return usageError(console, "exporter.p has no server \"" ZR_CLASS_GENERIC "\" \"" +
+                                       std::string(exporter::EXPORTER_SERVER_NAME) + "\"");
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     int status = outcome(host, toolkit);

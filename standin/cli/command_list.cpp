@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "exporter/core/export_job.h"
+#include "exporter/core/log_labels.h"
 #include "exporter/core/log_text.h"
 #include "exporter/writer/scene_plugins.h"
 #include "platform/platform.h"
@@ -152,12 +153,12 @@ void printJson(const Listing &listing, std::ostream &out) {
     writeJsonDocument(document, out);
 }
 
-void printFiles(const char *heading, const std::vector<ListedFile> &files, std::ostream &out) {
-    out << heading << ":\n\n";
+void printFiles(std::string_view heading, const std::vector<ListedFile> &files, std::ostream &out) {
+    out << heading << "\n\n";
     for (const ListedFile &file : files) {
-        out << "Original File: " << exporter::logText(file.source) << '\n';
+        out << exporter::ORIGINAL_FILE_LABEL << exporter::logText(file.source) << '\n';
         if (!file.destination.empty()) {
-            out << " Relocated to: " << exporter::logText(file.destination) << '\n';
+            out << exporter::RELOCATED_TO_LABEL << exporter::logText(file.destination) << '\n';
         }
         out << ' ' << file.kind << ", " << file.status;
         if (!file.renamed.empty()) {
@@ -171,10 +172,10 @@ void printFiles(const char *heading, const std::vector<ListedFile> &files, std::
 }
 
 void printText(const Listing &listing, std::ostream &out) {
-    out << "Source Scene File: " << exporter::logText(listing.scene) << '\n'
+    out << exporter::SOURCE_SCENE_LABEL << exporter::logText(listing.scene) << '\n'
         << "Exported Scene File: " << exporter::logText(listing.exportedScene) << "\n\n";
-    printFiles("Object Files", listing.objects, out);
-    printFiles("Image Files", listing.images, out);
+    printFiles(exporter::OBJECT_FILES_HEADING, listing.objects, out);
+    printFiles(exporter::IMAGE_FILES_HEADING, listing.images, out);
     out << "Plug-ins:\n\n";
     for (const auto &[name, description] : listing.plugins) {
         out << exporter::logText(name) << ": " << exporter::logText(description) << '\n';
@@ -237,10 +238,9 @@ int runList(const std::vector<std::string> &words, Console console) {
     listing.exportedScene = platform::toNativePath(job.plan.scenePath);
     listing.objects = listedFiles(job.plan.objectSet, exporter::FileKind::Object);
     listing.images = listedFiles(job.plan.imageSet, exporter::FileKind::Image);
-    exporter::forEachInOrder(job.plugins.get(),
-                             [&listing](const exporter::PluginNode &node) {
-                                 listing.plugins.emplace_back(node.name, node.description);
-                             });
+    exporter::forEachInOrder(job.plugins.get(), [&listing](const exporter::PluginNode &node) {
+        listing.plugins.emplace_back(node.name, node.description);
+    });
     if (arguments.has("--json")) {
         printJson(listing, console.out);
     } else {

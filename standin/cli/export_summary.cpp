@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "exporter/core/file_set.h"
+#include "exporter/core/log_labels.h"
 #include "platform/platform.h"
 
 namespace zrhost {
@@ -36,7 +37,7 @@ int countErrors(const std::string &errInfoLog) {
     int errors = 0;
     std::string line;
     while (readLine(in, line)) {
-        const std::size_t marker = line.find(" >> ");
+        const std::size_t marker = line.find(std::string(exporter::ERROR_MARKER) + " ");
         if (marker != std::string::npos && line.find_first_not_of(" 0123456789") == marker + 1) {
             ++errors;
         }
