@@ -56,8 +56,7 @@ std::int32_t Host::monitorStep(MonitorHandle monitor, std::int32_t increment, co
 
 void Host::monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a, std::int32_t b,
                           std::int32_t c) {
-    monitorCalls_.add(
-        {MonitorCall::Kind::Setting, monitorNumber(monitor), {index, a, b, c}, {}});
+    monitorCalls_.add({MonitorCall::Kind::Setting, monitorNumber(monitor), {index, a, b, c}, {}});
 }
 
 void Host::monitorClose(MonitorHandle monitor) {

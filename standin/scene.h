@@ -73,7 +73,7 @@ struct SceneLoad {
     // None when the scene file cannot be read, or when a line the host acts on is malformed
     // (a keyword without its argument, a FrameRange that is not whole numbers).
     std::optional<Scene> scene;
-    std::string error;          // why, naming the file
+    std::string error; // why, naming the file
 };
 
 // Reads a scene file (native path). Objects are read with their surface image references

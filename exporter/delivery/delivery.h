@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "exporter/delivery/transport.h"
 #include "exporter/core/file_set.h"
+#include "exporter/delivery/transport.h"
 
 namespace exporter {
 

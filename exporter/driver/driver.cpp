@@ -7,11 +7,11 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/job_preparation.h"
 #include "exporter/core/module_state.h"
+#include "exporter/core/path_rules.h"
 #include "exporter/core/profile.h"
+#include "exporter/driver/export_phase.h"
 #include "exporter/panel/export_panel.h"
 #include "exporter/scan/export_planning.h"
-#include "exporter/core/path_rules.h"
-#include "exporter/driver/export_phase.h"
 #include "panelkit/entry_guard.h"
 
 namespace exporter {

@@ -2,10 +2,10 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
+#include "exporter/core/write_errors.h"
 #include "exporter/logs/result_logs.h"
 #include "exporter/writer/export_steps.h"
 #include "exporter/writer/stale_files.h"
-#include "exporter/core/write_errors.h"
 
 namespace exporter {
 

@@ -6,8 +6,8 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/core/path_rules.h"
-#include "exporter/writer/suffixed_reference.h"
 #include "exporter/core/write_errors.h"
+#include "exporter/writer/suffixed_reference.h"
 #include "platform/platform.h"
 
 namespace exporter {

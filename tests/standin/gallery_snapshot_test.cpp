@@ -6,9 +6,9 @@
 
 #include "examples/gallery_client/swatch.h"
 #include "host/zrtools2.h"
-#include "tests/standin/png_image.h"
 #include "standin/cli/zrhost.h"
 #include "standin/toolkit/toolkit.h"
+#include "tests/standin/png_image.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -46,8 +46,7 @@ TEST_F(Verify, ListsEveryReferenceThatDoesNotResolveInsideTheContentFolder) {
         R"(surface reference "images\gone.tga" of object "objects/box.zob": not found)",
         R"(surface reference "..\outside.tga" of object "objects/box.zob": outside the content folder)",
         R"(object "objects/gone.zob": not found)",
-        "object \"" + folder.host("elsewhere.zob") +
-            "\": outside the content folder",
+        "object \"" + folder.host("elsewhere.zob") + "\": outside the content folder",
         R"(object "objects/../../elsewhere.zob": outside the content folder)",
         R"x(image "images/clouds003.tga (sequence)" at frame 3: not found)x",
         R"x(image "images/lost.avi (clip)": not found)x",

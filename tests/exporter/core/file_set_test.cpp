@@ -52,7 +52,8 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         const std::string source = sourceOf(c.file);
         const std::string name = destinationName(c.file, 0);
         std::int32_t clash = UNTOUCHED;
-        insertFile(set, source, name, name, clash, c.kind, c.flag, job.paths, job.plan.countOf(c.kind));
+        insertFile(set, source, name, name, clash, c.kind, c.flag, job.paths,
+                   job.plan.countOf(c.kind));
 
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(clash, UNTOUCHED);
@@ -132,10 +133,12 @@ TEST_F(FileSetTest, SecondSourceOfOneNameGetsANumberedKeyAndDestination) {
     FileSet set;
     enter(set, "C:\\a\\wood.tga", "wood.tga", job);
     std::int32_t clash = UNTOUCHED;
-    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "Wood.tga", clash, FileKind::Image, 0, job.paths, job.plan.countOf(FileKind::Image));
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "Wood.tga", clash, FileKind::Image, 0, job.paths,
+               job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, 1);
     clash = UNTOUCHED;
-    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "1_Wood.tga", clash, FileKind::Image, 0, job.paths, job.plan.countOf(FileKind::Image));
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "1_Wood.tga", clash, FileKind::Image, 0,
+               job.paths, job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, UNTOUCHED);
     enter(set, "C:\\b\\Wood.tga", "Wood.tga", job);
     enter(set, "c:\\A\\WOOD.TGA", "WOOD.TGA", job);
@@ -211,7 +214,8 @@ TEST(SetRelease, EmptyAndFilledSetsFreeWithSuccess) {
     EXPECT_EQ(freePluginSet(plugins), 1);
     ExportJob job;
     std::int32_t clash = 0;
-    insertFile(files, "C:\\n", "n", "n", clash, FileKind::Object, 1, job.paths, job.plan.countOf(FileKind::Object));
+    insertFile(files, "C:\\n", "n", "n", clash, FileKind::Object, 1, job.paths,
+               job.plan.countOf(FileKind::Object));
     EXPECT_EQ(freeFileSet(files), 1);
     EXPECT_EQ(files, nullptr);
 }
@@ -253,7 +257,8 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
         const std::string name = nameOf(i);
         std::int32_t clash = 0;
         // Null objects are not tested for existence, which keeps the file system out of it.
-        insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1, job.paths, job.plan.countOf(FileKind::Object));
+        insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1, job.paths,
+                   job.plan.countOf(FileKind::Object));
     }
     EXPECT_EQ(job.plan.objectCount, COUNT);
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "exporter/driver/driver.h"
 #include "exporter/core/export_job.h"
 #include "exporter/core/job_preparation.h"
 #include "exporter/core/module_state.h"
+#include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
 #include "standin/host.h"
 #include "standin/toolkit/toolkit.h"

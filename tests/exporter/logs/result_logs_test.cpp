@@ -54,15 +54,14 @@ protected:
 };
 
 TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
-    append(job.plan.objectSet,
-           fileNode("Z:\\c\\Objects\\car.dat", "car.dat", "Z:\\e\\objects\\car.dat",
-                    exporter::FileStatus::Located));
+    append(job.plan.objectSet, fileNode("Z:\\c\\Objects\\car.dat", "car.dat",
+                                        "Z:\\e\\objects\\car.dat", exporter::FileStatus::Located));
     append(job.plan.objectSet, fileNode("", "Null", "", exporter::FileStatus::NullObject, true));
     append(job.plan.objectSet,
            fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat", "Z:\\e\\objects\\tree.dat",
                     exporter::FileStatus::NotFound));
     append(job.plan.imageSet, fileNode("Z:\\c\\Images\\sky.tga", "sky.tga",
-                                          "Z:\\e\\images\\sky.tga", exporter::FileStatus::Image));
+                                       "Z:\\e\\images\\sky.tga", exporter::FileStatus::Image));
     exporter::insertPlugin(job.plugins, "Blur", "ImageFilter");
     exporter::insertPlugin(job.plugins, "Alpha", "Shader");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\Objects\\tree.dat",
@@ -112,9 +111,9 @@ TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
 // A name may hold any byte: each entry stays on its lines however the name reads.
 TEST_F(ResultLogsTest, ControlCharactersInNamesAreWrittenEscaped) {
     append(job.plan.imageSet, fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", "Z:\\e\\images\\a\nb.tga",
-                                          exporter::FileStatus::Image));
+                                       exporter::FileStatus::Image));
     append(job.plan.objectSet, fileNode("", std::string("N\r\t\x01\x7F\0z", 7), "",
-                                           exporter::FileStatus::NullObject, true));
+                                        exporter::FileStatus::NullObject, true));
     exporter::insertPlugin(job.plugins, "Bl\x1bur", "Image\rFilter");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\x\ny.tga", "Z:\\e\\x\ny.tga", job);
     writeLogs();

@@ -40,10 +40,10 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
     exporter::settlePlan(job.plan, job.paths);
 
     EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
-                                                      {"maps/sky.tga", "images/3_sky.tga"},
-                                                      {"images/sky.tga", "images/1_sky.tga"},
-                                                      {"images/2_sky.tga", "images/2_sky.tga"},
-                                                  }));
+                                                   {"maps/sky.tga", "images/3_sky.tga"},
+                                                   {"images/sky.tga", "images/1_sky.tga"},
+                                                   {"images/2_sky.tga", "images/2_sky.tga"},
+                                               }));
 }
 
 TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
@@ -60,9 +60,9 @@ TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
     exporter::settlePlan(job.plan, job.paths);
 
     EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
-                                                      {"maps/sky.tga", "images/sky.tga"},
-                                                      {"maps/sea.tga", "images/1_sea.tga"},
-                                                  }));
+                                                   {"maps/sky.tga", "images/sky.tga"},
+                                                   {"maps/sea.tga", "images/1_sea.tga"},
+                                               }));
     std::map<std::string, int> leftInPlace;
     exporter::forEachInOrder(job.plan.imageSet.get(), [&](const exporter::FileNode &node) {
         leftInPlace[node.fileName] = node.isOwnDestination;
@@ -122,12 +122,12 @@ TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
     exporter::settlePlan(job.plan, job.paths);
 
     EXPECT_EQ(destinations(job.plan.imageSet), (std::map<std::string, std::string>{
-                                                      {"A/clouds001.tga", "images/clouds001.tga"},
-                                                      {"C/clouds002.tga", "images/clouds002.tga"},
-                                                      {"B/clouds001.tga", "images/1_clouds001.tga"},
-                                                      {"B/clouds002.tga", "images/1_clouds002.tga"},
-                                                      {"B/clouds003.tga", "images/1_clouds003.tga"},
-                                                  }));
+                                                   {"A/clouds001.tga", "images/clouds001.tga"},
+                                                   {"C/clouds002.tga", "images/clouds002.tga"},
+                                                   {"B/clouds001.tga", "images/1_clouds001.tga"},
+                                                   {"B/clouds002.tga", "images/1_clouds002.tga"},
+                                                   {"B/clouds003.tga", "images/1_clouds003.tga"},
+                                               }));
     EXPECT_EQ(job.plan.imageSequences.at(0).relativePath, "images\\1_clouds.tga");
     std::vector<std::string> advice;
     for (const exporter::ErrorEntry &entry : job.plan.errors) {

@@ -96,11 +96,10 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
         });
         return lines;
     };
-    EXPECT_EQ(describe(job.plan.objectSet),
-              (std::vector<std::string>{
-                  "objects\\proj\\box.zrob >> File Located <<",
-                  "objects\\proj\\Pivot Determined to be null object",
-              }));
+    EXPECT_EQ(describe(job.plan.objectSet), (std::vector<std::string>{
+                                                "objects\\proj\\box.zrob >> File Located <<",
+                                                "objects\\proj\\Pivot Determined to be null object",
+                                            }));
     EXPECT_EQ(describe(job.plan.imageSet),
               (std::vector<std::string>{
                   "images\\proj\\clouds001.tga Determined to be an image",
