@@ -8,24 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "standin/cli/zrhost.h"
+#include "tests/support/run_zrhost.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testsupport;
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome runZrhost(const std::vector<std::string> &arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = zrhost::run(arguments, {out, err});
-    return {status, out.str(), err.str()};
-}
 
 TEST(Cli, BadArgumentsExitWithTwo) {
     TempFolder folder;

@@ -11,17 +11,13 @@
 #include <unistd.h>
 
 #include "standin/cli/zrhost.h"
+#include "tests/support/run_zrhost.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using testsupport::Outcome;
 using testsupport::TempFolder;
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 class ExportSummaryTest : public ::testing::Test {
 protected:
@@ -44,10 +40,7 @@ protected:
                                               "--temp",    folder.native().string(),
                                               "--quiet"};
         arguments.insert(arguments.end(), more.begin(), more.end());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = zrhost::run(arguments, {out, err});
-        return {status, out.str(), err.str()};
+        return testsupport::runZrhost(arguments);
     }
 
     // The summary's first line from the counts on, without the time.

@@ -11,24 +11,14 @@
 
 #include "platform/platform.h"
 #include "standin/cli/zrhost.h"
+#include "tests/support/run_zrhost.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using testsupport::Outcome;
+using testsupport::runZrhost;
 using testsupport::TempFolder;
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome runZrhost(const std::vector<std::string> &arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = zrhost::run(arguments, {out, err});
-    return {status, out.str(), err.str()};
-}
 
 // Source to destination, native paths, from mod_hist.log's "Original File:" and
 // " Relocated to:" lines.

@@ -116,6 +116,16 @@ protected:
         return line.substr(line.find(' ') + 1);
     }
 
+    // The references of an exported scene's lines after its first, the frame range.
+    static std::vector<std::string> referencesAfterFrameRange(const std::filesystem::path &scene) {
+        const std::vector<std::string> lines = sceneLines(scene);
+        std::vector<std::string> references;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            references.push_back(referenceOf(lines[i]));
+        }
+        return references;
+    }
+
     // The bytes a reference loads at a frame, from a content folder; "(none)" when no file.
     static std::string loaded(const std::string &reference, std::int32_t frame,
                               const std::filesystem::path &folder) {
@@ -258,12 +268,7 @@ TEST_F(ExportIntegrityTest, EachSequenceLoadsItsOwnFrames) {
 
         EXPECT_EQ(exportTo(scene, out).status, 0);
 
-        const std::vector<std::string> lines = sceneLines(out / "scenes" / "s.zrs");
-        std::vector<std::string> references;
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            references.push_back(referenceOf(lines[i]));
-        }
-        EXPECT_EQ(references, row.references);
+        EXPECT_EQ(referencesAfterFrameRange(out / "scenes" / "s.zrs"), row.references);
         expectEachReferenceLoadsItsOwnBytes(scene, out / "scenes" / "s.zrs", out, 3);
         EXPECT_EQ(zrhost({"verify", (out / "scenes" / "s.zrs").string(), "--content", out.string()})
                       .status,
@@ -383,12 +388,7 @@ TEST_F(ExportIntegrityTest, SequencesOverNegativeFramesAndSharedFilesLoadTheirOw
 
         EXPECT_EQ(exportTo(scene, out).status, 0);
 
-        const std::vector<std::string> lines = sceneLines(out / "scenes" / "s.zrs");
-        std::vector<std::string> references;
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            references.push_back(referenceOf(lines[i]));
-        }
-        EXPECT_EQ(references, row.references);
+        EXPECT_EQ(referencesAfterFrameRange(out / "scenes" / "s.zrs"), row.references);
         expectEachReferenceLoadsItsOwnBytes(scene, out / "scenes" / "s.zrs", out, row.last,
                                             row.first, row.step);
     }
