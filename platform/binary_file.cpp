@@ -2,6 +2,7 @@
 #include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +25,7 @@ bool fitsFileOffset(std::uint64_t offset) {
 bool writeAllAt(int fd, const char *data, std::size_t count, std::uint64_t offset) {
     while (count > 0) {
         const ssize_t written = detail::repeatWhileInterrupted(
-            [&] { return ::pwrite(fd, data, count, static_cast<off_t>(offset)); });
+            [&] { return sys::pwrite(fd, data, count, static_cast<off_t>(offset)); });
         if (written <= 0)
             return false;
         const auto landed = static_cast<std::size_t>(written);
@@ -70,8 +71,8 @@ bool BinaryFile::fill() {
     const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
     while (!sourceEnds && bufferLength_ < BUFFER_SIZE) {
         const ssize_t count = detail::repeatWhileInterrupted([this] {
-            return ::pread(fd_, buffer_.get() + bufferLength_, BUFFER_SIZE - bufferLength_,
-                           static_cast<off_t>(position_ + bufferLength_));
+            return sys::pread(fd_, buffer_.get() + bufferLength_, BUFFER_SIZE - bufferLength_,
+                              static_cast<off_t>(position_ + bufferLength_));
         });
         if (count < 0 && detail::readsMayBlock(fd_, errno))
             continue;
@@ -185,7 +186,7 @@ bool BinaryFile::close() {
             failed_ = true;
             changed_ = true;
         }
-        const bool closed = ::close(fd_) == 0;
+        const bool closed = sys::close(fd_) == 0;
         fd_ = -1;
         if (detail::injectedFault(Operation::Close) || !closed)
             failed_ = true;
@@ -206,7 +207,7 @@ bool BinaryFile::close() {
 
 void BinaryFile::discard() {
     if (mode_ == Mode::Read && fd_ >= 0)
-        ::close(fd_);
+        sys::close(fd_);
     fd_ = -1;
     bufferLength_ = 0;
     written_.discard();

@@ -2,6 +2,7 @@
 #include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,7 @@ public:
     Descriptor &operator=(const Descriptor &) = delete;
     ~Descriptor() {
         if (fd_ >= 0)
-            ::close(fd_);
+            sys::close(fd_);
     }
     int get() const { return fd_; }
 
@@ -47,7 +48,7 @@ public:
         copied = 0;
         while (useKernel_) {
             const ssize_t count = detail::repeatWhileInterrupted([this, limit] {
-                return ::copy_file_range(source_, nullptr, destination_, nullptr, limit, 0);
+                return sys::copy_file_range(source_, nullptr, destination_, nullptr, limit, 0);
             });
             if (count > 0) {
                 copied = static_cast<std::size_t>(count);
@@ -71,7 +72,7 @@ private:
         ssize_t count = 0;
         do {
             count = detail::repeatWhileInterrupted([this, limit] {
-                return ::read(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE));
+                return sys::read(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE));
             });
         } while (count < 0 && detail::readsMayBlock(source_, errno));
         if (count < 0)
@@ -81,7 +82,7 @@ private:
         const auto wanted = static_cast<std::size_t>(count);
         while (copied < wanted) {
             const ssize_t written = detail::repeatWhileInterrupted([this, copied, wanted] {
-                return ::write(destination_, buffer_.get() + copied, wanted - copied);
+                return sys::write(destination_, buffer_.get() + copied, wanted - copied);
             });
             if (written <= 0)
                 return ChunkResult::WriteFailed;

@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 
 std::optional<FileIdentity> fileIdentity(std::string_view hostPath) {
     struct stat info {};
-    if (::stat(toNativePath(hostPath).c_str(), &info) != 0) {
+    if (sys::stat(toNativePath(hostPath).c_str(), &info) != 0) {
         return std::nullopt;
     }
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
@@ -17,8 +18,8 @@ std::optional<FileIdentity> fileIdentity(std::string_view hostPath) {
 }
 
 std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath) {
-    const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(toNativePath(hostPath).c_str()),
-                                                      ::closedir);
+    const std::unique_ptr<DIR, int (*)(DIR *)> folder(sys::opendir(toNativePath(hostPath).c_str()),
+                                                      sys::closedir);
     if (!folder) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::set<std::string>{};
@@ -27,7 +28,7 @@ std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath)
     }
     std::set<std::string> names;
     errno = 0;
-    while (const dirent *entry = ::readdir(folder.get())) {
+    while (const dirent *entry = sys::readdir(folder.get())) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") {
             names.emplace(name);
@@ -41,7 +42,7 @@ std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath)
 
 bool isSymbolicLink(std::string_view hostPath) {
     struct stat info {};
-    return ::lstat(toNativePath(hostPath).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    return sys::lstat(toNativePath(hostPath).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/fault_injection.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 #include "platform/unique_names.h"
 
 #include <cerrno>
@@ -13,13 +14,13 @@ namespace {
 
 bool isFolder(const std::string &nativePath) {
     struct stat info {};
-    return ::stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return sys::stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool makeOneLevel(const std::string &nativePath) {
     if (detail::injectedFault(Operation::MakeDirectory))
         return false;
-    if (::mkdir(nativePath.c_str(), 0777) == 0)
+    if (sys::mkdir(nativePath.c_str(), 0777) == 0)
         return true;
     return errno == EEXIST && isFolder(nativePath);
 }
@@ -36,12 +37,12 @@ detail::FileStamp stampOf(const struct stat &info) {
 // does not name a regular file is closed at once.
 int detail::openRegularFile(std::string_view hostPath, FileStamp &stamp) {
     const int fd =
-        ::open(toNativePath(hostPath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        sys::open(toNativePath(hostPath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    if (sys::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        sys::close(fd);
         return -1;
     }
     stamp = stampOf(info);
@@ -50,26 +51,26 @@ int detail::openRegularFile(std::string_view hostPath, FileStamp &stamp) {
 
 bool detail::unchangedSince(int fd, const FileStamp &stamp) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && stampOf(info) == stamp;
+    return sys::fstat(fd, &info) == 0 && stampOf(info) == stamp;
 }
 
 bool detail::readsMayBlock(int fd, int error) {
     // F_SETFL changes only the status flags, of which the open set none but O_NONBLOCK.
-    return error == EAGAIN && ::fcntl(fd, F_SETFL, 0) == 0;
+    return error == EAGAIN && sys::fcntl(fd, F_SETFL, 0) == 0;
 }
 
 std::FILE *detail::openFileForReading(std::string_view hostPath) {
     FileStamp stamp;
     const int fd = detail::openRegularFile(hostPath, stamp);
     // A stream reads as usual, blocking.
-    if (fd < 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
+    if (fd < 0 || sys::fcntl(fd, F_SETFL, 0) != 0) {
         if (fd >= 0)
-            ::close(fd);
+            sys::close(fd);
         return nullptr;
     }
-    std::FILE *file = ::fdopen(fd, "rb");
+    std::FILE *file = sys::fdopen(fd, "rb");
     if (file == nullptr)
-        ::close(fd);
+        sys::close(fd);
     return file;
 }
 
@@ -81,8 +82,8 @@ int detail::createUniqueFile(const std::string &nativeFolder, std::string_view n
         namePrefix, suffix,
         [&](const std::string &name) {
             // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
-            fd = ::open((nativeFolder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        0666);
+            fd = sys::open((nativeFolder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           0666);
             return fd >= 0 ? std::error_code() : std::error_code(errno, std::generic_category());
         },
         createdName);
@@ -111,7 +112,7 @@ bool makeDirectories(std::string_view hostPath) {
 bool removeFile(std::string_view hostPath) {
     if (detail::injectedFault(Operation::RemoveFile))
         return false;
-    return ::unlink(toNativePath(hostPath).c_str()) == 0;
+    return sys::unlink(toNativePath(hostPath).c_str()) == 0;
 }
 
 bool canOpenForReading(std::string_view hostPath) {
@@ -122,7 +123,7 @@ bool canOpenForReading(std::string_view hostPath) {
     const int fd = detail::openRegularFile(hostPath, stamp);
     if (fd < 0)
         return false;
-    ::close(fd);
+    sys::close(fd);
     return true;
 }
 
@@ -137,7 +138,7 @@ std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::s
     const int fd = detail::createUniqueFile(toNativePath(prefix), "zr", suffix, name, error);
     if (fd < 0)
         return std::nullopt;
-    ::close(fd);
+    sys::close(fd);
     return prefix + name;
 }
 

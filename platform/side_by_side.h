@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/thread_start.h"
+
 namespace platform {
 
 // Threads beside the caller's for work spread over threads: one per core but the caller's, at
@@ -62,7 +64,7 @@ public:
         changed_.notify_one();
         while (threads_.size() < helpers_ && !threadsRefused_) {
             try {
-                threads_.emplace_back([this] { helpUntilClosed(); });
+                threads_.push_back(sys::startThread([this] { helpUntilClosed(); }));
             } catch (const std::system_error &) {
                 threadsRefused_ = true;
             }

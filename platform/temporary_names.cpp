@@ -1,5 +1,6 @@
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 #include "platform/unique_names.h"
 
 #include <cerrno>
@@ -24,7 +25,7 @@ constexpr std::time_t STALE_AFTER_SECONDS = 10 * 60;
 const std::string &hostName() {
     static const std::string name = [] {
         char buffer[HOST_NAME_MAX + 1] = {};
-        if (::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
+        if (sys::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
             return std::string("unknown");
         std::string cleaned(buffer);
         for (char &c : cleaned) {
@@ -73,7 +74,7 @@ pid_t writerOf(std::string_view name) {
     return pid > INT_MAX ? 0 : static_cast<pid_t>(pid);
 }
 
-bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+bool processRuns(pid_t pid) { return sys::kill(pid, 0) == 0 || errno != ESRCH; }
 
 } // namespace
 
@@ -87,7 +88,7 @@ std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
                                       const std::set<std::string> &names) {
     const std::string native = toNativePath(hostFolder);
     const int folder =
-        ::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        sys::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return 0;
     const std::time_t now = std::time(nullptr);
@@ -97,13 +98,13 @@ std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
         if (writer == 0 || processRuns(writer))
             continue;
         struct stat info {};
-        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (sys::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(info.st_mode) || now - info.st_mtim.tv_sec <= STALE_AFTER_SECONDS)
             continue;
-        if (::unlinkat(folder, name.c_str(), 0) == 0)
+        if (sys::unlinkat(folder, name.c_str(), 0) == 0)
             ++removed;
     }
-    ::close(folder);
+    sys::close(folder);
     return removed;
 }
 

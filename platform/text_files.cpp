@@ -1,6 +1,7 @@
 #include "platform/fault_injection.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 namespace {
@@ -11,10 +12,10 @@ bool writeToStream(std::FILE *file, const void *data, std::size_t count) {
     if (detail::injectedFault(Operation::Write))
         return false;
     if (detail::injectedFault(Operation::ShortWrite)) {
-        std::fwrite(data, 1, count / 2, file);
+        sys::fwrite(data, 1, count / 2, file);
         return false;
     }
-    return count == 0 || std::fwrite(data, 1, count, file) == count;
+    return count == 0 || sys::fwrite(data, 1, count, file) == count;
 }
 
 } // namespace
@@ -90,7 +91,7 @@ bool TextReader::readPiece(std::string &piece, std::size_t maxLength) {
 
 void TextReader::close() {
     if (file_ != nullptr) {
-        std::fclose(file_);
+        sys::fclose(file_);
         file_ = nullptr;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/unnamed_files.h"
 
 #include "platform/fault_control.h"
+#include "platform/system_calls.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,7 +25,7 @@ std::atomic<Naming> learntNaming{Naming::Unknown};
 // Without /proc an unnamed file could not be named where the kernel refuses the descriptor
 // way, and that is known only at the first landing: too late to begin the file with a name.
 bool procNamesDescriptors() {
-    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    static const bool available = sys::access("/proc/self/fd", X_OK) == 0;
     return available;
 }
 
@@ -41,7 +42,7 @@ Naming namingInUse() {
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
 std::error_code linkByDescriptor(int fd, const std::string &nativePath) {
-    if (::linkat(fd, "", AT_FDCWD, nativePath.c_str(), AT_EMPTY_PATH) == 0)
+    if (sys::linkat(fd, "", AT_FDCWD, nativePath.c_str(), AT_EMPTY_PATH) == 0)
         return {};
     return lastError();
 }
@@ -49,7 +50,7 @@ std::error_code linkByDescriptor(int fd, const std::string &nativePath) {
 std::error_code linkThroughProc(int fd, const std::string &nativePath) {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, link, AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (sys::linkat(AT_FDCWD, link, AT_FDCWD, nativePath.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return {};
     return lastError();
 }

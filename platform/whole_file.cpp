@@ -2,6 +2,7 @@
 #include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -12,8 +13,8 @@ namespace {
 // Writes all count bytes; why not when it could not.
 std::error_code writeAll(int fd, const char *data, std::size_t count) {
     while (count > 0) {
-        const ssize_t written =
-            detail::repeatWhileInterrupted([fd, data, count] { return ::write(fd, data, count); });
+        const ssize_t written = detail::repeatWhileInterrupted(
+            [fd, data, count] { return sys::write(fd, data, count); });
         if (written < 0)
             return {errno, std::generic_category()};
         if (written == 0)

@@ -1,6 +1,7 @@
 #include "platform/fault_injection.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
+#include "platform/system_calls.h"
 #include "platform/unique_names.h"
 #include "platform/unnamed_files.h"
 
@@ -54,8 +55,8 @@ WrittenFile WrittenFile::create(std::string_view hostPath, std::error_code &erro
     }
     if (detail::unnamedFilesMayBeUsed() && !detail::injectedFault(Operation::UnnamedFile)) {
         // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
-        const int fd =
-            ::open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        const int fd = sys::open(folder.empty() ? "." : folder.c_str(),
+                                 O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
         if (fd >= 0) {
             file.fd_ = fd;
             file.destination_ = std::move(destination);
@@ -81,13 +82,13 @@ WrittenFile WrittenFile::create(std::string_view hostPath, std::error_code &erro
 
 std::FILE *WrittenFile::stream() {
     if (stream_ == nullptr && fd_ >= 0)
-        stream_ = ::fdopen(fd_, "wb");
+        stream_ = sys::fdopen(fd_, "wb");
     return stream_;
 }
 
 // Counted as a Close whether or not it goes well, as every close of a written file is.
 std::error_code WrittenFile::close() {
-    const bool closed = stream_ != nullptr ? std::fclose(stream_) == 0 : ::close(fd_) == 0;
+    const bool closed = stream_ != nullptr ? sys::fclose(stream_) == 0 : sys::close(fd_) == 0;
     const std::error_code error = closed ? std::error_code() : lastError();
     stream_ = nullptr;
     fd_ = -1;
@@ -100,7 +101,7 @@ std::error_code WrittenFile::land() {
     if (!isOpen())
         return std::make_error_code(std::errc::bad_file_descriptor);
     std::error_code error;
-    if (stream_ != nullptr && std::fflush(stream_) != 0) {
+    if (stream_ != nullptr && sys::fflush(stream_) != 0) {
         // What did not reach the file must not land.
         error = lastError();
         close();
@@ -118,7 +119,7 @@ std::error_code WrittenFile::land() {
 std::error_code WrittenFile::landNamed() {
     if (const std::error_code error = close())
         return error;
-    if (std::rename(temporary_.c_str(), destination_.c_str()) != 0)
+    if (sys::rename(temporary_.c_str(), destination_.c_str()) != 0)
         return lastError();
     temporary_.clear();
     return {};
@@ -131,7 +132,7 @@ std::error_code WrittenFile::landUnnamed() {
         // holds nothing again, as before.
         error = close();
         if (error)
-            ::unlink(destination_.c_str());
+            sys::unlink(destination_.c_str());
         return error;
     }
     if (error == std::errc::file_exists) {
@@ -156,13 +157,13 @@ std::error_code WrittenFile::landUnnamed() {
 
 void WrittenFile::discard() {
     if (stream_ != nullptr)
-        std::fclose(stream_);
+        sys::fclose(stream_);
     else if (fd_ >= 0)
-        ::close(fd_);
+        sys::close(fd_);
     stream_ = nullptr;
     fd_ = -1;
     if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
+        sys::unlink(temporary_.c_str());
     temporary_.clear();
     destination_.clear();
 }

@@ -1,0 +1,58 @@
+// System-call faults, for tests linked with the seamed platform library (zr_platform_seamed):
+// every system call the platform makes goes through one seam, where a test can make the nth
+// call of one of them fail as the operating system would, move fewer bytes than asked, or meet
+// an end. The product's own build calls the system directly and has none of this.
+#pragma once
+
+namespace platform {
+
+enum class SystemCall {
+    Open,
+    Close,
+    Fstat,
+    Fstatat,
+    Stat,
+    Lstat,
+    Fcntl,
+    Read,
+    Pread,
+    Write,
+    Pwrite,
+    CopyFileRange,
+    Linkat,
+    Rename,
+    Unlink,
+    Unlinkat,
+    Mkdir,
+    Access,
+    Kill,
+    GetHostName,
+    Opendir,
+    Readdir,
+    Closedir,
+    Fdopen,
+    Fwrite,
+    Fflush,
+    Fclose,
+    ThreadStart, // a worker thread for SideBySide: fails as std::thread does, with system_error
+};
+
+// Each arms the nth call of call, counted from 1 from this call on; one pending fault per call,
+// and n of 0 disarms it.
+
+// The call fails with error as its errno, without being made; close, closedir and fclose are
+// made all the same, as the system releases the descriptor or stream even when they fail.
+void failNthSystemCall(SystemCall call, int n, int error);
+// A call that moves bytes (read, pread, write, pwrite, copy_file_range, fwrite) moves at most
+// half of what it was asked to (at least one byte): a short count.
+void shortenNthSystemCall(SystemCall call, int n);
+// A call that moves bytes moves none and reports it (0, not an error); readdir reports the end
+// of the folder.
+void endNthSystemCall(SystemCall call, int n);
+
+void clearSystemCallFaults();
+
+// True while a fault armed for call has not been reached yet.
+bool systemCallFaultPending(SystemCall call);
+
+} // namespace platform

@@ -1,0 +1,251 @@
+// The seam that zr_platform_seamed puts between the platform and the system: each call asks its
+// slot in one table whether a test armed a fault for it, then calls the system or does what
+// the fault says.
+#include "platform/system_call_faults.h"
+#include "platform/system_calls.h"
+#include "platform/thread_start.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+enum class Effect { None, Fail, Short, End };
+
+struct Fault {
+    Effect effect = Effect::None;
+    int error = 0;
+};
+
+// Calls left until the armed one, and what it does; the count is stored last, so that a call
+// that reaches it finds the rest armed.
+struct Slot {
+    std::atomic<int> callsLeft{0};
+    std::atomic<Effect> effect{Effect::None};
+    std::atomic<int> error{0};
+};
+
+constexpr std::size_t CALL_COUNT = static_cast<std::size_t>(SystemCall::ThreadStart) + 1;
+
+std::array<Slot, CALL_COUNT> &slots() {
+    static std::array<Slot, CALL_COUNT> table;
+    return table;
+}
+
+Slot &slotOf(SystemCall call) { return slots()[static_cast<std::size_t>(call)]; }
+
+void arm(SystemCall call, int n, Effect effect, int error) {
+    Slot &slot = slotOf(call);
+    slot.callsLeft.store(0);
+    slot.effect.store(effect);
+    slot.error.store(error);
+    slot.callsLeft.store(n > 0 ? n : 0);
+}
+
+// Counts one call; the fault armed for it when it is the nth.
+Fault takeFault(SystemCall call) {
+    Slot &slot = slotOf(call);
+    int expected = slot.callsLeft.load();
+    // Exactly one call, the nth, takes the count from 1 to 0, whichever thread makes it.
+    while (expected > 0 && !slot.callsLeft.compare_exchange_weak(expected, expected - 1)) {
+    }
+    if (expected != 1)
+        return {};
+    return {slot.effect.load(), slot.error.load()};
+}
+
+// A call that succeeds or fails: failure, with errno set, when the fault says it fails.
+template <typename Result, typename Call>
+Result failOrCall(SystemCall call, Result failure, Call system) {
+    const Fault fault = takeFault(call);
+    if (fault.effect != Effect::Fail)
+        return system();
+    errno = fault.error;
+    return failure;
+}
+
+// A call that releases what it is given whatever it returns: made, then failed.
+template <typename Result, typename Call>
+Result callThenFail(SystemCall call, Result failure, Call system) {
+    const Fault fault = takeFault(call);
+    const Result result = system();
+    if (fault.effect != Effect::Fail)
+        return result;
+    errno = fault.error;
+    return failure;
+}
+
+// A call that moves count bytes (system takes how many to ask for): fewer, none, or a failure.
+template <typename Call> auto transfer(SystemCall call, std::size_t count, Call system) {
+    const Fault fault = takeFault(call);
+    switch (fault.effect) {
+    case Effect::None: break;
+    case Effect::Fail: errno = fault.error; return decltype(system(count)){-1};
+    case Effect::Short: return system(count > 1 ? count / 2 : count);
+    case Effect::End: return decltype(system(count)){0};
+    }
+    return system(count);
+}
+
+} // namespace
+
+void failNthSystemCall(SystemCall call, int n, int error) { arm(call, n, Effect::Fail, error); }
+
+void shortenNthSystemCall(SystemCall call, int n) { arm(call, n, Effect::Short, 0); }
+
+void endNthSystemCall(SystemCall call, int n) { arm(call, n, Effect::End, 0); }
+
+void clearSystemCallFaults() {
+    for (Slot &slot : slots())
+        slot.callsLeft.store(0);
+}
+
+bool systemCallFaultPending(SystemCall call) { return slotOf(call).callsLeft.load() != 0; }
+
+namespace sys {
+
+int open(const char *path, int flags, mode_t mode) {
+    return failOrCall(SystemCall::Open, -1, [&] { return ::open(path, flags, mode); });
+}
+
+int close(int fd) {
+    return callThenFail(SystemCall::Close, -1, [&] { return ::close(fd); });
+}
+
+int fstat(int fd, struct stat *info) {
+    return failOrCall(SystemCall::Fstat, -1, [&] { return ::fstat(fd, info); });
+}
+
+int fstatat(int folder, const char *path, struct stat *info, int flags) {
+    return failOrCall(SystemCall::Fstatat, -1,
+                      [&] { return ::fstatat(folder, path, info, flags); });
+}
+
+int stat(const char *path, struct stat *info) {
+    return failOrCall(SystemCall::Stat, -1, [&] { return ::stat(path, info); });
+}
+
+int lstat(const char *path, struct stat *info) {
+    return failOrCall(SystemCall::Lstat, -1, [&] { return ::lstat(path, info); });
+}
+
+int fcntl(int fd, int command, int argument) {
+    return failOrCall(SystemCall::Fcntl, -1, [&] { return ::fcntl(fd, command, argument); });
+}
+
+ssize_t read(int fd, void *buffer, std::size_t count) {
+    return transfer(SystemCall::Read, count,
+                    [&](std::size_t asked) { return ::read(fd, buffer, asked); });
+}
+
+ssize_t pread(int fd, void *buffer, std::size_t count, off_t offset) {
+    return transfer(SystemCall::Pread, count,
+                    [&](std::size_t asked) { return ::pread(fd, buffer, asked, offset); });
+}
+
+ssize_t write(int fd, const void *data, std::size_t count) {
+    return transfer(SystemCall::Write, count,
+                    [&](std::size_t asked) { return ::write(fd, data, asked); });
+}
+
+ssize_t pwrite(int fd, const void *data, std::size_t count, off_t offset) {
+    return transfer(SystemCall::Pwrite, count,
+                    [&](std::size_t asked) { return ::pwrite(fd, data, asked, offset); });
+}
+
+ssize_t copy_file_range(int source, off64_t *sourceOffset, int destination,
+                        off64_t *destinationOffset, std::size_t count, unsigned flags) {
+    return transfer(SystemCall::CopyFileRange, count, [&](std::size_t asked) {
+        return ::copy_file_range(source, sourceOffset, destination, destinationOffset, asked,
+                                 flags);
+    });
+}
+
+int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
+    return failOrCall(SystemCall::Linkat, -1,
+                      [&] { return ::linkat(fromFolder, from, toFolder, to, flags); });
+}
+
+int rename(const char *from, const char *to) {
+    return failOrCall(SystemCall::Rename, -1, [&] { return std::rename(from, to); });
+}
+
+int unlink(const char *path) {
+    return failOrCall(SystemCall::Unlink, -1, [&] { return ::unlink(path); });
+}
+
+int unlinkat(int folder, const char *path, int flags) {
+    return failOrCall(SystemCall::Unlinkat, -1, [&] { return ::unlinkat(folder, path, flags); });
+}
+
+int mkdir(const char *path, mode_t mode) {
+    return failOrCall(SystemCall::Mkdir, -1, [&] { return ::mkdir(path, mode); });
+}
+
+int access(const char *path, int mode) {
+    return failOrCall(SystemCall::Access, -1, [&] { return ::access(path, mode); });
+}
+
+int kill(pid_t pid, int signal) {
+    return failOrCall(SystemCall::Kill, -1, [&] { return ::kill(pid, signal); });
+}
+
+int gethostname(char *name, std::size_t length) {
+    return failOrCall(SystemCall::GetHostName, -1, [&] { return ::gethostname(name, length); });
+}
+
+DIR *opendir(const char *path) {
+    return failOrCall(SystemCall::Opendir, static_cast<DIR *>(nullptr),
+                      [&] { return ::opendir(path); });
+}
+
+dirent *readdir(DIR *folder) {
+    const Fault fault = takeFault(SystemCall::Readdir);
+    switch (fault.effect) {
+    case Effect::None:
+    case Effect::Short: break;
+    case Effect::Fail: errno = fault.error; return nullptr;
+    case Effect::End: return nullptr;
+    }
+    return ::readdir(folder);
+}
+
+int closedir(DIR *folder) {
+    return callThenFail(SystemCall::Closedir, -1, [&] { return ::closedir(folder); });
+}
+
+std::FILE *fdopen(int fd, const char *mode) {
+    return failOrCall(SystemCall::Fdopen, static_cast<std::FILE *>(nullptr),
+                      [&] { return ::fdopen(fd, mode); });
+}
+
+std::size_t fwrite(const void *data, std::size_t size, std::size_t count, std::FILE *stream) {
+    const Fault fault = takeFault(SystemCall::Fwrite);
+    switch (fault.effect) {
+    case Effect::None: break;
+    case Effect::Fail: errno = fault.error; return 0;
+    case Effect::Short: return std::fwrite(data, size, count > 1 ? count / 2 : count, stream);
+    case Effect::End: return 0;
+    }
+    return std::fwrite(data, size, count, stream);
+}
+
+int fflush(std::FILE *stream) {
+    return failOrCall(SystemCall::Fflush, EOF, [&] { return std::fflush(stream); });
+}
+
+int fclose(std::FILE *stream) {
+    return callThenFail(SystemCall::Fclose, EOF, [&] { return std::fclose(stream); });
+}
+
+void checkThreadStart() {
+    const Fault fault = takeFault(SystemCall::ThreadStart);
+    if (fault.effect == Effect::Fail)
+        throw std::system_error(fault.error, std::generic_category(), "thread start");
+}
+
+} // namespace sys
+} // namespace platform
