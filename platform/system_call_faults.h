@@ -40,9 +40,10 @@ enum class SystemCall {
 // Each arms the nth call of call, counted from 1 from this call on; one pending fault per call,
 // and n of 0 disarms it.
 
-// The call fails with error as its errno, without being made; close, closedir and fclose are
-// made all the same, as the system releases the descriptor or stream even when they fail.
-void failNthSystemCall(SystemCall call, int n, int error);
+// The call, and the times - 1 calls after it, fail with error as their errno without being made;
+// close, closedir and fclose are made all the same, as the system releases the descriptor or
+// stream even when they fail.
+void failNthSystemCall(SystemCall call, int n, int error, int times = 1);
 // A call that moves bytes (read, pread, write, pwrite, copy_file_range, fwrite) moves at most
 // half of what it was asked to (at least one byte): a short count.
 void shortenNthSystemCall(SystemCall call, int n);
@@ -52,7 +53,7 @@ void endNthSystemCall(SystemCall call, int n);
 
 void clearSystemCallFaults();
 
-// True while a fault armed for call has not been reached yet.
+// True while a fault armed for call has calls left to affect.
 bool systemCallFaultPending(SystemCall call);
 
 } // namespace platform

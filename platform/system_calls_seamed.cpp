@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <system_error>
 
 namespace platform {
@@ -20,41 +21,54 @@ struct Fault {
     int error = 0;
 };
 
-// Calls left until the armed one, and what it does; the count is stored last, so that a call
-// that reaches it finds the rest armed.
+// What a test armed for one call: how many calls pass before the first it affects, how many it
+// affects, and how. Guarded by the table's lock; armed is read without it, so that a call with
+// nothing armed costs one load.
 struct Slot {
-    std::atomic<int> callsLeft{0};
-    std::atomic<Effect> effect{Effect::None};
-    std::atomic<int> error{0};
+    std::atomic<bool> armed{false};
+    int callsBefore = 0;
+    int times = 0;
+    Fault fault;
 };
 
 constexpr std::size_t CALL_COUNT = static_cast<std::size_t>(SystemCall::ThreadStart) + 1;
 
-std::array<Slot, CALL_COUNT> &slots() {
-    static std::array<Slot, CALL_COUNT> table;
-    return table;
+struct Table {
+    std::mutex lock;
+    std::array<Slot, CALL_COUNT> slots;
+};
+
+Table &table() {
+    static Table calls;
+    return calls;
 }
 
-Slot &slotOf(SystemCall call) { return slots()[static_cast<std::size_t>(call)]; }
+Slot &slotOf(SystemCall call) { return table().slots[static_cast<std::size_t>(call)]; }
 
-void arm(SystemCall call, int n, Effect effect, int error) {
+void arm(SystemCall call, int n, int times, Fault fault) {
+    const std::lock_guard guard(table().lock);
     Slot &slot = slotOf(call);
-    slot.callsLeft.store(0);
-    slot.effect.store(effect);
-    slot.error.store(error);
-    slot.callsLeft.store(n > 0 ? n : 0);
+    slot.callsBefore = n - 1;
+    slot.times = times;
+    slot.fault = fault;
+    slot.armed.store(n > 0 && times > 0);
 }
 
-// Counts one call; the fault armed for it when it is the nth.
+// Counts one call; the fault armed for it when it is one of those the test chose.
 Fault takeFault(SystemCall call) {
     Slot &slot = slotOf(call);
-    int expected = slot.callsLeft.load();
-    // Exactly one call, the nth, takes the count from 1 to 0, whichever thread makes it.
-    while (expected > 0 && !slot.callsLeft.compare_exchange_weak(expected, expected - 1)) {
-    }
-    if (expected != 1)
+    if (!slot.armed.load())
         return {};
-    return {slot.effect.load(), slot.error.load()};
+    const std::lock_guard guard(table().lock);
+    if (!slot.armed.load())
+        return {};
+    if (slot.callsBefore > 0) {
+        --slot.callsBefore;
+        return {};
+    }
+    if (--slot.times == 0)
+        slot.armed.store(false);
+    return slot.fault;
 }
 
 // A call that succeeds or fails: failure, with errno set, when the fault says it fails.
@@ -92,18 +106,20 @@ template <typename Call> auto transfer(SystemCall call, std::size_t count, Call 
 
 } // namespace
 
-void failNthSystemCall(SystemCall call, int n, int error) { arm(call, n, Effect::Fail, error); }
-
-void shortenNthSystemCall(SystemCall call, int n) { arm(call, n, Effect::Short, 0); }
-
-void endNthSystemCall(SystemCall call, int n) { arm(call, n, Effect::End, 0); }
-
-void clearSystemCallFaults() {
-    for (Slot &slot : slots())
-        slot.callsLeft.store(0);
+void failNthSystemCall(SystemCall call, int n, int error, int times) {
+    arm(call, n, times, {Effect::Fail, error});
 }
 
-bool systemCallFaultPending(SystemCall call) { return slotOf(call).callsLeft.load() != 0; }
+void shortenNthSystemCall(SystemCall call, int n) { arm(call, n, 1, {Effect::Short, 0}); }
+
+void endNthSystemCall(SystemCall call, int n) { arm(call, n, 1, {Effect::End, 0}); }
+
+void clearSystemCallFaults() {
+    for (std::size_t call = 0; call < CALL_COUNT; ++call)
+        arm(static_cast<SystemCall>(call), 0, 0, {});
+}
+
+bool systemCallFaultPending(SystemCall call) { return slotOf(call).armed.load(); }
 
 namespace sys {
 

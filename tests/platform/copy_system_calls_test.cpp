@@ -1,0 +1,164 @@
+// What a copy does with what the system itself returns: errors, short counts and early ends of
+// copy_file_range, read and write, each as a user would meet it on a failing or full disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using platform::CopyStatus;
+using platform::SystemCall;
+using testsupport::ending;
+using testsupport::failing;
+using testsupport::shortened;
+using testsupport::SystemCallFault;
+
+constexpr std::size_t CHUNK = platform::COPY_CHUNK_SIZE;
+
+// Bytes that differ from one position to the next, so a piece out of place shows.
+std::string patterned(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
+    return bytes;
+}
+
+// The kernel declines the first chunk, as between two file systems: the copy goes through a
+// buffer, with read and write.
+const SystemCallFault BUFFERED = failing(SystemCall::CopyFileRange, 1, EXDEV);
+
+struct Row {
+    const char *label;
+    std::vector<SystemCallFault> faults;
+    CopyStatus status;
+    bool named = false; // the destination begins under a temporary name rather than unnamed
+};
+
+class CopySystemCallsTest : public ::testing::Test {
+protected:
+    // Copies source over an earlier copy with the row's faults armed; the names in the folder
+    // afterwards.
+    CopyStatus copyWith(const Row &row) {
+        folder.write("copy", "the earlier copy");
+        std::unique_ptr<testsupport::ScopedWrittenFileWay> way;
+        if (row.named)
+            way = std::make_unique<testsupport::ScopedWrittenFileWay>(
+                platform::WrittenFileWay::Named);
+        std::vector<std::unique_ptr<testsupport::ScopedSystemCallFault>> armed;
+        for (const SystemCallFault &fault : row.faults)
+            armed.push_back(std::make_unique<testsupport::ScopedSystemCallFault>(fault));
+        const platform::CopyOutcome outcome =
+            platform::copyWholeFile(folder.host("source"), folder.host("copy"));
+        for (const auto &fault : armed)
+            EXPECT_TRUE(fault->fired()) << "a fault the row armed was not reached";
+        return outcome.status;
+    }
+
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::directory_iterator(folder.native()))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    testsupport::TempFolder folder;
+    const std::string bytes = patterned(2 * CHUNK + 5);
+};
+
+TEST_F(CopySystemCallsTest, AFailingSystemCallFailsTheCopyAndKeepsTheEarlierFile) {
+    folder.write("source", bytes);
+    const Row rows[] = {
+        {"kernel copy fails with EIO",
+         {failing(SystemCall::CopyFileRange, 2, EIO)},
+         CopyStatus::WriteFailed},
+        {"kernel copy fails with ENOSPC",
+         {failing(SystemCall::CopyFileRange, 1, ENOSPC)},
+         CopyStatus::WriteFailed},
+        {"buffered read fails with EIO mid-file",
+         {BUFFERED, failing(SystemCall::Read, 2, EIO)},
+         CopyStatus::ReadFailed},
+        {"buffered read ends before the file's size",
+         {BUFFERED, ending(SystemCall::Read, 2)},
+         CopyStatus::SourceChanged},
+        {"buffered write fails with ENOSPC",
+         {BUFFERED, failing(SystemCall::Write, 2, ENOSPC)},
+         CopyStatus::WriteFailed},
+        {"buffered write lands nothing",
+         {BUFFERED, ending(SystemCall::Write, 1)},
+         CopyStatus::WriteFailed},
+        {"source cannot be opened",
+         {failing(SystemCall::Open, 1, EACCES)},
+         CopyStatus::SourceMissing},
+        {"source cannot be examined",
+         {failing(SystemCall::Fstat, 1, EIO)},
+         CopyStatus::SourceMissing},
+        {"source cannot be examined after the copy",
+         {failing(SystemCall::Fstat, 2, EIO)},
+         CopyStatus::SourceChanged},
+        {"destination cannot be begun",
+         {failing(SystemCall::Open, 2, ENOSPC)},
+         CopyStatus::WriteFailed},
+        {"destination cannot be closed",
+         {failing(SystemCall::Close, 1, EIO)},
+         CopyStatus::WriteFailed},
+        {"destination cannot be renamed into place",
+         {failing(SystemCall::Rename, 1, EIO)},
+         CopyStatus::WriteFailed,
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(copyWith(row), row.status);
+        EXPECT_EQ(folder.read("copy"), "the earlier copy");
+        EXPECT_EQ(names(), (std::vector<std::string>{"copy", "source"})) << "no temporary file";
+    }
+}
+
+TEST_F(CopySystemCallsTest, ShortCountsAndRepeatableErrorsStillCopyEveryByte) {
+    folder.write("source", bytes);
+    const Row rows[] = {
+        {"kernel copy moves half a chunk",
+         {shortened(SystemCall::CopyFileRange, 1)},
+         CopyStatus::Copied},
+        {"kernel copy ends at once", {ending(SystemCall::CopyFileRange, 1)}, CopyStatus::Copied},
+        {"kernel copy ends before the file's size",
+         {ending(SystemCall::CopyFileRange, 2)},
+         CopyStatus::Copied},
+        {"kernel copy would block",
+         {failing(SystemCall::CopyFileRange, 1, EAGAIN)},
+         CopyStatus::Copied},
+        {"kernel copy interrupted",
+         {failing(SystemCall::CopyFileRange, 2, EINTR)},
+         CopyStatus::Copied},
+        {"kernel declines", {BUFFERED}, CopyStatus::Copied},
+        {"buffered read short", {BUFFERED, shortened(SystemCall::Read, 2)}, CopyStatus::Copied},
+        {"buffered read would block",
+         {BUFFERED, failing(SystemCall::Read, 1, EAGAIN)},
+         CopyStatus::Copied},
+        {"buffered read interrupted",
+         {BUFFERED, failing(SystemCall::Read, 2, EINTR)},
+         CopyStatus::Copied},
+        {"buffered write short", {BUFFERED, shortened(SystemCall::Write, 2)}, CopyStatus::Copied},
+        {"buffered write interrupted",
+         {BUFFERED, failing(SystemCall::Write, 1, EINTR)},
+         CopyStatus::Copied},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(copyWith(row), row.status);
+        EXPECT_TRUE(folder.read("copy") == bytes) << "the copy differs from its source";
+        EXPECT_EQ(names(), (std::vector<std::string>{"copy", "source"})) << "no temporary file";
+    }
+}
+
+} // namespace
