@@ -69,6 +69,7 @@ bool BinaryFile::fill() {
     bufferStart_ = position_;
     bufferLength_ = 0;
     const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
+    bool readFailed = false;
     while (!sourceEnds && bufferLength_ < BUFFER_SIZE) {
         const ssize_t count = detail::repeatWhileInterrupted([this] {
             return sys::pread(fd_, buffer_.get() + bufferLength_, BUFFER_SIZE - bufferLength_,
@@ -76,8 +77,10 @@ bool BinaryFile::fill() {
         });
         if (count < 0 && detail::readsMayBlock(fd_, errno))
             continue;
-        if (count < 0)
+        if (count < 0) {
             failed_ = true;
+            readFailed = true;
+        }
         if (count <= 0)
             break;
         bufferLength_ += static_cast<std::size_t>(count);
@@ -86,9 +89,9 @@ bool BinaryFile::fill() {
     }
     // The end met before the size the file had when it was opened: it was cut short. Met at
     // or past that size, the file must not have changed since, or what was read is a mix of
-    // two files.
+    // two files. A read that failed met no end: it is a failure, not a change.
     const std::uint64_t end = bufferStart_ + bufferLength_;
-    if ((bufferLength_ < BUFFER_SIZE || end >= opened_.size) &&
+    if (!readFailed && (bufferLength_ < BUFFER_SIZE || end >= opened_.size) &&
         (end < opened_.size || !detail::unchangedSince(fd_, opened_))) {
         failed_ = true;
         changed_ = true;

@@ -1,0 +1,116 @@
+// What a binary file does with what the system itself returns: pread and pwrite failing, moving
+// fewer bytes than asked, or meeting an end before the file's size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/scoped_system_call_fault.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using platform::BinaryFile;
+using platform::SystemCall;
+using testsupport::ending;
+using testsupport::failing;
+using testsupport::shortened;
+using testsupport::SystemCallFault;
+
+// Past two of the file's 64 KiB buffers, so that the second refill and the second flush are
+// calls a row can reach.
+constexpr std::size_t SIZE = 2 * 64 * 1024 + 10;
+
+std::string patterned(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(BinaryFileSystemCalls, ReadingTellsAFailureAndACutFromAShortRead) {
+    testsupport::TempFolder folder;
+    const std::string bytes = patterned(SIZE);
+    folder.write("in.bin", bytes);
+    const struct {
+        const char *label;
+        SystemCallFault fault;
+        bool failed;
+        bool changed;
+        bool cut; // fewer bytes handed out than the file holds
+    } rows[] = {
+        {"second refill fails with EIO", failing(SystemCall::Pread, 2, EIO), true, false, true},
+        {"first refill fails with EIO", failing(SystemCall::Pread, 1, EIO), true, false, true},
+        {"the file ends before its size", ending(SystemCall::Pread, 2), true, true, true},
+        {"a refill reads half", shortened(SystemCall::Pread, 1), false, false, false},
+        {"a refill would block", failing(SystemCall::Pread, 1, EAGAIN), false, false, false},
+        {"a refill is interrupted", failing(SystemCall::Pread, 2, EINTR), false, false, false},
+        {"the file cannot be checked at its end", failing(SystemCall::Fstat, 1, EIO), true, true,
+         false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        BinaryFile in;
+        ASSERT_TRUE(in.open(folder.host("in.bin"), BinaryFile::Mode::Read));
+        std::string read(SIZE, '\0');
+        std::size_t got = 0;
+        {
+            const testsupport::ScopedSystemCallFault fault(row.fault);
+            got = in.read(read.data(), read.size());
+            EXPECT_TRUE(fault.fired());
+        }
+        EXPECT_EQ(in.failed(), row.failed);
+        EXPECT_EQ(in.changed(), row.changed);
+        EXPECT_EQ(in.close(), !row.failed);
+        if (row.cut) {
+            EXPECT_LT(got, SIZE) << "what was not read is not handed out";
+        } else {
+            EXPECT_EQ(got, SIZE);
+            EXPECT_TRUE(read == bytes) << "what was read differs from the file";
+        }
+    }
+}
+
+TEST(BinaryFileSystemCalls, AWriteThatFailsLeavesTheEarlierFile) {
+    testsupport::TempFolder folder;
+    const std::string bytes = patterned(SIZE);
+    const struct {
+        const char *label;
+        SystemCallFault fault;
+        bool lands;
+    } rows[] = {
+        {"first flush fails with ENOSPC", failing(SystemCall::Pwrite, 1, ENOSPC), false},
+        {"last flush fails with EIO", failing(SystemCall::Pwrite, 3, EIO), false},
+        {"a flush writes nothing", ending(SystemCall::Pwrite, 2), false},
+        {"the file cannot be closed", failing(SystemCall::Close, 1, EIO), false},
+        {"a flush writes half", shortened(SystemCall::Pwrite, 1), true},
+        {"a flush is interrupted", failing(SystemCall::Pwrite, 2, EINTR), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        folder.write("out/file.bin", "the earlier file");
+        const testsupport::ScopedSystemCallFault fault(row.fault);
+        BinaryFile out;
+        ASSERT_TRUE(out.open(folder.host("out\\file.bin"), BinaryFile::Mode::Write));
+        // In pieces smaller than the buffer, so that the bytes leave by the buffer's flushes.
+        for (std::size_t at = 0; at < SIZE; at += 1000)
+            out.write(bytes.data() + at, std::min<std::size_t>(1000, SIZE - at));
+        EXPECT_EQ(out.close(), row.lands);
+        EXPECT_TRUE(fault.fired());
+        EXPECT_TRUE(folder.read("out/file.bin") == (row.lands ? bytes : "the earlier file"));
+        EXPECT_EQ(namesIn(folder.native("out")), std::vector<std::string>{"file.bin"})
+            << "no temporary file";
+    }
+}
+
+} // namespace
