@@ -1,8 +1,12 @@
 #include "platform/side_by_side.h"
+#include "tests/support/scoped_system_call_fault.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -49,6 +53,70 @@ TEST(SideBySide, ResultsComeInOrderWhoeverRanThem) {
         if (helpers == 0) {
             EXPECT_EQ(ranOnCaller.load(), 200) << "with no helper the caller runs every task";
         }
+    }
+}
+
+// A helper the system refuses to start leaves the work to the threads there are: every task
+// still runs, once, and its result comes back in order.
+TEST(SideBySide, AThreadThatCannotBeStartedLeavesTheWorkToFewer) {
+    const struct {
+        const char *label;
+        int refusedStart;
+        std::size_t mostThreads; // the caller's and the helpers started before the refusal
+    } rows[] = {
+        {"the first helper is refused", 1, 1},
+        {"the second helper is refused", 2, 2},
+        {"the third helper is refused", 3, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        std::vector<int> results;
+        {
+            const testsupport::ScopedSystemCallFault fault(
+                testsupport::failing(platform::SystemCall::ThreadStart, row.refusedStart, EAGAIN));
+            platform::SideBySide<int> tasks(3);
+            for (int index = 0; index < 100; ++index) {
+                tasks.add([index, &lock, &threads] {
+                    const std::lock_guard guard(lock);
+                    threads.insert(std::this_thread::get_id());
+                    return index;
+                });
+            }
+            for (std::size_t index = 0; index < 100; ++index)
+                results.push_back(tasks.result(index));
+            EXPECT_TRUE(fault.fired());
+        }
+        for (int index = 0; index < 100; ++index)
+            EXPECT_EQ(results[static_cast<std::size_t>(index)], index);
+        EXPECT_LE(threads.size(), row.mostThreads);
+        if (row.mostThreads == 1) {
+            EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        }
+    }
+}
+
+// A task that throws on a helper hands its exception to the caller at its result.
+TEST(SideBySide, AHelpersExceptionComesBackAtItsResult) {
+    platform::SideBySide<int> tasks(1);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> taken{false};
+    tasks.add([caller, &taken]() -> int {
+        taken = true;
+        taken.notify_one();
+        if (std::this_thread::get_id() != caller) {
+            throw std::runtime_error("thrown on a helper");
+        }
+        return 0;
+    });
+    // The caller runs tasks only in result(): a task taken before it was taken by the helper.
+    taken.wait(false);
+    try {
+        tasks.result(0);
+        ADD_FAILURE() << "the helper's exception was lost";
+    } catch (const std::runtime_error &failure) {
+        EXPECT_STREQ(failure.what(), "thrown on a helper");
     }
 }
 
