@@ -40,6 +40,7 @@ bool faultPending(Operation op);
 // unnamed where /proc can name a descriptor, named by the descriptor itself where the kernel lets
 // this process do that (learnt at the first landing and kept), else through /proc; without
 // /proc, named. The others force one way, so that each runs on any machine that has it.
+// Forcing Probed also forgets what was learnt: the next landing learns it again.
 enum class WrittenFileWay {
     Probed,
     Named,                     // a reserved temporary name, renamed over the destination

@@ -57,7 +57,11 @@ std::error_code linkThroughProc(int fd, const std::string &nativePath) {
 
 } // namespace
 
-void forceWrittenFileWay(WrittenFileWay way) { forcedWay.store(way, std::memory_order_relaxed); }
+void forceWrittenFileWay(WrittenFileWay way) {
+    forcedWay.store(way, std::memory_order_relaxed);
+    if (way == WrittenFileWay::Probed)
+        learntNaming.store(Naming::Unknown, std::memory_order_relaxed);
+}
 
 bool detail::unnamedFilesMayBeUsed() {
     switch (forcedWay.load(std::memory_order_relaxed)) {

@@ -137,6 +137,38 @@ TEST_F(WrittenFileSystemCallsTest, AFileSystemWithoutUnnamedFilesGetsANamedOne) 
     EXPECT_EQ(namesInOut(), std::vector<std::string>{"dest"});
 }
 
+// A kernel that keeps naming by descriptor to privileged processes refuses it at the first
+// landing; the file is named through /proc instead, and the refusal is kept for the files after
+// it. Another failure tells nothing about the kernel and fails that landing alone.
+TEST_F(WrittenFileSystemCallsTest, AKernelThatRefusesNamingByDescriptorIsAskedOnce) {
+    const struct {
+        const char *label;
+        int firstError;
+        int firstResult;
+        int secondResult; // with the next landing's first linkat refused as EPERM
+    } rows[] = {
+        {"refused as EPERM", EPERM, 0, EPERM},
+        {"refused as ENOENT", ENOENT, 0, EPERM},
+        {"a disk error", EIO, EIO, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        prepare(false);
+        const testsupport::ScopedWrittenFileWay probed(WrittenFileWay::Probed);
+        {
+            const testsupport::ScopedSystemCallFault fault(
+                failing(SystemCall::Linkat, 1, row.firstError));
+            EXPECT_EQ(platform::writeWholeFile(folder.host("out\\first"), "1", 1), row.firstResult);
+            EXPECT_TRUE(fault.fired());
+        }
+        const testsupport::ScopedSystemCallFault fault(failing(SystemCall::Linkat, 1, EPERM));
+        EXPECT_EQ(platform::writeWholeFile(folder.host("out\\second"), "2", 1), row.secondResult);
+        EXPECT_TRUE(fault.fired());
+        EXPECT_EQ(folder.exists("out/first"), row.firstResult == 0);
+        EXPECT_EQ(folder.exists("out/second"), row.secondResult == 0);
+    }
+}
+
 TEST_F(WrittenFileSystemCallsTest, AWholeFileTellsWhyItsWriteFailed) {
     const std::string bytes(100000, 'x');
     const struct {
