@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 
@@ -234,8 +235,22 @@ int closedir(DIR *folder) {
 }
 
 std::FILE *fdopen(int fd, const char *mode) {
-    return failOrCall(SystemCall::Fdopen, static_cast<std::FILE *>(nullptr),
-                      [&] { return ::fdopen(fd, mode); });
+    return failOrCall(SystemCall::Fdopen, static_cast<std::FILE *>(nullptr), [&] {
+        if (mode[0] != 'r')
+            return ::fdopen(fd, mode);
+        // A stream for reading reads through the seam too, so that a fault armed for read
+        // reaches the stream's own refills, which stdio would otherwise make itself.
+        const cookie_io_functions_t calls{
+            [](void *cookie, char *buffer, std::size_t count) {
+                return sys::read(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)), buffer,
+                                 count);
+            },
+            nullptr, nullptr,
+            [](void *cookie) {
+                return sys::close(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)));
+            }};
+        return ::fopencookie(reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)), mode, calls);
+    });
 }
 
 std::size_t fwrite(const void *data, std::size_t size, std::size_t count, std::FILE *stream) {

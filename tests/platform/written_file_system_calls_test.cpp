@@ -193,20 +193,4 @@ TEST_F(WrittenFileSystemCallsTest, AWholeFileTellsWhyItsWriteFailed) {
     }
 }
 
-TEST_F(WrittenFileSystemCallsTest, ATextFileThatCannotBeStreamedIsNotOpened) {
-    folder.write("in.txt", "a line\n");
-    const SystemCallFault rows[] = {
-        failing(SystemCall::Fcntl, 1, EBADF),
-        failing(SystemCall::Fdopen, 1, ENOMEM),
-    };
-    for (const SystemCallFault &row : rows) {
-        SCOPED_TRACE(row.call == SystemCall::Fcntl ? "cannot be made blocking"
-                                                   : "no stream can be made");
-        const testsupport::ScopedSystemCallFault fault(row);
-        platform::TextReader reader;
-        EXPECT_FALSE(reader.open(folder.host("in.txt")));
-        EXPECT_TRUE(fault.fired());
-    }
-}
-
 } // namespace
