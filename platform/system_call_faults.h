@@ -51,8 +51,6 @@ void shortenNthSystemCall(SystemCall call, int n);
 // of the folder.
 void endNthSystemCall(SystemCall call, int n);
 
-void clearSystemCallFaults();
-
 // True while a fault armed for call has calls left to affect.
 bool systemCallFaultPending(SystemCall call);
 

@@ -115,11 +115,6 @@ void shortenNthSystemCall(SystemCall call, int n) { arm(call, n, 1, {Effect::Sho
 
 void endNthSystemCall(SystemCall call, int n) { arm(call, n, 1, {Effect::End, 0}); }
 
-void clearSystemCallFaults() {
-    for (std::size_t call = 0; call < CALL_COUNT; ++call)
-        arm(static_cast<SystemCall>(call), 0, 0, {});
-}
-
 bool systemCallFaultPending(SystemCall call) { return slotOf(call).armed.load(); }
 
 namespace sys {
