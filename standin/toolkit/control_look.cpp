@@ -4,6 +4,7 @@
 #include <string>
 
 #include "standin/toolkit/painter.h"
+#include "standin/toolkit/placement.h"
 #include "standin/toolkit/text_painter.h"
 #include "standin/toolkit/toolkit.h"
 
@@ -44,8 +45,13 @@ void fieldRow(ZrSurface *surface, const std::string &line, const Box &inner, std
 }
 
 // Labels stand right-aligned against their field, as in a column of aligned fields; a text
-// control's label faces its first line.
+// control's label faces its first line; a list box's stands above its field.
 void paintLabel(ZrSurface *surface, const ControlState &control) {
+    if (labelAbove(control)) {
+        const Box row{control.field.left, control.outer.top, control.field.width, ROW_HEIGHT};
+        painter::text(surface, control.label, row, Align::Left, textColour(control));
+        return;
+    }
     if (control.labelWidth <= 0) {
         return;
     }

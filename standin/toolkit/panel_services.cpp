@@ -385,7 +385,7 @@ void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
             break;
         case CA_HEIGHT:
             state.outer.height = number;
-            state.field.height = number;
+            state.field.height = std::max(0, number - (state.field.top - state.outer.top));
             break;
         case CA_VALUE:
             if (call.isText) {

@@ -66,16 +66,21 @@ FieldSize fieldSize(const ControlState &control) {
 
 void placeNewControl(ControlState &control, const ControlState *previous) {
     const bool labelInside = control.type == ControlType::Button;
-    control.labelWidth = labelInside || control.label.empty()
+    control.labelWidth = labelInside || control.label.empty() || labelAbove(control)
                              ? 0
                              : textWidth(control.label, LABEL_CHAR_WIDTH) + LABEL_GAP;
+    const std::int32_t labelRow = labelAbove(control) ? ROW_HEIGHT : 0;
     const FieldSize size = fieldSize(control);
     control.outer.left = LEFT_MARGIN;
     control.outer.top = previous == nullptr ? TOP_MARGIN : previous->outer.bottom() + CONTROL_GAP;
     control.outer.width = control.labelWidth + size.width;
-    control.outer.height = size.height;
-    control.field = {control.outer.left + control.labelWidth, control.outer.top, size.width,
-                     size.height};
+    control.outer.height = labelRow + size.height;
+    control.field = {control.outer.left + control.labelWidth, control.outer.top + labelRow,
+                     size.width, size.height};
+}
+
+bool labelAbove(const ControlState &control) {
+    return control.type == ControlType::ListBox && !control.label.empty();
 }
 
 } // namespace standin

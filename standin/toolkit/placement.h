@@ -9,4 +9,7 @@ namespace standin {
 // shape are filled in; `previous` is the control added before it on the panel, or null.
 void placeNewControl(ControlState &control, const ControlState *previous);
 
+// True for a control whose label stands on its own row above its field (a labelled list box).
+bool labelAbove(const ControlState &control);
+
 } // namespace standin

@@ -9,7 +9,10 @@
 // y = TOP_MARGIN, each next one CONTROL_GAP below the previous one's bottom. The label is
 // LABEL_CHAR_WIDTH per character plus LABEL_GAP wide (0 for an empty label; buttons show their
 // label inside the field box, so their label width is 0). The field box starts right of the
-// label and is as high as the outer box. Field widths and heights, by ControlType:
+// label and is as high as the outer box. A list box is the exception: its label stands on a
+// row of its own (ROW_HEIGHT) above its field, left-aligned with it, so that a list lined up
+// under another field keeps its label on the panel; its label width is 0 and its outer box
+// holds the label row and the field. Field widths and heights, by ControlType:
 //   Text        longest line * TEXT_CHAR_WIDTH (at least TEXT_CHAR_WIDTH) x
 //               lines * ROW_HEIGHT (at least one row)
 //   Info, Edit  width * ZR_CHAR_CELL x FIELD_HEIGHT
@@ -27,7 +30,8 @@
 // plus LEFT_MARGIN; the height is the one set through PA_HEIGHT, else the lowest control edge
 // plus TOP_MARGIN. The surface always covers the panel's current size.
 //
-// Texts: labels stand right-aligned against their field, field contents, button captions, tab
+// Texts: labels stand right-aligned against their field (a list box's above it), field
+// contents, button captions, tab
 // titles and list rows inside their field, all in DejaVu Sans (text::FONT_PATH) and clipped to
 // their part of the control; without the font, panels work but show no text.
 //

@@ -196,6 +196,14 @@ TEST(PanelPictures, TheGalleryShowsItsTabTitlesCaptionAndDescription) {
         darkPixels(image, {list.left + 2, list.top + 2, list.width - 4, 3 * placement::ROW_HEIGHT}),
         60);
     EXPECT_EQ(darkPixels(image, fourthRow), 0);
+
+    // The list's label, "Description", stands whole on the row above the list, from its left
+    // edge on: the label's eleven cells hold ink, and the panel's left edge none.
+    const Box labelRow{list.left, list.top - placement::ROW_HEIGHT - 1,
+                       11 * placement::LABEL_CHAR_WIDTH, placement::ROW_HEIGHT};
+    EXPECT_GT(darkPixels(image, labelRow), 40);
+    EXPECT_EQ(darkPixels(image, {0, list.top, list.left, list.height}), 0)
+        << "no label hangs off the panel's left edge";
 }
 
 } // namespace

@@ -46,6 +46,7 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
         ControlDesc desc;
         const char *label;
         std::int32_t labelWidth, fieldWidth, fieldHeight;
+        std::int32_t labelRow = 0; // the height of a label standing above the field
     };
     const std::int32_t cell = ZR_CHAR_CELL;
     const std::int32_t pad = 2 * placement::BUTTON_PADDING;
@@ -61,8 +62,8 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
          placement::FIELD_HEIGHT},
         {ControlType::TabChoice, choice, "", 0, 3 * 6 + pad + 5 * 6 + pad,
          placement::BUTTON_HEIGHT},
-        {ControlType::ListBox, listDesc(120, 4, nullptr, nullptr), "Description", 11 * 6 + 6, 120,
-         4 * placement::ROW_HEIGHT + 4},
+        {ControlType::ListBox, listDesc(120, 4, nullptr, nullptr), "Description", 0, 120,
+         4 * placement::ROW_HEIGHT + 4, placement::ROW_HEIGHT},
         {ControlType::Area, areaDesc(64, 32), "", 0, 64, 32},
     };
     std::int32_t top = placement::TOP_MARGIN;
@@ -76,10 +77,10 @@ TEST_F(ToolkitControls, EveryTypeNameIsStackedTopToBottomWithItsShape) {
         EXPECT_EQ(state.descType, row.desc.type);
         EXPECT_EQ(state.labelWidth, row.labelWidth);
         EXPECT_EQ(state.outer, (Box{placement::LEFT_MARGIN, top, row.labelWidth + row.fieldWidth,
-                                    row.fieldHeight}));
-        EXPECT_EQ(state.field, (Box{placement::LEFT_MARGIN + row.labelWidth, top, row.fieldWidth,
-                                    row.fieldHeight}));
-        top += row.fieldHeight + placement::CONTROL_GAP;
+                                    row.labelRow + row.fieldHeight}));
+        EXPECT_EQ(state.field, (Box{placement::LEFT_MARGIN + row.labelWidth, top + row.labelRow,
+                                    row.fieldWidth, row.fieldHeight}));
+        top += row.labelRow + row.fieldHeight + placement::CONTROL_GAP;
     }
     EXPECT_EQ(toolkit.controlsOfType(0, ControlType::Text)[0]->lines,
               (std::vector<std::string>{"ab", "abcd"}));
