@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -37,18 +38,22 @@ bool kernelDeclines(int error) {
 
 enum class ChunkResult { Copied, End, ReadFailed, WriteFailed };
 
+// Copies from the source to the destination at the same offsets, so that what lies between
+// the runs it copies stays a hole in the destination.
 class ChunkCopier {
 public:
     ChunkCopier(int source, int destination)
         : source_(source), destination_(destination),
           useKernel_(!detail::injectedFault(Operation::KernelCopy)) {}
 
-    // Copies at most limit bytes on from where the copy stands; copied tells how many landed.
-    ChunkResult copy(std::size_t limit, std::size_t &copied) {
+    // Copies at most limit bytes from offset on; copied tells how many landed.
+    ChunkResult copy(std::uint64_t offset, std::size_t limit, std::size_t &copied) {
         copied = 0;
         while (useKernel_) {
-            const ssize_t count = detail::repeatWhileInterrupted([this, limit] {
-                return sys::copy_file_range(source_, nullptr, destination_, nullptr, limit, 0);
+            auto in = static_cast<off64_t>(offset);
+            auto out = static_cast<off64_t>(offset);
+            const ssize_t count = detail::repeatWhileInterrupted([this, limit, &in, &out] {
+                return sys::copy_file_range(source_, &in, destination_, &out, limit, 0);
             });
             if (count > 0) {
                 copied = static_cast<std::size_t>(count);
@@ -62,17 +67,18 @@ public:
             // word there, and wherever the kernel declines.
             useKernel_ = false;
         }
-        return copyThroughBuffer(limit, copied);
+        return copyThroughBuffer(offset, limit, copied);
     }
 
 private:
-    ChunkResult copyThroughBuffer(std::size_t limit, std::size_t &copied) {
+    ChunkResult copyThroughBuffer(std::uint64_t offset, std::size_t limit, std::size_t &copied) {
         if (!buffer_)
             buffer_ = std::make_unique_for_overwrite<char[]>(COPY_CHUNK_SIZE);
         ssize_t count = 0;
         do {
-            count = detail::repeatWhileInterrupted([this, limit] {
-                return sys::read(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE));
+            count = detail::repeatWhileInterrupted([this, limit, offset] {
+                return sys::pread(source_, buffer_.get(), std::min(limit, COPY_CHUNK_SIZE),
+                                  static_cast<off_t>(offset));
             });
         } while (count < 0 && detail::readsMayBlock(source_, errno));
         if (count < 0)
@@ -81,8 +87,9 @@ private:
             return ChunkResult::End;
         const auto wanted = static_cast<std::size_t>(count);
         while (copied < wanted) {
-            const ssize_t written = detail::repeatWhileInterrupted([this, copied, wanted] {
-                return sys::write(destination_, buffer_.get() + copied, wanted - copied);
+            const ssize_t written = detail::repeatWhileInterrupted([this, offset, copied, wanted] {
+                return sys::pwrite(destination_, buffer_.get() + copied, wanted - copied,
+                                   static_cast<off_t>(offset + copied));
             });
             if (written <= 0)
                 return ChunkResult::WriteFailed;
@@ -97,37 +104,79 @@ private:
     std::unique_ptr<char[]> buffer_;
 };
 
+// A run of data in the source, [start, end).
+struct Extent {
+    std::uint64_t start;
+    std::uint64_t end;
+};
+
+// The runs of data the file system reports among the source's first size bytes, in order: what
+// lies between them is a hole, read as zeros, which the copy leaves a hole. A file system that
+// does not report holes gives one run over the whole file, which is copied as it stands.
+std::vector<Extent> dataExtents(int source, std::uint64_t size) {
+    const std::vector<Extent> whole{{0, size}};
+    std::vector<Extent> extents;
+    std::uint64_t at = 0;
+    while (at < size) {
+        const off_t data = sys::lseek(source, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0) {
+            // No data from here on: the rest is a hole. Any other refusal tells nothing.
+            return errno == ENXIO ? extents : whole;
+        }
+        if (static_cast<std::uint64_t>(data) >= size)
+            break;
+        const off_t hole = sys::lseek(source, data, SEEK_HOLE);
+        if (hole <= data)
+            return whole;
+        extents.push_back(
+            {static_cast<std::uint64_t>(data), std::min(static_cast<std::uint64_t>(hole), size)});
+        at = static_cast<std::uint64_t>(hole);
+    }
+    return extents;
+}
+
 // Copies the size bytes the source held when it was opened into the destination's temporary
-// file, a chunk at a time. An end of the source before them is a source that changed.
+// file, its runs of data a chunk at a time, then gives the destination that size, so that the
+// source's holes stay holes. An end of the source before them is a source that changed.
 CopyStatus copyChunks(int source, int destination, std::uint64_t size, std::uint64_t &bytesCopied) {
     ChunkCopier copier(source, destination);
-    while (bytesCopied < size) {
-        if (bytesCopied > 0)
-            detail::betweenChunks();
-        if (detail::injectedFault(Operation::Read))
-            return CopyStatus::ReadFailed;
-        if (detail::injectedFault(Operation::Write))
-            return CopyStatus::WriteFailed;
-        // A short write lands half of what this chunk would have copied, then fails as a
-        // full disk does.
-        const bool shortWrite = detail::injectedFault(Operation::ShortWrite);
-        const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
-        const auto chunk =
-            static_cast<std::size_t>(std::min<std::uint64_t>(size - bytesCopied, COPY_CHUNK_SIZE));
-        const std::size_t limit = shortWrite ? chunk / 2 : chunk;
-        std::size_t copied = 0;
-        const ChunkResult result =
-            sourceEnds || limit == 0 ? ChunkResult::End : copier.copy(limit, copied);
-        bytesCopied += copied;
-        if (shortWrite)
-            return CopyStatus::WriteFailed;
-        switch (result) {
-        case ChunkResult::Copied: break;
-        case ChunkResult::End: return CopyStatus::SourceChanged;
-        case ChunkResult::ReadFailed: return CopyStatus::ReadFailed;
-        case ChunkResult::WriteFailed: return CopyStatus::WriteFailed;
+    bool firstChunk = true;
+    for (const Extent &extent : dataExtents(source, size)) {
+        std::uint64_t at = extent.start;
+        while (at < extent.end) {
+            if (!firstChunk)
+                detail::betweenChunks();
+            firstChunk = false;
+            if (detail::injectedFault(Operation::Read))
+                return CopyStatus::ReadFailed;
+            if (detail::injectedFault(Operation::Write))
+                return CopyStatus::WriteFailed;
+            // A short write lands half of what this chunk would have copied, then fails as a
+            // full disk does.
+            const bool shortWrite = detail::injectedFault(Operation::ShortWrite);
+            const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
+            const auto chunk =
+                static_cast<std::size_t>(std::min<std::uint64_t>(extent.end - at, COPY_CHUNK_SIZE));
+            const std::size_t limit = shortWrite ? chunk / 2 : chunk;
+            std::size_t copied = 0;
+            const ChunkResult result =
+                sourceEnds || limit == 0 ? ChunkResult::End : copier.copy(at, limit, copied);
+            at += copied;
+            bytesCopied += copied;
+            if (shortWrite)
+                return CopyStatus::WriteFailed;
+            switch (result) {
+            case ChunkResult::Copied: break;
+            case ChunkResult::End: return CopyStatus::SourceChanged;
+            case ChunkResult::ReadFailed: return CopyStatus::ReadFailed;
+            case ChunkResult::WriteFailed: return CopyStatus::WriteFailed;
+            }
         }
     }
+    // A hole at the end is no write: the size gives it to the destination.
+    if (size > 0 && sys::ftruncate(destination, static_cast<off_t>(size)) != 0)
+        return CopyStatus::WriteFailed;
+    bytesCopied = size;
     return CopyStatus::Copied;
 }
 

@@ -34,6 +34,8 @@ enum class SystemCall {
     Fwrite,
     Fflush,
     Fclose,
+    Lseek,
+    Ftruncate,
     ThreadStart, // a worker thread for SideBySide: fails as std::thread does, with system_error
 };
 

@@ -193,6 +193,14 @@ int unlinkat(int folder, const char *path, int flags) {
     return failOrCall(SystemCall::Unlinkat, -1, [&] { return ::unlinkat(folder, path, flags); });
 }
 
+off_t lseek(int fd, off_t offset, int whence) {
+    return failOrCall(SystemCall::Lseek, off_t{-1}, [&] { return ::lseek(fd, offset, whence); });
+}
+
+int ftruncate(int fd, off_t length) {
+    return failOrCall(SystemCall::Ftruncate, -1, [&] { return ::ftruncate(fd, length); });
+}
+
 int mkdir(const char *path, mode_t mode) {
     return failOrCall(SystemCall::Mkdir, -1, [&] { return ::mkdir(path, mode); });
 }

@@ -4,16 +4,20 @@
 // wait4 reports it. The two run in turn, the order swapped every pair, over sources warmed
 // by an untimed copy first; every output is removed and the disk synced before the next run,
 // so no run pays for the previous one's write-back. The ratio is the median of the pairs'
-// export/cp ratios. Every source is written in full, as the export and cp read every byte.
+// export/cp ratios. Every source but the sparse one is written in full.
 //
 // Scenes:
 //   large images  3 images of LARGE_MIB each
 //   many files    FRAMES frames of FRAME_KIB each + 1,000 small objects
 //   mixed         1,000 objects, a 10,000-frame sequence of 2 KiB frames and 3 images of
 //                 MIXED_MIB each
+//   sparse        one image of SPARSE_GIB GiB that holds 1 MiB of data at its start and a
+//                 hole for the rest (the one source not written in full)
 //
 //   writer_bench [--pairs N] [--large-mib N] [--frames N] [--frame-kib N] [--mixed-mib N]
+//                [--sparse-gib N]
 //   defaults:     7            256            4000         48              100
+//                 2
 // A quick run: writer_bench --pairs 1 --large-mib 8 --frames 200 --mixed-mib 1
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,6 +53,7 @@ struct Options {
     int frames = 4000;
     std::uint64_t frameKiB = 48;
     std::uint64_t mixedMiB = 100;
+    std::uint64_t sparseGiB = 2;
 };
 
 void appendBigEndian(std::string &bytes, std::uint32_t value, int width) {
@@ -116,6 +121,15 @@ public:
             writeFullFile(content_ / "Sequence" / name, frameBytes, 's');
         }
         scene_ << "TextureImage Sequence/seq.tga (sequence)\r\n";
+    }
+
+    // A file of size bytes whose first MiB is data and the rest a hole, as volume caches and
+    // pre-allocated frames are.
+    void sparseImage(std::uint64_t size) {
+        const fs::path path = content_ / "Large" / "sparse.tga";
+        writeFullFile(path, std::uint64_t{1} << 20, 'p');
+        fs::resize_file(path, size);
+        scene_ << "BGImage Large/sparse.tga\r\n";
     }
 
     void largeImages(std::uint64_t bytes) {
@@ -271,6 +285,8 @@ bool parseOptions(int argc, char **argv, Options &options) {
             options.frameKiB = value;
         } else if (name == "--mixed-mib") {
             options.mixedMiB = value;
+        } else if (name == "--sparse-gib") {
+            options.sparseGiB = value;
         } else {
             return false;
         }
@@ -284,7 +300,7 @@ int main(int argc, char **argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: writer_bench [--pairs N] [--large-mib N] [--frames N] "
-                     "[--frame-kib N] [--mixed-mib N]\n";
+                     "[--frame-kib N] [--mixed-mib N] [--sparse-gib N]\n";
         return 2;
     }
     char pattern[] = "/tmp/zr-writer-bench-XXXXXX";
@@ -320,6 +336,8 @@ int main(int argc, char **argv) {
             scene.sequence(MIXED_FRAMES, MIXED_FRAME_BYTES);
             scene.largeImages(options.mixedMiB << 20);
         });
+    run("sparse: one image of " + std::to_string(options.sparseGiB) + " GiB, 1 MiB of data",
+        [&](SceneBuilder &scene) { scene.sparseImage(options.sparseGiB << 30); });
     fs::remove_all(root);
 
     std::cout << "median of " << options.pairs << " pairs, export and cp -r run in turn\n"

@@ -1,5 +1,5 @@
 // What a copy does with what the system itself returns: errors, short counts and early ends of
-// copy_file_range, read and write, each as a user would meet it on a failing or full disk.
+// copy_file_range, pread and pwrite, each as a user would meet it on a failing or full disk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +33,7 @@ std::string patterned(std::size_t size) {
 }
 
 // The kernel declines the first chunk, as between two file systems: the copy goes through a
-// buffer, with read and write.
+// buffer, with pread and pwrite.
 const SystemCallFault BUFFERED = failing(SystemCall::CopyFileRange, 1, EXDEV);
 
 struct Row {
@@ -85,16 +85,16 @@ TEST_F(CopySystemCallsTest, AFailingSystemCallFailsTheCopyAndKeepsTheEarlierFile
          {failing(SystemCall::CopyFileRange, 1, ENOSPC)},
          CopyStatus::WriteFailed},
         {"buffered read fails with EIO mid-file",
-         {BUFFERED, failing(SystemCall::Read, 2, EIO)},
+         {BUFFERED, failing(SystemCall::Pread, 2, EIO)},
          CopyStatus::ReadFailed},
         {"buffered read ends before the file's size",
-         {BUFFERED, ending(SystemCall::Read, 2)},
+         {BUFFERED, ending(SystemCall::Pread, 2)},
          CopyStatus::SourceChanged},
         {"buffered write fails with ENOSPC",
-         {BUFFERED, failing(SystemCall::Write, 2, ENOSPC)},
+         {BUFFERED, failing(SystemCall::Pwrite, 2, ENOSPC)},
          CopyStatus::WriteFailed},
         {"buffered write lands nothing",
-         {BUFFERED, ending(SystemCall::Write, 1)},
+         {BUFFERED, ending(SystemCall::Pwrite, 1)},
          CopyStatus::WriteFailed},
         {"source cannot be opened",
          {failing(SystemCall::Open, 1, EACCES)},
@@ -141,16 +141,16 @@ TEST_F(CopySystemCallsTest, ShortCountsAndRepeatableErrorsStillCopyEveryByte) {
          {failing(SystemCall::CopyFileRange, 2, EINTR)},
          CopyStatus::Copied},
         {"kernel declines", {BUFFERED}, CopyStatus::Copied},
-        {"buffered read short", {BUFFERED, shortened(SystemCall::Read, 2)}, CopyStatus::Copied},
+        {"buffered read short", {BUFFERED, shortened(SystemCall::Pread, 2)}, CopyStatus::Copied},
         {"buffered read would block",
-         {BUFFERED, failing(SystemCall::Read, 1, EAGAIN)},
+         {BUFFERED, failing(SystemCall::Pread, 1, EAGAIN)},
          CopyStatus::Copied},
         {"buffered read interrupted",
-         {BUFFERED, failing(SystemCall::Read, 2, EINTR)},
+         {BUFFERED, failing(SystemCall::Pread, 2, EINTR)},
          CopyStatus::Copied},
-        {"buffered write short", {BUFFERED, shortened(SystemCall::Write, 2)}, CopyStatus::Copied},
+        {"buffered write short", {BUFFERED, shortened(SystemCall::Pwrite, 2)}, CopyStatus::Copied},
         {"buffered write interrupted",
-         {BUFFERED, failing(SystemCall::Write, 1, EINTR)},
+         {BUFFERED, failing(SystemCall::Pwrite, 1, EINTR)},
          CopyStatus::Copied},
     };
     for (const Row &row : rows) {
