@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode) {
     } else {
         std::error_code error;
         written_ = WrittenFile::create(hostPath, error);
+        destination_ = hostPath;
         fd_ = written_.descriptor();
     }
     if (fd_ >= 0 && !buffer_)
@@ -202,6 +204,16 @@ bool BinaryFile::close() {
         detail::injectedFault(Operation::Close);
         written_.discard();
         return false;
+    }
+    // The bytes written are the bytes there: nothing changes, not even the file's times.
+    struct stat status {};
+    if (sys::fstat(written_.descriptor(), &status) == 0 &&
+        detail::destinationHoldsSameBytes(destination_, written_.descriptor(),
+                                          static_cast<std::uint64_t>(status.st_size))) {
+        const bool closeFails = detail::injectedFault(Operation::Close);
+        written_.discard();
+        failed_ = failed_ || closeFails;
+        return !failed_;
     }
     if (written_.land())
         failed_ = true;

@@ -189,6 +189,11 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
     Descriptor source(detail::openRegularFile(sourceHostPath, opened));
     if (source.get() < 0)
         return {CopyStatus::SourceMissing, 0};
+    // Exactly the bytes the copy would write are there already: the file stays as it is, its
+    // identity and times included, and nothing is written or renamed.
+    if (detail::destinationHoldsSameBytes(destHostPath, source.get(), opened.size) &&
+        detail::unchangedSince(source.get(), opened))
+        return {CopyStatus::Unchanged, 0};
     std::error_code error;
     WrittenFile destination = WrittenFile::create(destHostPath, error);
     if (error)

@@ -82,7 +82,7 @@ int detail::createUniqueFile(const std::string &nativeFolder, std::string_view n
         namePrefix, suffix,
         [&](const std::string &name) {
             // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
-            fd = sys::open((nativeFolder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+            fd = sys::open((nativeFolder + name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                            0666);
             return fd >= 0 ? std::error_code() : std::error_code(errno, std::generic_category());
         },

@@ -24,6 +24,11 @@ bool unchangedSince(int fd, const FileStamp &stamp);
 // now blocks, so the read is worth repeating.
 bool readsMayBlock(int fd, int error);
 
+// True when a regular file of size bytes is at the destination's name itself (not through a
+// link) and holds the same bytes as the first size bytes of the open file fd: writing there
+// would change nothing, so nothing is written.
+bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size);
+
 // The same as a stdio stream, or null.
 std::FILE *openFileForReading(std::string_view hostPath);
 

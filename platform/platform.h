@@ -89,6 +89,7 @@ inline constexpr std::size_t COPY_CHUNK_SIZE = std::size_t{1} << 20;
 
 enum class CopyStatus {
     Copied,        // the destination holds the whole source
+    Unchanged,     // the destination held the source's bytes already, and was left as it is
     SourceMissing, // the source cannot be opened for reading; nothing was written
     ReadFailed,    // the source could not be read to its end; the destination is as it was
     SourceChanged, // the source ended before the size it had when it was opened, or its size or
@@ -147,6 +148,7 @@ public:
     static WrittenFile create(std::string_view hostPath, std::error_code &error);
 
     bool isOpen() const { return fd_ >= 0; }
+    // Open for reading too, so that what was written can be compared with the destination.
     int descriptor() const { return fd_; }
     // The file as a stdio stream for writing, made once; it owns the descriptor from then on.
     // Null when no stream can be made (the file stays open).
@@ -263,7 +265,9 @@ public:
     bool seek(std::uint64_t offset);
     std::optional<std::uint64_t> tell();
     // False when it was not open, a read or write failed or the close failed. A written file
-    // is put in place only when this succeeds.
+    // is put in place only when this succeeds, and only when the destination does not hold
+    // exactly its bytes already: then the destination is left as it is and the written file
+    // dropped.
     bool close();
     // Closes the file; a written one is dropped and the destination stays as it was. The
     // destructor does the same.
@@ -281,6 +285,7 @@ private:
     int fd_ = -1; // the file read, or written_'s descriptor
     Mode mode_ = Mode::Read;
     WrittenFile written_;
+    std::string destination_;  // writing: the host path it lands at
     detail::FileStamp opened_; // reading: the file as it was opened
     bool failed_ = false;
     bool changed_ = false;

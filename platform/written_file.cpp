@@ -55,8 +55,8 @@ WrittenFile WrittenFile::create(std::string_view hostPath, std::error_code &erro
     }
     if (detail::unnamedFilesMayBeUsed() && !detail::injectedFault(Operation::UnnamedFile)) {
         // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
-        const int fd = sys::open(folder.empty() ? "." : folder.c_str(),
-                                 O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        const int fd =
+            sys::open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
         if (fd >= 0) {
             file.fd_ = fd;
             file.destination_ = std::move(destination);

@@ -8,6 +8,7 @@ FileCopy copyFile(std::string_view sourcePath, std::string_view destPath) {
     const platform::CopyOutcome outcome = platform::copyWholeFile(sourcePath, destPath);
     switch (outcome.status) {
     case platform::CopyStatus::Copied: return {CopyResult::Copied, outcome.bytesCopied};
+    case platform::CopyStatus::Unchanged: return {CopyResult::Unchanged, 0};
     case platform::CopyStatus::SourceMissing: return {CopyResult::SourceMissing, 0};
     case platform::CopyStatus::SourceChanged:
         return {CopyResult::SourceChanged, outcome.bytesCopied};

@@ -8,6 +8,7 @@ namespace exporter {
 
 enum class CopyResult {
     Copied,        // the destination holds the whole source
+    Unchanged,     // the destination held the source's bytes already: nothing was written
     SourceMissing, // the source cannot be opened; no destination was written
     WriteFailed,   // the destination cannot be created or written whole; it is as it was
     SourceChanged, // the source changed while it was read; the destination is as it was

@@ -70,13 +70,35 @@ protected:
 
 TEST_F(ExportSummaryTest, AFreshExportAndAReExportEachCountWhatTheyReplaced) {
     const auto out = folder.native("out");
-    for (const char *run : {"fresh", "again over the complete earlier one"}) {
-        SCOPED_TRACE(run);
+    struct Run {
+        const char *label;
+        std::function<void()> before;
+        const char *counts;
+    };
+    const Run runs[] = {
+        {"fresh", [] {},
+         "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
+         "0 errors"},
+        {"again, nothing changed", [] {},
+         "0 objects and 0 images and frames written, 3 unchanged, 1 null object, 0 missing, "
+         "0 errors"},
+        {"again over the complete earlier one, every source changed",
+         [&] {
+             folder.write("content/images/sky.tga", "new sky");
+             folder.write("content/images/wood.tga", "new wood");
+             folder.write("content/objects/box.zob", std::string("FORM\0\0\0\x10ZROBPNTS\0\0\0\x04"
+                                                                 "wxyz",
+                                                                 24));
+         },
+         "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
+         "0 errors"},
+    };
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.label);
+        run.before();
         const Outcome outcome = exportTo(out);
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_EQ(counts(outcome.out), "1 object and 2 images and frames written, 0 unchanged, "
-                                       "1 null object, 0 missing, 0 errors")
-            << outcome.out;
+        EXPECT_EQ(counts(outcome.out), run.counts) << outcome.out;
         EXPECT_EQ(lineStarting(outcome.out, "Exported scene: "),
                   "Exported scene: " + (out / "scenes" / "shot.zrs").string());
     }
@@ -110,7 +132,7 @@ TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheC
              std::filesystem::create_directory(out / "images" / "wood.tga");
          },
          1,
-         "1 object and 1 image or frame written, 0 unchanged, 1 null object, 0 missing, "
+         "0 objects and 0 images and frames written, 2 unchanged, 1 null object, 0 missing, "
          "1 error"},
         {"a file where the logs folder goes", [&] { folder.write("out/logs", "in the way"); }, 1,
          "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
@@ -192,7 +214,7 @@ TEST_F(ExportSummaryTest, OnAFullDiskTheFilesThatFailedAreNotCountedAsWritten) {
     const Outcome outcome = exportTo(out);
 
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(counts(outcome.out), "1 object and 1 image or frame written, 1 unchanged, "
+    EXPECT_EQ(counts(outcome.out), "0 objects and 0 images and frames written, 3 unchanged, "
                                    "1 null object, 0 missing, 1 error")
         << outcome.out;
     EXPECT_EQ(testsupport::readFile(out / "images" / "wood.tga"), "wood");

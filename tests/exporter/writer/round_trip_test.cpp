@@ -6,6 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "standin/cli/zrhost.h"
 #include "standin/object_file.h"
 #include "standin/scene.h"
@@ -392,6 +395,83 @@ TEST_F(ExportIntegrityTest, SequencesOverNegativeFramesAndSharedFilesLoadTheirOw
         expectEachReferenceLoadsItsOwnBytes(scene, out / "scenes" / "s.zrs", out, row.last,
                                             row.first, row.step);
     }
+}
+
+// A re-export writes only what differs: a destination that holds exactly the bytes the export
+// would write is left as it is (same inode, same times), and the logs read as a full export's.
+TEST_F(ExportIntegrityTest, AReExportLeavesFilesThatHoldTheirBytesAsTheyAre) {
+    writeFile(content() / "images" / "sky.tga", "sky");
+    writeFile(content() / "objects" / "car.zob", objectHolding('c'));
+    const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+    writeFile(scene, "BGImage images/sky.tga\r\nLoadObject objects/car.zob\r\n");
+    const std::filesystem::path out = root_ / "out";
+    const std::filesystem::path image = out / "images" / "sky.tga";
+    const std::filesystem::path object = out / "objects" / "car.zob";
+    struct State {
+        ino_t inode;
+        std::int64_t modified;
+        std::int64_t changed;
+        bool operator==(const State &) const = default;
+    };
+    const auto stateOf = [](const std::filesystem::path &path) {
+        struct stat status {};
+        ::lstat(path.c_str(), &status);
+        return State{status.st_ino, status.st_mtim.tv_sec * 1'000'000'000 + status.st_mtim.tv_nsec,
+                     status.st_ctim.tv_sec * 1'000'000'000 + status.st_ctim.tv_nsec};
+    };
+    const auto logs = [&] {
+        std::string text;
+        for (const char *name : {"mod_hist.log", "plugins.log", "err_info.log"}) {
+            text += readFile(out / "logs" / name);
+        }
+        return text;
+    };
+    ASSERT_EQ(exportTo(scene, out).status, 0);
+    const State imageBefore = stateOf(image);
+    const State objectBefore = stateOf(object);
+    const std::string fullLogs = logs();
+
+    ASSERT_EQ(exportTo(scene, out).status, 0);
+    EXPECT_TRUE(stateOf(image) == imageBefore);
+    EXPECT_TRUE(stateOf(object) == objectBefore);
+    EXPECT_EQ(logs(), fullLogs);
+
+    // One byte changed at the same size, its modification time set back: still rewritten.
+    writeFile(image, "skz");
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {imageBefore.modified / 1'000'000'000, imageBefore.modified % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, image.c_str(), times, 0), 0);
+    ASSERT_EQ(exportTo(scene, out).status, 0);
+    EXPECT_EQ(readFile(image), "sky");
+
+    // Never "the same": a link (even to the same bytes) and a FIFO end as a regular file with
+    // the source's bytes; a folder stays, and the write fails.
+    writeFile(root_ / "elsewhere.tga", "sky");
+    struct Case {
+        const char *label;
+        std::function<void()> arrange;
+        int status;
+        bool regular;
+    };
+    const Case cases[] = {
+        {"a symlink to the same bytes",
+         [&] { std::filesystem::create_symlink(root_ / "elsewhere.tga", image); }, 0, true},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(image.c_str(), 0644), 0); }, 0, true},
+        {"a folder", [&] { std::filesystem::create_directory(image); }, 1, false},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(image);
+        row.arrange();
+        EXPECT_EQ(exportTo(scene, out).status, row.status);
+        EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(image)),
+                  row.regular);
+        if (row.regular) {
+            EXPECT_EQ(readFile(image), "sky");
+        }
+    }
+    EXPECT_EQ(readFile(root_ / "elsewhere.tga"), "sky");
 }
 
 // An object with one surface whose colour image is the reference.

@@ -1,0 +1,63 @@
+#include "platform/native_file.h"
+#include "platform/system_calls.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace platform::detail {
+
+namespace {
+
+// Compared a large piece at a time: a re-export of a large image reads each side in few calls.
+constexpr std::size_t PIECE = std::size_t{1} << 20;
+
+// Reads count bytes at offset, however many calls it takes; false on an error or an early end.
+bool readFully(int fd, char *buffer, std::size_t count, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            sys::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size) {
+    const std::string native = toNativePath(destHostPath);
+    // Not through a link, and not a FIFO or a device: only a regular file at the name itself,
+    // and of that size; only then is it opened and read.
+    struct stat named {};
+    if (sys::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+        static_cast<std::uint64_t>(named.st_size) != size)
+        return false;
+    const int destination =
+        sys::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (destination < 0)
+        return false;
+    struct stat status {};
+    bool same = sys::fstat(destination, &status) == 0 && S_ISREG(status.st_mode) &&
+                static_cast<std::uint64_t>(status.st_size) == size;
+    if (same && size > 0) {
+        const auto ours = std::make_unique_for_overwrite<char[]>(PIECE);
+        const auto theirs = std::make_unique_for_overwrite<char[]>(PIECE);
+        for (std::uint64_t at = 0; same && at < size; at += PIECE) {
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size - at));
+            same = readFully(fd, ours.get(), count, at) &&
+                   readFully(destination, theirs.get(), count, at) &&
+                   std::memcmp(ours.get(), theirs.get(), count) == 0;
+        }
+    }
+    sys::close(destination);
+    return same;
+}
+
+} // namespace platform::detail
