@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Makes, one at a time, small faults of the kind a user would suffer in the code that guards
+# the user's files and what the export reports, and runs the quick test suite against each.
+# A fault that no test catches is reported: a test is missing for it. The faults are made in a
+# scratch copy of the working tree (tracked and new files, uncommitted changes included) with a
+# build folder of its own, so the working tree is never edited. Slow (a build and a suite run
+# per fault), so CI does not run it.
+#
+#   scripts/mutate.sh            every fault of the list below
+#   scripts/mutate.sh NAME...    only these
+#   scripts/mutate.sh --list     the names and what each fault does
+#
+# Exit status 0 when every fault was caught; 1 when one escaped, no longer applies (its code
+# changed: mend its expression) or does not build; 2 when the unchanged copy fails already.
+# The scratch copy goes in $TMPDIR; put it under ccache's base_dir to reuse the cache.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+# Each fault: a name, the file it is made in, a GNU sed script (sed -E) that makes it, and what
+# it does to a user.
+names=() files=() scripts=() harms=()
+fault() { names+=("$1") files+=("$2") scripts+=("$3") harms+=("$4"); }
+
+fault plan-case exporter/scan/destination_plan.cpp \
+    's/!lowered->contains\(toLowerAscii\(name\)\)/!lowered->contains(name)/' \
+    "the plan misses a source named with capitals in a destination folder and writes over it"
+fault copy-read-error-as-end platform/file_copy.cpp \
+    's/return ChunkResult::ReadFailed;/return ChunkResult::End;/' \
+    "a read error mid-copy is reported as a source that changed"
+fault kernel-end-as-end platform/file_copy.cpp \
+    's/^( *)useKernel_ = false;/\1if (count == 0)\n\1    return ChunkResult::End;\n\1useKernel_ = false;/' \
+    "a kernel copy that ends early fails the copy instead of going on through the buffer"
+fault profile-escape-limit exporter/core/profile.cpp \
+    's/escaped.size\(\) <= PROFILE_PIECE_LENGTH/escaped.size() < PROFILE_PIECE_LENGTH/' \
+    "a profile line of exactly one piece is saved raw and reloaded cut at its first comma"
+fault verify-shorter-image standin/verify_original.cpp \
+    's/exportedFile.size\(\) != originalFile.size\(\)/exportedFile.size() > originalFile.size()/' \
+    "verify passes an exported image cut short"
+fault verify-shorter-chunk standin/object_compare.cpp \
+    's/exported.size != original.size/exported.size > original.size/' \
+    "verify passes an object whose chunk was cut short"
+fault copy-changed-source-lands platform/file_copy.cpp \
+    '/!detail::unchangedSince\(source.get\(\), opened\)/{N;d}' \
+    "a source written to while it is copied lands as a mix of two files"
+fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
+    's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied};/' \
+    "a copy that could not read its source is taken as written, with no error entry"
+fault copy-write-error-unreported exporter/writer/export_steps.cpp \
+    's/if \(result == CopyResult::WriteFailed\) \{/if (result == CopyResult::SourceMissing) {/' \
+    "an image that could not be written gets no error entry"
+fault rename-failure-ignored platform/written_file.cpp \
+    '/std::rename\(temporary_/{s/if \((.*) != 0\)$/\1;/;n;d}' \
+    "a written file whose rename failed is reported as in place"
+fault flush-failure-ignored platform/written_file.cpp \
+    's/std::fflush\(stream_\) != 0/(std::fflush(stream_), false)/' \
+    "a text file whose last bytes did not reach the disk lands as whole"
+fault own-destination-inverted exporter/scan/destination_plan.cpp \
+    's/&& !platform::isSymbolicLink\(destPath\)/\&\& platform::isSymbolicLink(destPath)/' \
+    "a link to a source is left as the export's file, and a source itself is written over"
+fault profile-failure-unreported exporter/core/profile.cpp \
+    's/return writer.close\(\) \? 1 : 0;/writer.close();\n    return 1;/' \
+    "a profile that could not be written is reported as saved"
+
+if [[ ${1:-} == --list ]]; then
+    for i in "${!names[@]}"; do
+        printf '%-28s %s\n    %s\n' "${names[$i]}" "${files[$i]}" "${harms[$i]}"
+    done
+    exit 0
+fi
+
+selected=()
+if (($# == 0)); then
+    selected=("${!names[@]}")
+else
+    for wanted in "$@"; do
+        found=
+        for i in "${!names[@]}"; do
+            [[ ${names[$i]} == "$wanted" ]] && found=$i
+        done
+        [[ -n $found ]] || { echo "no fault named $wanted (see --list)" >&2; exit 2; }
+        selected+=("$found")
+    done
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zr-mutate.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+copy=$scratch/src
+# Laid out and configured as the usual build (build/ in the tree, warnings as errors), so
+# ccache finds what that build compiled when the scratch copy lies under its base_dir.
+build=$copy/build
+mkdir -p "$copy"
+git -C "$repo" ls-files -z --cached --others --exclude-standard |
+    (cd "$repo" && tar --null --ignore-failed-read -T - -cf -) | tar -xf - -C "$copy"
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S "$copy" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZR_TESTS=ON -DZR_BENCH=OFF \
+    -DZR_WERROR=ON "${launcher[@]}" >"$scratch/configure.log"
+
+# Builds the copy and runs the quick suite; the names of the failed tests go to stdout. A
+# hanging test is a failure too, after two minutes.
+run_suite() {
+    if ! cmake --build "$build" >"$scratch/build.log" 2>&1; then
+        return 2
+    fi
+    if ctest --test-dir "$build" -LE slow -j2 --timeout 120 >"$scratch/test.log" 2>&1; then
+        return 0
+    fi
+    sed -n '/The following tests FAILED/,$p' "$scratch/test.log" |
+        sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+).*/\1/p' | tr '\n' ' '
+    return 1
+}
+
+echo "building and testing the unchanged copy"
+if ! failing=$(run_suite); then
+    echo "the unchanged copy fails already: ${failing:-it does not build}" >&2
+    exit 2
+fi
+
+status=0
+for i in "${selected[@]}"; do
+    file=$copy/${files[$i]}
+    cp -p "$file" "$scratch/original"
+    sed -E -e "${scripts[$i]}" "$scratch/original" >"$file"
+    if cmp -s "$file" "$scratch/original"; then
+        result="DOES NOT APPLY (mend its expression)"
+        status=1
+    else
+        set +e
+        failing=$(run_suite)
+        outcome=$?
+        set -e
+        case $outcome in
+        0) result="ESCAPED: ${harms[$i]}" status=1 ;;
+        1) result="caught by $failing" ;;
+        *) result="DOES NOT BUILD (mend its expression)" status=1 ;;
+        esac
+    fi
+    # A new time, so that the build makes it again.
+    cp "$scratch/original" "$file"
+    printf '%-28s %s\n' "${names[$i]}" "$result"
+done
+exit $status
