@@ -46,6 +46,37 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
                                                }));
 }
 
+// An export into the content folder, where the name a source is moved to holds the other
+// source: the folder's listing, which ignores case, must still see that name with capitals in
+// it, and a name beyond ASCII is looked up on its own.
+TEST_F(DestinationPlanTest, ASourceAtTheDestinationIsSeenWhateverTheCaseOfItsName) {
+    const struct {
+        const char *label;
+        std::string name;
+    } cases[] = {
+        {"capitals", "Sky.tga"},
+        {"beyond ASCII", "Himmel\xC3\x9C.tga"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(content());
+        job.plan.imageSet.reset();
+        aimAt(content(), "");
+        for (const std::string folder : {"maps/", "images/"}) {
+            writeFile(content() / (folder + row.name), folder);
+            listFile(FileKind::Image, folder + row.name);
+        }
+
+        exporter::settlePlan(job.plan, job.paths);
+
+        EXPECT_EQ(destinations(job.plan.imageSet),
+                  (std::map<std::string, std::string>{
+                      {"maps/" + row.name, "images/2_" + row.name},
+                      {"images/" + row.name, "images/1_" + row.name},
+                  }));
+    }
+}
+
 TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
     writeFile(content() / "maps" / "sky.tga", "sky");
     listFile(FileKind::Image, "maps/sky.tga");
