@@ -204,6 +204,50 @@ TEST_F(WholeFileCopyTest, AFailureTellsWhereItHappenedAndLeavesTheEarlierCopy) {
     }
 }
 
+// Makes every later read of the open file at path fail: the descriptor the copy holds on it is
+// replaced, under the same number, by one open only for writing, which the kernel declines to
+// copy from and from which a read fails (EBADF) as from a failing disk.
+void failReadsOfOpenFile(const std::filesystem::path &path) {
+    const std::filesystem::path file = std::filesystem::canonical(path);
+    int held = -1;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            held = std::stoi(entry.path().filename().string());
+    }
+    ASSERT_GE(held, 0) << path << " is not open";
+    const int writeOnly = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writeOnly, 0);
+    EXPECT_EQ(::dup2(writeOnly, held), held);
+    ::close(writeOnly);
+}
+
+// A read that fails mid-file is a failed read, not the end of a source that changed, and not
+// a copy: the earlier copy stays and no temporary file is left.
+TEST_F(WholeFileCopyTest, AReadFailingMidFileFailsAsAReadAndLeavesTheEarlierCopy) {
+    const std::string bytes = patterned(3 * CHUNK + 5);
+    const std::filesystem::path source = folder.native("source");
+    for (const Way &way : WAYS) {
+        SCOPED_TRACE(way.label);
+        folder.write("source", bytes);
+        folder.write("copy", "the earlier copy");
+        const auto wayFault = forceWay(way);
+        int hookRuns = 0;
+        const testsupport::ScopedChunkHook hook([&] {
+            if (hookRuns++ == 0)
+                failReadsOfOpenFile(source);
+        });
+        const platform::CopyOutcome outcome =
+            platform::copyWholeFile(folder.host("source"), folder.host("copy"));
+        EXPECT_TRUE(wayFault.fired());
+        EXPECT_EQ(hookRuns, 1);
+        EXPECT_EQ(outcome.status, CopyStatus::ReadFailed);
+        EXPECT_EQ(outcome.bytesCopied, CHUNK);
+        EXPECT_EQ(folder.read("copy"), "the earlier copy");
+        EXPECT_EQ(filesInFolder(), 2u) << "the source and the earlier copy, no temporary file";
+    }
+}
+
 TEST_F(WholeFileCopyTest, AMissingDestinationFolderIsAFailedWrite) {
     folder.write("source", "bytes");
     const platform::CopyOutcome outcome =
