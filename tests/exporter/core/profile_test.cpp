@@ -241,6 +241,37 @@ TEST_F(ProfileTest, AValueTooLongForOnePieceIsSavedAsItIs) {
     EXPECT_EQ(loadedFromFile().choices.projectNameEdit, kept);
 }
 
+// The loader reads a line whole when it fits one piece, its line end included: an escaped line
+// of exactly that length is saved escaped and comes back whole; one character more is saved as
+// it is and comes back cut at its first comma, as any line too long for a piece does.
+TEST_F(ProfileTest, AnEscapedLineIsSavedEscapedUpToTheLengthOfOnePiece) {
+    const std::size_t keyAndEnd =
+        std::string("local_export,").size() + std::string(",noop\n").size();
+    const std::string tail = ",v2";
+    const std::string escapedTail = "%2Cv2";
+    const struct {
+        const char *label;
+        std::size_t escapedLine; // characters, the line end counted as one
+        bool savedEscaped;
+    } cases[] = {
+        {"one short of a piece", exporter::PROFILE_PIECE_LENGTH - 1, true},
+        {"exactly a piece", exporter::PROFILE_PIECE_LENGTH, true},
+        {"one past a piece", exporter::PROFILE_PIECE_LENGTH + 1, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        const std::string head(row.escapedLine - keyAndEnd - escapedTail.size(), 'd');
+        ExportJob job = preparedJob();
+        job.choices.exportDirEdit = head + tail;
+        job.choices.projectNameEdit.reset();
+        ASSERT_EQ(exporter::saveProfile(path(), job), 1);
+        EXPECT_EQ(folder_.read("exporter.cfg"),
+                  "version,2,noop\r\nversion,1,noop\r\nlocal_export," + head +
+                      (row.savedEscaped ? escapedTail : tail) + ",noop\r\n");
+        EXPECT_EQ(loadedFromFile().choices.exportDirEdit, row.savedEscaped ? head + tail : head);
+    }
+}
+
 TEST_F(ProfileTest, EmptyWorkingValuesKeepTheStoredOnes) {
     ExportJob job = loaded("local_export,D:\\kept,noop\nproject,kept,noop\n");
     job.choices.exportDirEdit = "";
