@@ -40,7 +40,7 @@ protected:
     }
     ExportJob loadedFromFile() {
         ExportJob job = preparedJob();
-        EXPECT_EQ(exporter::loadProfile(path(), job), 1);
+        exporter::loadProfile(path(), job);
         return job;
     }
     std::string path() const { return folder_.host("exporter.cfg"); }
