@@ -74,6 +74,8 @@ struct SceneLoad {
     // (a keyword without its argument, a FrameRange that is not whole numbers).
     std::optional<Scene> scene;
     std::string error; // why, naming the file
+    // Likely mistakes in lines that were kept anyway, each "FILE:LINE: what looks wrong".
+    std::vector<std::string> warnings;
 };
 
 // Reads a scene file (native path). Objects are read with their surface image references

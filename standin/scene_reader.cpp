@@ -13,6 +13,7 @@
 #include "standin/object_file.h"
 #include "standin/regular_file.h"
 #include "standin/scene.h"
+#include "standin/scene_warnings.h"
 
 namespace standin {
 
@@ -169,7 +170,7 @@ SceneLoad loadSceneFile(const std::string &nativeScenePath,
                         const std::optional<std::string> &nativeContentFolder) {
     const std::optional<std::string> text = readRegularFile(nativeScenePath);
     if (!text) {
-        return {std::nullopt, "cannot read the scene file " + nativeScenePath};
+        return {std::nullopt, "cannot read the scene file " + nativeScenePath, {}};
     }
     const std::string contentFolder =
         nativeContentFolder ? *nativeContentFolder : defaultContentFolder(nativeScenePath);
@@ -186,13 +187,17 @@ SceneLoad loadSceneFile(const std::string &nativeScenePath,
     Scene scene;
     scene.filename = hostPathOf(nativeScenePath);
     scene.name = std::filesystem::path(nativeScenePath).filename().string();
+    std::vector<std::string> warnings;
     for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string place = nativeScenePath + ":" + std::to_string(index + 1) + ": ";
         if (const auto problem = readLine(lines[index], contentFolder, objectImages, scene)) {
-            return {std::nullopt,
-                    nativeScenePath + ":" + std::to_string(index + 1) + ": " + *problem};
+            return {std::nullopt, place + *problem, {}};
+        }
+        if (const auto warning = sceneLineWarning(lines[index])) {
+            warnings.push_back(place + *warning);
         }
     }
-    return {std::move(scene), {}};
+    return {std::move(scene), {}, std::move(warnings)};
 }
 
 } // namespace standin

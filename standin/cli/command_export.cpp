@@ -26,7 +26,7 @@ using exporter::EXPORT_PANEL_TITLE;
 const CommandSpec COMMAND = {
     "export",
     "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
-    "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png]\n"
+    "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png] [--strict]\n"
     "\n"
     "Runs exporter.p on SCENE and plays the user on its panel: chooses the export content\n"
     "folder, types the project name and confirms.\n"
@@ -41,6 +41,7 @@ const CommandSpec COMMAND = {
     "  --cancel              cancel the panel instead of confirming it\n"
     "  --quiet               print only errors and the summary\n"
     "  --snapshot FILE.png   write the panel as the user last saw it to a PNG file\n"
+    "  --strict              treat a likely mistake in SCENE as a malformed scene\n"
     "  -h, --help            show this help\n"
     "\n"
     "Progress goes to stdout, a line per file written (a bar on a terminal); a summary of\n"
@@ -61,6 +62,7 @@ const CommandSpec COMMAND = {
         {"--cancel", false},
         {"--quiet", false},
         {"--snapshot", true},
+        {"--strict", false},
     },
 };
 
@@ -131,6 +133,9 @@ int runExport(const std::vector<std::string> &words, Console console) {
     auto load = standin::loadSceneFile(scenePath, content);
     if (!load.scene) {
         return usageError(console, load.error);
+    }
+    if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
+        return *status;
     }
     const auto install =
         arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();

@@ -24,6 +24,19 @@ CommandLine readSceneCommandLine(const std::vector<std::string> &words, const Co
     return commandLine;
 }
 
+std::optional<int> reportSceneWarnings(const standin::SceneLoad &load, const Arguments &arguments,
+                                       const CommandSpec &command, Console console) {
+    const bool strict = arguments.has("--strict");
+    for (const std::string &warning : load.warnings) {
+        console.err << "zrhost " << command.name << (strict ? ": error: " : ": warning: ")
+                    << warning << '\n';
+    }
+    if (!strict || load.warnings.empty()) {
+        return std::nullopt;
+    }
+    return usageError(console, command.name, "--strict: the scene has likely mistakes");
+}
+
 int usageError(Console console, const std::string &command, const std::string &problem) {
     console.err << "zrhost " << command << ": " << problem << "\nRun \"zrhost " << command
                 << " --help\" for usage.\n";

@@ -8,6 +8,7 @@
 
 #include "standin/cli/arguments.h"
 #include "standin/cli/zrhost.h"
+#include "standin/scene.h"
 
 namespace zrhost {
 
@@ -29,6 +30,11 @@ CommandLine readCommandLine(const std::vector<std::string> &words, const Command
 // The same for a command that takes exactly one SCENE: any other count is a usage error.
 CommandLine readSceneCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
                                  Console console);
+
+// The scene's likely mistakes to err, one line each. With --strict they make the scene
+// malformed: the usage error's status (2); otherwise none, and the command goes on.
+std::optional<int> reportSceneWarnings(const standin::SceneLoad &load, const Arguments &arguments,
+                                       const CommandSpec &command, Console console);
 
 // "zrhost NAME: PROBLEM" and where help is, to err; returns EXIT_USAGE.
 int usageError(Console console, const std::string &command, const std::string &problem);

@@ -32,7 +32,7 @@ namespace {
 const CommandSpec COMMAND = {
     "list",
     "usage: zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--install DIR]\n"
-    "                   [--temp DIR] [--json]\n"
+    "                   [--temp DIR] [--json] [--strict]\n"
     "\n"
     "Shows what \"zrhost export\" would do with SCENE, writing nothing: every object, image,\n"
     "sequence frame and clip (surface images included) with its source, its destination\n"
@@ -49,6 +49,7 @@ const CommandSpec COMMAND = {
     "  --temp DIR       the host's Temp folder, where a copy of the scene is rewritten and\n"
     "                   removed (default: the system's temp folder)\n"
     "  --json           one JSON document instead of text\n"
+    "  --strict         treat a likely mistake in SCENE as a malformed scene\n"
     "  -h, --help       show this help\n"
     "\n"
     "Exit status: 0 every file was found; 1 something is missing, the export could not\n"
@@ -59,7 +60,8 @@ const CommandSpec COMMAND = {
      {"--project", true},
      {"--install", true},
      {"--temp", true},
-     {"--json", false}},
+     {"--json", false},
+     {"--strict", false}},
 };
 
 struct ListedFile {
@@ -207,6 +209,9 @@ int runList(const std::vector<std::string> &words, Console console) {
     auto load = standin::loadSceneFile(scenePath, content);
     if (!load.scene) {
         return usageError(console, COMMAND.name, load.error);
+    }
+    if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
+        return *status;
     }
     const auto install =
         arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();

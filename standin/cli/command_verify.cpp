@@ -17,6 +17,7 @@ namespace {
 const CommandSpec COMMAND = {
     "verify",
     "usage: zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
+    "                    [--strict]\n"
     "\n"
     "Loads SCENE as the host would and lists every object, image (every frame of a\n"
     "sequence) and surface reference that does not resolve to an existing file inside the\n"
@@ -29,11 +30,12 @@ const CommandSpec COMMAND = {
     "                           SCENE's folder)\n"
     "  --original SCENE         the scene that was exported\n"
     "  --original-content DIR   its content folder (default: the parent of its folder)\n"
+    "  --strict                 treat a likely mistake in SCENE as a malformed scene\n"
     "  -h, --help               show this help\n"
     "\n"
     "Exit status: 0 every reference resolves (and the lines and the bytes they load are the\n"
     "original's); 1 some do not; 2 bad arguments or an unreadable scene.\n",
-    {{"--content", true}, {"--original", true}, {"--original-content", true}},
+    {{"--content", true}, {"--original", true}, {"--original-content", true}, {"--strict", false}},
 };
 
 // An exported scene lies in scenes/ or scenes/PROJECT/ of the export folder, beside the
@@ -98,6 +100,9 @@ int runVerify(const std::vector<std::string> &words, Console console) {
     const auto load = standin::loadSceneFile(scenePath, content);
     if (!load.scene) {
         return usageError(console, COMMAND.name, load.error);
+    }
+    if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
+        return *status;
     }
     if (arguments.value("--original")) {
         return compareWithOriginal(*load.scene, content, arguments, console);

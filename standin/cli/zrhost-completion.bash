@@ -10,10 +10,10 @@ _zrhost() {
     fi
     local options
     case ${COMP_WORDS[1]} in
-        export) options="--to --project --content --install --temp --cancel --quiet --snapshot --help" ;;
+        export) options="--to --project --content --install --temp --cancel --quiet --snapshot --strict --help" ;;
         gallery) options="--tabs --rows --columns --pick --cancel --snapshot --help" ;;
-        verify) options="--content --original --original-content --help" ;;
-        list) options="--content --to --project --install --temp --json --help" ;;
+        verify) options="--content --original --original-content --strict --help" ;;
+        list) options="--content --to --project --install --temp --json --strict --help" ;;
         modules) options="--help" ;;
         *) return ;;
     esac

@@ -6,12 +6,13 @@ namespace {
 
 constexpr const char *USAGE =
     "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
-    "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png]\n"
+    "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png] [--strict]\n"
     "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
     "                      [--snapshot FILE.png]\n"
     "       zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
+    "                     [--strict]\n"
     "       zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--install DIR]\n"
-    "                   [--temp DIR] [--json]\n"
+    "                   [--temp DIR] [--json] [--strict]\n"
     "       zrhost modules [MODULE...]\n"
     "       zrhost --help | --version\n";
 

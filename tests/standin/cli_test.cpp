@@ -523,6 +523,57 @@ TEST(Cli, ListFailsWhereTheExportFails) {
 }
 
 // Without --content, verify of a scene in an export's scenes folder looks in the export.
+// A likely mistake is a warning on stderr and the command goes on; with --strict it is the
+// malformed-scene error, and an export writes nothing.
+TEST(Cli, SceneWarningsGoToStderrAndStrictMakesThemMalformed) {
+    TempFolder folder;
+    const auto scene =
+        folder.write("content/scenes/shot.zrs", "NullObject Pivot\nLoadObjekt objects/a.zob\n");
+    const std::string to = folder.native("out").string();
+    std::filesystem::create_directories(folder.native("install"));
+    const std::vector<std::string> folders{"--install", folder.native("install").string(), "--temp",
+                                           folder.native().string()};
+    struct Case {
+        const char *label;
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    };
+    const std::string warning = scene + ":2: LoadObjekt is no keyword; did you mean LoadObject?\n";
+    const Case cases[] = {
+        {"list", {"list", scene}, zrhost::EXIT_SUCCEEDED, "zrhost list: warning: " + warning},
+        {"verify", {"verify", scene}, zrhost::EXIT_SUCCEEDED, "zrhost verify: warning: " + warning},
+        {"list --strict",
+         {"list", scene, "--strict"},
+         zrhost::EXIT_USAGE,
+         "zrhost list: error: " + warning + "zrhost list: --strict: the scene has likely mistakes"},
+        {"verify --strict",
+         {"verify", "--strict", scene},
+         zrhost::EXIT_USAGE,
+         "zrhost verify: error: " + warning},
+        {"export --strict",
+         {"export", scene, "--to", to, "--strict"},
+         zrhost::EXIT_USAGE,
+         "zrhost export: error: " + warning + "zrhost export: --strict"},
+        {"export",
+         {"export", scene, "--to", to},
+         zrhost::EXIT_SUCCEEDED,
+         "zrhost export: warning: " + warning},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.front() != "verify") {
+            arguments.insert(arguments.end(), folders.begin(), folders.end());
+        }
+        const Outcome outcome = runZrhost(arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind(c.err, 0), 0u) << outcome.err;
+        // The strict export comes before the plain one: it must have left nothing behind.
+        EXPECT_EQ(std::filesystem::exists(to), c.label == std::string("export"));
+    }
+}
+
 TEST(Cli, VerifyOfAnExportedSceneLooksInTheExportFolder) {
     struct Case {
         const char *label;

@@ -145,6 +145,29 @@ TEST_F(SceneReader, ObjectsAreReadFromTheContentFolderGiven) {
     EXPECT_EQ(load.scene->objects.at(0).surfaceImages, load.scene->images);
 }
 
+// A likely mistake is told with its file and line, and the line is kept as any other.
+TEST_F(SceneReader, LikelyMistakesAreWarnedWithFileAndLineAndTheLinesKept) {
+    const std::vector<std::string> lines{"NullObject Pivot", "LoadObjekt Objects/box.zob",
+                                         "TextureImage Images/a.tga (sequense)",
+                                         "LoadObjects Objects/box.zob"};
+    std::string text;
+    for (const auto &line : lines) {
+        text += line + "\n";
+    }
+    const auto scenePath = folder.write("Scenes/shot.zrs", text);
+    const auto load = standin::loadSceneFile(scenePath);
+    ASSERT_TRUE(load.scene.has_value()) << load.error;
+    EXPECT_EQ(load.scene->lines, lines);
+    EXPECT_EQ(describeObjects(*load.scene), (std::vector<std::string>{"Pivot 0 0"}));
+    EXPECT_EQ(load.scene->images, (std::vector<std::string>{"Images/a.tga (sequense)"}));
+    ASSERT_EQ(load.warnings.size(), 3u);
+    EXPECT_EQ(load.warnings[0].rfind(scenePath + ":2: LoadObjekt is no keyword", 0), 0u)
+        << load.warnings[0];
+    EXPECT_EQ(load.warnings[1].rfind(scenePath + ":3: \" (sequense)\"", 0), 0u) << load.warnings[1];
+    EXPECT_EQ(load.warnings[2].rfind(scenePath + ":4: LoadObjects is no keyword", 0), 0u)
+        << load.warnings[2];
+}
+
 TEST_F(SceneReader, AMissingSceneFileIsAnErrorNamingIt) {
     const std::string missing = folder.native("Scenes/none.zrs");
     for (const std::string &path : {missing, folder.native("Scenes").string()}) {
