@@ -1,7 +1,7 @@
 #include "standin/progress_line.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 
 namespace standin {
 
@@ -9,12 +9,27 @@ namespace {
 
 constexpr int WIDEST_BAR = 30;
 constexpr int NARROWEST_BAR = 5;
+// A title cut shorter than this says nothing, so it is left out instead.
+constexpr int SHORTEST_TITLE = 5;
 
-std::string counts(const ProgressView &view) {
-    std::string text = std::to_string(view.done);
+std::string counts(const ProgressView &view, bool compact) {
+    std::string text = compact ? compactCount(view.filesDone) : std::to_string(view.filesDone);
     text.push_back('/');
-    text.append(std::to_string(view.total));
+    text.append(compact ? compactCount(view.filesTotal) : std::to_string(view.filesTotal));
     return text;
+}
+
+// The figures from the widest form to the narrowest; each keeps every number and unit whole.
+std::array<std::string, 3> figureForms(const ProgressView &view) {
+    const std::string wide =
+        byteCount(double(view.bytes)) + ", " + byteCount(view.bytesPerSecond) + "/s";
+    const std::string compact =
+        compactByteCount(double(view.bytes)) + " " + compactByteCount(view.bytesPerSecond) + "/s";
+    if (view.filesTotal <= 0) {
+        return {wide, compact, compact};
+    }
+    return {counts(view, false) + " files, " + wide, counts(view, true) + " files " + compact,
+            counts(view, true) + " " + compact};
 }
 
 std::string bar(const ProgressView &view, int width) {
@@ -28,28 +43,57 @@ std::string bar(const ProgressView &view, int width) {
     return text;
 }
 
+// "12.3 MB" or "12.3M": the bytes in the largest of units (each 1000 times the one before)
+// that leaves at least 1, in tenths cut rather than rounded, so that 999,960 bytes stay
+// "999.9k" and a figure never grows past its width. Below 1000: whole bytes.
+std::string scaledBytes(double value, const char *const *units, std::size_t unitCount,
+                        const char *byteUnit) {
+    // Clamped below 2^64, where the conversion would be undefined.
+    const auto bytes = static_cast<std::uint64_t>(std::clamp(value, 0.0, 1.8e19));
+    if (bytes < 1000) {
+        return std::to_string(bytes) + byteUnit;
+    }
+    std::size_t unit = 0;
+    std::uint64_t tenthDivisor = 100; // one tenth of the unit, in bytes
+    while (unit + 1 < unitCount && bytes / tenthDivisor >= 10'000) {
+        tenthDivisor *= 1000;
+        ++unit;
+    }
+    const std::uint64_t tenths = bytes / tenthDivisor;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + units[unit];
+}
+
 } // namespace
 
 std::string byteCount(double bytes) {
-    static const char *const UNITS[] = {"kB", "MB", "GB", "TB"};
-    if (bytes < 1000.0) {
-        return std::to_string(static_cast<std::uint64_t>(bytes)) + " B";
+    static const char *const UNITS[] = {" kB", " MB", " GB", " TB"};
+    return scaledBytes(bytes, UNITS, std::size(UNITS), " B");
+}
+
+std::string compactByteCount(double bytes) {
+    static const char *const UNITS[] = {"k", "M", "G", "T", "P", "E"};
+    return scaledBytes(bytes, UNITS, std::size(UNITS), "B");
+}
+
+std::string compactCount(std::int32_t count) {
+    if (count < 100'000) {
+        return std::to_string(count);
     }
-    std::size_t unit = 0;
-    bytes /= 1000.0;
-    while (bytes >= 1000.0 && unit + 1 < std::size(UNITS)) {
-        bytes /= 1000.0;
-        ++unit;
+    if (count < 1'000'000) {
+        return std::to_string(count / 1000) + "k";
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", bytes, UNITS[unit]);
-    return text;
+    if (count < 10'000'000) {
+        return std::to_string(count / 1'000'000) + "." + std::to_string(count / 100'000 % 10) + "M";
+    }
+    return std::to_string(count / 1'000'000) + "M";
 }
 
 std::string plainProgressLine(const ProgressView &view) {
     std::string line = view.title;
     line.append(" [");
-    line.append(counts(view));
+    line.append(std::to_string(view.done));
+    line.push_back('/');
+    line.append(std::to_string(view.total));
     line.push_back(']');
     if (!view.caption.empty()) {
         line.push_back(' ');
@@ -59,25 +103,48 @@ std::string plainProgressLine(const ProgressView &view) {
 }
 
 std::string progressBarLine(const ProgressView &view, int columns) {
-    const std::string figures = counts(view) + " files, " + byteCount(double(view.bytes)) + ", " +
-                                byteCount(view.bytesPerSecond) + "/s";
-    const auto fixedWidth = [&](int barWidth) {
-        return static_cast<int>(view.title.size() + figures.size()) + barWidth + 4;
-    };
     // The last column stays free: a full line would wrap on some terminals.
-    const int room = columns - 1;
-    int barWidth = WIDEST_BAR;
-    while (barWidth > NARROWEST_BAR && fixedWidth(barWidth) > room) {
-        --barWidth;
+    const int room = std::max(columns - 1, 0);
+    const int narrowestBar = NARROWEST_BAR + 3; // "[.....] "
+    const auto forms = figureForms(view);
+    // The widest figures that fit beside the narrowest bar; else the widest that fit alone.
+    const auto fits = [&](int extra) {
+        return std::ranges::find_if(forms, [&](const std::string &form) {
+            return static_cast<int>(form.size()) + extra <= room;
+        });
+    };
+    auto figures = fits(narrowestBar);
+    const bool withBar = figures != forms.end();
+    if (!withBar) {
+        figures = fits(0);
     }
-    std::string line = view.title + " " + bar(view, barWidth) + " " + figures;
-    const int captionRoom = room - static_cast<int>(line.size()) - 1;
-    if (captionRoom > 0 && !view.caption.empty()) {
+    if (figures == forms.end()) {
+        return forms.back().substr(0, static_cast<std::size_t>(room));
+    }
+    int left = room - static_cast<int>(figures->size());
+    int barWidth = 0;
+    if (withBar) {
+        barWidth = NARROWEST_BAR;
+        left -= narrowestBar;
+    }
+    int titleWidth = std::min(static_cast<int>(view.title.size()), left - 1);
+    if (titleWidth < std::min(SHORTEST_TITLE, static_cast<int>(view.title.size()))) {
+        titleWidth = 0;
+    }
+    left -= titleWidth > 0 ? titleWidth + 1 : 0;
+    if (withBar) {
+        const int wider = std::min(WIDEST_BAR - NARROWEST_BAR, left);
+        barWidth += wider;
+        left -= wider;
+    }
+    std::string line = view.title.substr(0, static_cast<std::size_t>(titleWidth));
+    if (withBar) {
+        line.append(line.empty() ? "" : " ").append(bar(view, barWidth));
+    }
+    line.append(line.empty() ? "" : " ").append(*figures);
+    if (left > 1 && !view.caption.empty()) {
         line.push_back(' ');
-        line.append(view.caption.substr(0, static_cast<std::size_t>(captionRoom)));
-    }
-    if (line.size() > static_cast<std::size_t>(std::max(room, 0))) {
-        line.resize(static_cast<std::size_t>(std::max(room, 0)));
+        line.append(view.caption.substr(0, static_cast<std::size_t>(left - 1)));
     }
     return line;
 }
