@@ -234,6 +234,7 @@ private:
         int number = 0;
         std::int32_t total = 0;
         std::int32_t done = 0;
+        std::int32_t filesDone = 0; // the steps forward that were no phase step
         std::string title;
         std::string caption;
         std::chrono::steady_clock::time_point opened;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "standin/host.h"
+#include "standin/monitor_phases.h"
 #include "standin/progress_line.h"
 
 namespace standin {
@@ -84,6 +85,9 @@ void Host::drawMonitor(const MonitorCall &call) {
     }
     if (call.kind == MonitorCall::Kind::Step) {
         state.done += call.numbers[0];
+        if (!isPhaseStep(state.title, call.texts[0].value_or(""))) {
+            state.filesDone += call.numbers[0];
+        }
     }
     if (call.kind != MonitorCall::Kind::Close) {
         const auto &first = call.texts[call.kind == MonitorCall::Kind::Open ? 1 : 0];
@@ -97,6 +101,8 @@ void Host::drawMonitor(const MonitorCall &call) {
         }
     }
     ProgressView view{state.title, state.done, state.total, state.caption};
+    view.filesTotal = std::max(state.total - phaseStepsOf(state.title), 0);
+    view.filesDone = std::clamp(state.filesDone, 0, view.filesTotal);
     if (!console_.terminal) {
         // One line per step forward: the exporter names each file in a caption-only step
         // and then steps once, so every file written is one line.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
@@ -251,6 +252,39 @@ TEST_F(DriverTest, ExportMonitorCountsImagesAndObjects) {
     ASSERT_EQ(calls.size(), 12u);
     EXPECT_EQ(std::vector<std::string>(calls.begin() + 6, calls.end()),
               monitorLines(2, 9, "Scene File Export", "setting(0, 0, 0, 0)"));
+}
+
+// The host's bar leaves the exporter's phase steps out of its file count: every image and
+// object is a file, the listing monitor counts none.
+TEST_F(DriverTest, TheHostsBarCountsOnlyTheFilesTheExportSteps) {
+    scene_.addObject("Objects/a.zro");
+    scene_.addObject("Objects/b.zro");
+    scene_.addImage("Images/a.tga");
+    scene_.addImage("Images/b.tga");
+    scene_.addImage("Images/c.tga");
+    host->setScene(scene_);
+    std::ostringstream console;
+    standin::Host::ConsoleSettings settings;
+    settings.out = &console;
+    settings.errors = &console;
+    settings.terminal = true;
+    settings.columns = 200;
+    host->setConsole(std::move(settings));
+    scriptConfirmedPanel();
+    EXPECT_EQ(activate(), 0);
+    // Each monitor's closing draw ends its line.
+    std::vector<std::string> closing;
+    std::istringstream lines(console.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (const std::size_t redraw = line.rfind("\r\033[K"); redraw != std::string::npos) {
+            closing.push_back(line.substr(redraw + 4));
+        }
+    }
+    ASSERT_EQ(closing.size(), 2u) << console.str();
+    EXPECT_TRUE(closing[0].starts_with("Generating File List [")) << closing[0];
+    EXPECT_EQ(closing[0].find("files"), std::string::npos) << closing[0];
+    EXPECT_TRUE(closing[1].starts_with("Scene File Export [")) << closing[1];
+    EXPECT_NE(closing[1].find(" 5/5 files, "), std::string::npos) << closing[1];
 }
 
 TEST_F(DriverTest, CancelledPanelRecordsTheEntryAndEndsQuietly) {

@@ -1,0 +1,16 @@
+// The exporter's phase steps: each moves its monitor on by one but writes no file, so a
+// progress bar that counts files leaves them out.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace standin {
+
+// Steps the exporter spends on phases under a monitor of this title (0 for any other title).
+std::int32_t phaseStepsOf(std::string_view title);
+
+// Whether a step with this first caption, under a monitor of this title, is a phase step.
+bool isPhaseStep(std::string_view title, std::string_view caption);
+
+} // namespace standin

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "standin/host.h"
+
+namespace {
+
+using standin::Host;
+
+// Each file is named in a caption-only step and then stepped once; the phase steps between
+// them move the monitor on but write nothing, so the bar counts only the files. Whichever
+// steps are redrawn, each redraw starts by clearing the line.
+TEST(HostMonitor, ATerminalBarCountsFilesOnlyAndClearsTheLineAtEachRedraw) {
+    Host host;
+    std::ostringstream console;
+    Host::ConsoleSettings settings;
+    settings.out = &console;
+    settings.errors = &console;
+    settings.terminal = true;
+    settings.columns = 120;
+    host.setConsole(std::move(settings));
+    const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
+    MonitorHandle monitor =
+        monitors->monitorOpen(6, -1, -1, 0, "Scene File Export", "Initialization", "Processing");
+    monitors->monitorStep(monitor, 1, "Exporting Image Files", "Processing");
+    for (const char *file : {"a.tga", "b.tga"}) {
+        monitors->monitorStep(monitor, 0, nullptr, file);
+        monitors->monitorStep(monitor, 1, nullptr, nullptr);
+    }
+    monitors->monitorStep(monitor, 1, "Exporting Object Files", "Processing");
+    monitors->monitorStep(monitor, 1, "Exporting Scene File", "Processing");
+    monitors->monitorStep(monitor, 1, "Writing Log Files", "Processing");
+    monitors->monitorClose(monitor);
+
+    const std::string out = console.str();
+    ASSERT_FALSE(out.empty());
+    std::size_t redraws = 0;
+    for (std::size_t at = out.find('\r'); at != std::string::npos; at = out.find('\r', at + 1)) {
+        ++redraws;
+        EXPECT_EQ(out.compare(at, 4, "\r\033[K"), 0) << "at " << at;
+    }
+    EXPECT_GE(redraws, 2u); // the opening and the closing draw at least
+    EXPECT_EQ(out.substr(0, 4), "\r\033[K");
+    EXPECT_TRUE(out.ends_with("\r\033[KScene File Export [##############################] 2/2 "
+                              "files, 0 B, 0 B/s Writing Log Files - Processing\n"))
+        << out;
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "standin/monitor_phases.h"
+
+namespace {
+
+TEST(MonitorPhases, OnlyTheExportersPhaseCaptionsAreStepsWithoutAFile) {
+    struct Case {
+        const char *title;
+        const char *caption;
+        bool phase;
+    };
+    const Case cases[] = {
+        {"Scene File Export", "Exporting Image Files", true},
+        {"Scene File Export", "Writing Log Files", true},
+        {"Scene File Export", "", false},
+        {"Scene File Export", "Obtaining Image File List", false},
+        {"Generating File List", "Obtaining Object File List", true},
+        {"Other Monitor", "Exporting Image Files", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " / " + c.caption);
+        EXPECT_EQ(standin::isPhaseStep(c.title, c.caption), c.phase);
+    }
+    EXPECT_EQ(standin::phaseStepsOf("Scene File Export"), 4);
+    EXPECT_EQ(standin::phaseStepsOf("Generating File List"), 4);
+    EXPECT_EQ(standin::phaseStepsOf("Other Monitor"), 0);
+}
+
+} // namespace
