@@ -17,7 +17,7 @@ namespace {
 const CommandSpec COMMAND = {
     "verify",
     "usage: zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
-    "                    [--strict]\n"
+    "                     [--strict]\n"
     "\n"
     "Loads SCENE as the host would and lists every object, image (every frame of a\n"
     "sequence) and surface reference that does not resolve to an existing file inside the\n"
