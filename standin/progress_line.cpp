@@ -63,6 +63,14 @@ std::string scaledBytes(double value, const char *const *units, std::size_t unit
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + units[unit];
 }
 
+// A tab, carriage return or escape in a file name would move the cursor: the line would
+// wrap or leave pieces of the last one behind. Each control character shows as '?'.
+std::string printable(std::string text) {
+    std::ranges::replace_if(
+        text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+    return text;
+}
+
 } // namespace
 
 std::string byteCount(double bytes) {
@@ -137,14 +145,14 @@ std::string progressBarLine(const ProgressView &view, int columns) {
         barWidth += wider;
         left -= wider;
     }
-    std::string line = view.title.substr(0, static_cast<std::size_t>(titleWidth));
+    std::string line = printable(view.title.substr(0, static_cast<std::size_t>(titleWidth)));
     if (withBar) {
         line.append(line.empty() ? "" : " ").append(bar(view, barWidth));
     }
     line.append(line.empty() ? "" : " ").append(*figures);
     if (left > 1 && !view.caption.empty()) {
         line.push_back(' ');
-        line.append(view.caption.substr(0, static_cast<std::size_t>(left - 1)));
+        line.append(printable(view.caption.substr(0, static_cast<std::size_t>(left - 1))));
     }
     return line;
 }

@@ -23,6 +23,8 @@ TEST(ProgressLine, BarKeepsItsFiguresWholeFromFortyColumnsUp) {
                              999'999'999,         99'999'999., 100'000, 100'000};
     const ProgressView listing{
         "Generating File List", 2, 4, "Obtaining Image File List - Processing", 0, 0.0, 0, 0};
+    ProgressView tabbed = VIEW;
+    tabbed.caption = "a\tb\rc\033[K.tga";
     struct Case {
         const char *label;
         const ProgressView &view;
@@ -54,6 +56,9 @@ TEST(ProgressLine, BarKeepsItsFiguresWholeFromFortyColumnsUp) {
         {"listing counts no files, 80", listing, 80,
          "Generating File List [###############...............] 0 B, 0 B/s Obtaining Imag"},
         {"listing counts no files, 40", listing, 40, "Generating File List [##...] 0 B, 0 B/s"},
+        {"control characters in a caption move no cursor", tabbed, 120,
+         "Scene File Export [#########.....................] 3/12 files, 1.5 kB, 250.0 kB/s "
+         "a?b?c?[K.tga"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
