@@ -111,7 +111,8 @@ void Host::showMessage(Message::Kind kind, const char *line1, const char *line2)
                     line2 ? std::optional<std::string>(line2) : std::nullopt};
     std::ostream *stream = kind == Message::Kind::Info ? console_.out : console_.errors;
     if (stream != nullptr) {
-        *stream << (kind == Message::Kind::Info ? "Notice: " : "Error: ") << message.line1;
+        // An error goes where a command line tool's errors go, under the program's name.
+        *stream << (kind == Message::Kind::Info ? "Notice: " : "zrhost: error: ") << message.line1;
         if (message.line2) {
             *stream << " / " << *message.line2;
         }

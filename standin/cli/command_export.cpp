@@ -10,6 +10,7 @@
 #include "standin/cli/command_line.h"
 #include "standin/cli/export_destination.h"
 #include "standin/cli/export_plan.h"
+#include "standin/cli/export_problems.h"
 #include "standin/cli/export_summary.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
@@ -147,11 +148,13 @@ int runExport(const std::vector<std::string> &words, Console console) {
     // What the run will write, planned as the exporter plans it, so that the summary can tell
     // what this run did from what earlier runs left.
     std::optional<ExportWatch> watch;
+    PlannedFiles planned;
     {
-        PlannedExport planned;
-        if (!planned.plan(*load.scene, {content, temp, install, *destination,
-                                        arguments.value("--project").value_or("")})) {
-            watch.emplace(planned.job());
+        PlannedExport plan;
+        if (!plan.plan(*load.scene, {content, temp, install, *destination,
+                                     arguments.value("--project").value_or("")})) {
+            watch.emplace(plan.job());
+            planned = plannedFiles(plan.job(), *load.scene);
         }
     }
 
@@ -217,6 +220,11 @@ int runExport(const std::vector<std::string> &words, Console console) {
     } else {
         summary.seconds = elapsed.count();
     }
+    printProblems(planned.missing,
+                  summary.errInfoPath ? failedWrites(*summary.errInfoPath)
+                                      : std::vector<std::string>(),
+                  console.err);
+    printContentHint(planned, content, console.err);
     printSummary(summary, *destination, console.out);
     return status;
 }
