@@ -131,7 +131,7 @@ TEST(Cli, CommandLinesAnswerOnTheRightStreamWithTheRightStatus) {
          {"export", lost, "--to", to, install, temp},
          zrhost::EXIT_FAILED,
          "Scene File Export",
-         "Error: An error (or errors) occurred"},
+         "zrhost: error: An error (or errors) occurred"},
         {"options end at --",
          {"gallery", "--", "--pick"},
          zrhost::EXIT_USAGE,
@@ -275,8 +275,11 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
         if (quiet) {
             EXPECT_EQ(lines.size(), summary.size()) << outcome.out;
         }
-        EXPECT_EQ(outcome.err, "Error: An error (or errors) occurred during execution / Please "
-                               "check err_info.log for additional information\n");
+        EXPECT_EQ(outcome.err,
+                  "zrhost: error: An error (or errors) occurred during execution / Please check "
+                  "err_info.log for additional information\nzrhost: missing image: "
+                  "images/lost.tga (looked for " +
+                      folder.native("content/images/lost.tga").string() + ")\n");
     }
 }
 

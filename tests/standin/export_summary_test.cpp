@@ -64,6 +64,18 @@ protected:
         return {};
     }
 
+    static std::vector<std::string> linesStarting(const std::string &out,
+                                                  const std::string &start) {
+        std::vector<std::string> found;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with(start)) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
     TempFolder folder;
     std::string scene;
 };
@@ -123,6 +135,7 @@ TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheC
         std::function<void()> arrange;
         int status;
         const char *counts;
+        std::vector<std::string> problems; // the lines naming what went wrong, on stderr
     };
     const Case cases[] = {
         {"a folder where an image goes, beside an earlier export's files",
@@ -133,10 +146,14 @@ TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheC
          },
          1,
          "0 objects and 0 images and frames written, 2 unchanged, 1 null object, 0 missing, "
-         "1 error"},
-        {"a file where the logs folder goes", [&] { folder.write("out/logs", "in the way"); }, 1,
+         "1 error",
+         {"zrhost: write failed: " + (out / "images" / "wood.tga").string()}},
+        {"a file where the logs folder goes",
+         [&] { folder.write("out/logs", "in the way"); },
+         1,
          "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
-         "errors unknown (no err_info.log was written)"},
+         "errors unknown (no err_info.log was written)",
+         {}},
         {"two logs that cannot be written, listed in err_info.log",
          [&] {
              std::filesystem::create_directories(out / "logs" / "mod_hist.log");
@@ -144,7 +161,9 @@ TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheC
          },
          1,
          "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
-         "2 errors"},
+         "2 errors",
+         {"zrhost: write failed: " + (out / "logs" / "mod_hist.log").string(),
+          "zrhost: write failed: " + (out / "logs" / "plugins.log").string()}},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
@@ -153,6 +172,62 @@ TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheC
         const Outcome outcome = exportTo(out);
         EXPECT_EQ(outcome.status, row.status) << outcome.err;
         EXPECT_EQ(counts(outcome.out), row.counts) << outcome.out;
+        EXPECT_EQ(linesStarting(outcome.err, "zrhost: write failed: "), row.problems)
+            << outcome.err;
+    }
+}
+
+// Each missing file is named on stderr by the scene's reference and the path looked for, the
+// first 20 of them; a scene none of whose files is found gets a hint about --content.
+TEST_F(ExportSummaryTest, MissingFilesAreNamedWhereTheUserLooks) {
+    const auto content = folder.native("content");
+    const auto lookedFor = [&](const std::string &relative) {
+        return " (looked for " + (content / relative).string() + ")";
+    };
+    folder.write("content/images/clouds001.tga", "1");
+    folder.write("content/images/clouds003.tga", "3");
+    std::string manyLost = "FrameRange 1 1\n";
+    std::vector<std::string> manyLostLines;
+    for (int index = 0; index < 22; ++index) {
+        const std::string reference = "images/lost" + std::to_string(index) + ".tga";
+        manyLost += "BGImage " + reference + "\n";
+        if (index < 20) {
+            manyLostLines.push_back("zrhost: missing image: " + reference + lookedFor(reference));
+        }
+    }
+    manyLostLines.push_back("zrhost: and 2 more in err_info.log");
+    const std::string hint = "zrhost: hint: none of the scene's files is in the content folder " +
+                             content.string() +
+                             "; --content DIR names the folder its paths start from";
+    manyLostLines.push_back(hint);
+    struct Case {
+        const char *label;
+        std::string scene;
+        std::vector<std::string> lines; // on stderr, after the error notice
+    };
+    const Case cases[] = {
+        {"an object, an image and a frame of a sequence, beside files found",
+         "FrameRange 1 3\nBGImage images/sky.tga\nTextureImage images/clouds.tga (sequence)\n"
+         "BGImage images/lost.tga\nLoadObject objects/none.zob\n",
+         {"zrhost: missing object: objects/none.zob" + lookedFor("objects/none.zob"),
+          "zrhost: missing image: images/clouds.tga (sequence)" + lookedFor("images/clouds002.tga"),
+          "zrhost: missing image: images/lost.tga" + lookedFor("images/lost.tga")}},
+        {"every file missing",
+         "LoadObject objects/none.zob\nNullObject Pivot\n",
+         {"zrhost: missing object: objects/none.zob" + lookedFor("objects/none.zob"), hint}},
+        {"more than 20 missing", manyLost, manyLostLines},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        scene = folder.write("content/scenes/shot.zrs", row.scene);
+        std::filesystem::remove_all(folder.native("out"));
+        const Outcome outcome = exportTo(folder.native("out"));
+        EXPECT_EQ(outcome.status, 1);
+        std::vector<std::string> lines = linesStarting(outcome.err, "zrhost: ");
+        ASSERT_FALSE(lines.empty()) << outcome.err;
+        EXPECT_TRUE(lines.front().starts_with("zrhost: error: ")) << lines.front();
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, row.lines) << outcome.err;
     }
 }
 

@@ -91,7 +91,7 @@ TEST(Lookup, MessagesAreRecordedWithBothLinesAndPrintedOnePerLine) {
                                    Message::error("Abort", "Scene not loaded or not detected"),
                                }));
     EXPECT_EQ(console.str(), "Notice: Processing Complete\n"
-                             "Error: Abort / Scene not loaded or not detected\n");
+                             "zrhost: error: Abort / Scene not loaded or not detected\n");
 }
 
 TEST(Lookup, MonitorCallsAreRecordedWithEveryArgument) {
