@@ -76,6 +76,26 @@ std::optional<std::string> readRegularFile(const std::string &nativePath) {
     return bytes;
 }
 
+std::string unreadableReason(const std::string &nativePath) {
+    struct stat status {};
+    if (::stat(nativePath.c_str(), &status) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return std::strerror(EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return "not a regular file";
+    }
+    const int descriptor = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return std::strerror(errno);
+    }
+    ::close(descriptor);
+    // It opens now: the read itself failed, or the file shrank while it was read.
+    return std::strerror(EIO);
+}
+
 RangeComparison compareRanges(const RegularFile &a, std::uint64_t offsetA, const RegularFile &b,
                               std::uint64_t offsetB, std::uint64_t length) {
     RangeComparison result;

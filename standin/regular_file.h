@@ -48,6 +48,10 @@ struct RangeComparison {
 // it is not a regular file (a folder, a FIFO, a device) or cannot be read.
 std::optional<std::string> readRegularFile(const std::string &nativePath);
 
+// Why readRegularFile could not read the file, in the system's words ("No such file or
+// directory", "Is a directory"); a FIFO or a device is "not a regular file".
+std::string unreadableReason(const std::string &nativePath);
+
 // Compares length bytes of a from offsetA with length bytes of b from offsetB, block by block.
 RangeComparison compareRanges(const RegularFile &a, std::uint64_t offsetA, const RegularFile &b,
                               std::uint64_t offsetB, std::uint64_t length);

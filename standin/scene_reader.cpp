@@ -170,7 +170,10 @@ SceneLoad loadSceneFile(const std::string &nativeScenePath,
                         const std::optional<std::string> &nativeContentFolder) {
     const std::optional<std::string> text = readRegularFile(nativeScenePath);
     if (!text) {
-        return {std::nullopt, "cannot read the scene file " + nativeScenePath, {}};
+        return {std::nullopt,
+                "cannot read the scene file " + nativeScenePath + ": " +
+                    unreadableReason(nativeScenePath),
+                {}};
     }
     const std::string contentFolder =
         nativeContentFolder ? *nativeContentFolder : defaultContentFolder(nativeScenePath);

@@ -24,8 +24,13 @@ TEST(Cli, BadArgumentsExitWithTwo) {
     struct Case {
         const char *label;
         std::vector<std::string> arguments;
-        const char *message;
+        std::string message;
     };
+    const std::string none = folder.native("none.zrs").string();
+    const std::string noScene =
+        "cannot read the scene file " + none + ": No such file or directory";
+    const std::string folderScene =
+        "cannot read the scene file " + folder.native("scenes").string() + ": Is a directory";
     const Case cases[] = {
         {"no command", {}, "usage: zrhost"},
         {"unknown command", {"import"}, "unknown command import"},
@@ -40,17 +45,18 @@ TEST(Cli, BadArgumentsExitWithTwo) {
         {"export --to too long for the requester",
          {"export", scene, "--to", "/" + std::string(600, 'd')},
          "--to is longer than"},
-        {"export missing scene",
-         {"export", folder.native("none.zrs"), "--to", "/x"},
-         "cannot read the scene file"},
+        {"export missing scene", {"export", none, "--to", "/x"}, noScene},
+        {"export a folder as the scene",
+         {"export", folder.native("scenes"), "--to", "/x"},
+         folderScene},
         {"list without scene", {"list", "--json"}, "exactly one SCENE"},
-        {"list missing scene", {"list", folder.native("none.zrs")}, "cannot read the scene file"},
+        {"list missing scene", {"list", none}, noScene},
+        {"list a folder as the scene", {"list", folder.native("scenes")}, folderScene},
         {"list unknown option", {"list", scene, "--yaml"}, "unknown option --yaml"},
         {"list empty --to", {"list", scene, "--to="}, "--to needs a folder"},
         {"verify without scene", {"verify"}, "exactly one SCENE"},
-        {"verify missing scene",
-         {"verify", folder.native("none.zrs")},
-         "cannot read the scene file"},
+        {"verify missing scene", {"verify", none}, noScene},
+        {"verify a folder as the scene", {"verify", folder.native("scenes")}, folderScene},
         {"export a malformed scene",
          {"export", malformed, "--to", "/x"},
          "malformed.zrs:2: FrameRange needs whole numbers"},

@@ -208,7 +208,10 @@ TEST_F(SceneReader, ASceneThatIsNoRegularFileCannotBeRead) {
         SCOPED_TRACE(path);
         const auto refused = testsupport::runTimeBounded([&] {
             const auto load = standin::loadSceneFile(path);
-            return !load.scene && load.error == "cannot read the scene file " + path ? 1 : 0;
+            return !load.scene && load.error ==
+                                      "cannot read the scene file " + path + ": not a regular file"
+                       ? 1
+                       : 0;
         });
         EXPECT_EQ(refused, 1);
     }
