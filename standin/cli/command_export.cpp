@@ -130,7 +130,7 @@ int runExport(const std::vector<std::string> &words, Console console) {
     }
     const std::string &scenePath = arguments.positional.front();
     const std::string content =
-        arguments.value("--content").value_or(standin::defaultContentFolder(scenePath));
+        contentFolder(arguments.value("--content"), standin::defaultContentFolder(scenePath));
     auto load = standin::loadSceneFile(scenePath, content);
     if (!load.scene) {
         return usageError(console, load.error);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "standin/cli/command_line.h"
+#include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/scene.h"
 #include "standin/verify.h"
@@ -68,8 +69,8 @@ int listUnresolvedReferences(const standin::Scene &scene, const std::string &sce
 int compareWithOriginal(const standin::Scene &scene, const std::string &content,
                         const Arguments &arguments, Console console) {
     const std::string originalPath = *arguments.value("--original");
-    const std::string originalContent =
-        arguments.value("--original-content").value_or(standin::defaultContentFolder(originalPath));
+    const std::string originalContent = contentFolder(arguments.value("--original-content"),
+                                                      standin::defaultContentFolder(originalPath));
     const auto original = standin::loadSceneFile(originalPath, originalContent);
     if (!original.scene) {
         return usageError(console, COMMAND.name, original.error);
@@ -96,7 +97,7 @@ int runVerify(const std::vector<std::string> &words, Console console) {
     }
     const std::string &scenePath = arguments.positional.front();
     const std::string content =
-        arguments.value("--content").value_or(defaultContentFolder(scenePath));
+        contentFolder(arguments.value("--content"), defaultContentFolder(scenePath));
     const auto load = standin::loadSceneFile(scenePath, content);
     if (!load.scene) {
         return usageError(console, COMMAND.name, load.error);

@@ -23,6 +23,20 @@ std::optional<std::string> defaultInstallFolder() {
     return folder.string();
 }
 
+std::string contentFolder(const std::optional<std::string> &given, std::string otherwise) {
+    if (!given) {
+        return otherwise;
+    }
+    std::error_code error;
+    const auto folder = std::filesystem::absolute(*given, error).lexically_normal();
+    if (error) {
+        return *given;
+    }
+    // "dir/." and "dir/" normalise to "dir/": the file name is empty, the folder is its parent.
+    return (folder.has_filename() || !folder.has_relative_path() ? folder : folder.parent_path())
+        .string();
+}
+
 std::string defaultTempFolder() {
     std::error_code error;
     const auto folder = std::filesystem::temp_directory_path(error);

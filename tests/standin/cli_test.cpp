@@ -394,6 +394,25 @@ TEST(Cli, ListShowsThePlanAndWritesNothing) {
 
 // Exported into its own content folder, an image whose destination is a file the export reads
 // (here an object's source) is moved by the destination plan, and list says so.
+// However the content folder is spelt, the paths joined to it are clean: no "//", no "." part.
+TEST(Cli, AContentFolderGivenWithATrailingPartJoinsCleanPaths) {
+    TempFolder folder;
+    folder.write("content/images/sky.tga", "sky");
+    const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
+    const std::string content = folder.native("content").string();
+    for (const std::string &given :
+         {content + "/.", content + "/", content + "/scenes/..", content + "//"}) {
+        SCOPED_TRACE(given);
+        const Outcome outcome =
+            runZrhost({"list", scene, "--content", given, "--to", folder.native("out").string(),
+                       "--install", folder.native().string()});
+        EXPECT_EQ(outcome.status, zrhost::EXIT_SUCCEEDED) << outcome.err;
+        EXPECT_NE(outcome.out.find("Original File: " + content + "/images/sky.tga\n"),
+                  std::string::npos)
+            << outcome.out;
+    }
+}
+
 TEST(Cli, ListShowsAnEntryTheDestinationPlanMoved) {
     TempFolder folder;
     folder.write("content/images/wood.tga", "an object by another name");
