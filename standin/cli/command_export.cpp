@@ -12,6 +12,7 @@
 #include "standin/cli/export_plan.h"
 #include "standin/cli/export_problems.h"
 #include "standin/cli/export_summary.h"
+#include "standin/cli/progress_notes.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
@@ -147,23 +148,27 @@ int runExport(const std::vector<std::string> &words, Console console) {
     }
     // What the run will write, planned as the exporter plans it, so that the summary can tell
     // what this run did from what earlier runs left.
+    const bool quiet = arguments.has("--quiet");
     std::optional<ExportWatch> watch;
     PlannedFiles planned;
+    std::optional<ProgressNotes> notes;
     {
         PlannedExport plan;
         if (!plan.plan(*load.scene, {content, temp, install, *destination,
                                      arguments.value("--project").value_or("")})) {
             watch.emplace(plan.job());
             planned = plannedFiles(plan.job(), *load.scene);
+            if (!quiet && !console.terminal) {
+                notes.emplace(console.out, plan.job());
+            }
         }
     }
 
     standin::Toolkit toolkit;
     standin::Host host;
     host.setPanelServices(toolkit.services());
-    const bool quiet = arguments.has("--quiet");
     standin::Host::ConsoleSettings settings;
-    settings.out = quiet ? nullptr : &console.out;
+    settings.out = quiet ? nullptr : notes ? &notes->stream() : &console.out;
     settings.errors = &console.err;
     settings.terminal = console.terminal;
     settings.columns = console.columns;

@@ -259,7 +259,7 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
         const Outcome outcome = runZrhost(arguments);
         EXPECT_EQ(outcome.status, zrhost::EXIT_FAILED);
         const auto lines = linesOf(outcome.out);
-        for (const std::string file : {"sky.tga", "wood.tga", "lost.tga", "Pivot"}) {
+        for (const std::string file : {"sky.tga", "wood.tga", "lost.tga (missing)", "Pivot"}) {
             const auto naming = std::count_if(lines.begin(), lines.end(), [&](const auto &line) {
                 return line.ends_with("] " + file);
             });
@@ -287,6 +287,31 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
                   "images/lost.tga (looked for " +
                       folder.native("content/images/lost.tga").string() + ")\n");
     }
+}
+
+// In the plain progress stream, a file the plan found missing is marked so and one exported
+// under another name shows it, each on its own step's line.
+TEST(Cli, ExportProgressLinesTellMissingAndRenamedFiles) {
+    TempFolder folder;
+    folder.write("content/images/wood.tga", "wood");
+    folder.write("content/textures/wood.tga", "other wood");
+    const auto scene = folder.write("content/scenes/shot.zrs",
+                                    "BGImage images/wood.tga\nTextureImage textures/wood.tga\n"
+                                    "BGImage images/lost.tga\nLoadObject objects/gone.zob\n");
+    const Outcome outcome = runZrhost({"export", scene, "--to", folder.native("out").string(),
+                                       "--install", folder.native().string()});
+    EXPECT_EQ(outcome.status, zrhost::EXIT_FAILED);
+    std::vector<std::string> fileLines;
+    for (const std::string &line : linesOf(outcome.out)) {
+        const std::size_t step = line.find("] ");
+        if (line.starts_with("Scene File Export [") && line.find(" - ") == std::string::npos) {
+            fileLines.push_back(line.substr(step + 2));
+        }
+    }
+    // Each set in its order: the clash's second wood.tga is the one renamed.
+    EXPECT_EQ(fileLines, (std::vector<std::string>{"wood.tga (as 1_wood.tga)", "lost.tga (missing)",
+                                                   "wood.tga", "gone.zob (missing)"}))
+        << outcome.out;
 }
 
 // Every file below a folder with its bytes, to see that a run left the folder as it was.
