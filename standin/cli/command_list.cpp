@@ -5,11 +5,15 @@
 // export could not create its folders.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/log_labels.h"
@@ -28,6 +32,21 @@
 namespace zrhost {
 
 namespace {
+
+// Why no file can be made in the folder, in the system's words; none when one can.
+std::optional<std::string> noFileReason(const std::string &folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        return std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return std::strerror(ENOTDIR);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return std::nullopt;
+}
 
 const CommandSpec COMMAND = {
     "list",
@@ -234,7 +253,11 @@ int runList(const std::vector<std::string> &words, Console console) {
                                        job)) {
         console.err << "zrhost list: the scene's plug-ins cannot be listed: no copy of the scene "
                        "could be saved and read in "
-                    << temp << '\n';
+                    << temp;
+        if (const auto reason = noFileReason(temp)) {
+            console.err << ": " << *reason;
+        }
+        console.err << '\n';
         return EXIT_FAILED;
     }
 

@@ -523,6 +523,41 @@ TEST(Cli, ListJsonWritesNamesThatAreNotUtf8Reversibly) {
         << outcome.out;
 }
 
+// A file zrhost could not read or write is named with the system's reason.
+TEST(Cli, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+    TempFolder folder;
+    const auto scene = folder.write("content/scenes/shot.zrs", "NullObject Pivot\n");
+    const auto file = folder.write("file", "in the way");
+    const std::string none = folder.native("none").string();
+    const std::string to = folder.native("out").string();
+    const std::string install = folder.native().string();
+    struct Case {
+        const char *label;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string noCopy = "zrhost list: the scene's plug-ins cannot be listed: no copy of "
+                               "the scene could be saved and read in ";
+    const Case cases[] = {
+        {"list, a Temp folder that does not exist",
+         {"list", scene, "--to", to, "--install", install, "--temp", none},
+         noCopy + none + ": No such file or directory\n"},
+        {"list, a Temp folder that is a file",
+         {"list", scene, "--to", to, "--install", install, "--temp", file},
+         noCopy + file + ": Not a directory\n"},
+        {"export, a snapshot into a missing folder",
+         {"export", scene, "--to", to, "--install", install, "--snapshot", none + "/panel.png"},
+         "zrhost export: no snapshot written to " + none +
+             "/panel.png: No such file or directory\n"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        const Outcome outcome = runZrhost(row.arguments);
+        EXPECT_EQ(outcome.status, zrhost::EXIT_FAILED);
+        EXPECT_EQ(outcome.err, row.message);
+    }
+}
+
 // list refuses what the export refuses, with the same exit status: a --to the file requester
 // cannot take, and a project name too long for a folder name, which the export cannot create.
 TEST(Cli, ListFailsWhereTheExportFails) {
