@@ -60,8 +60,12 @@ protected:
 TEST_F(RoundTripTest, SampleSceneResolvesInsideTheExportButForItsMissingImage) {
     const Result verified = exportAndVerify(ZR_SAMPLE_SCENE);
     EXPECT_EQ(exportStatus, 1) << "the sample's missing image ends the run with the error notice";
-    EXPECT_EQ(exportErrors, "Error: An error (or errors) occurred during execution / Please check "
-                            "err_info.log for additional information\n");
+    const auto sampleContent =
+        std::filesystem::absolute(ZR_SAMPLE_SCENE).lexically_normal().parent_path().parent_path();
+    EXPECT_EQ(exportErrors, "zrhost: error: An error (or errors) occurred during execution / "
+                            "Please check err_info.log for additional information\n"
+                            "zrhost: missing image: Images/missing.tga (looked for " +
+                                (sampleContent / "Images" / "missing.tga").string() + ")\n");
     EXPECT_EQ(verified.status, 1);
     const std::string out = (root_ / "out").string();
     EXPECT_EQ(verified.out, "image \"images\\demo\\missing.tga\": not found\n" + out +
@@ -587,14 +591,16 @@ TEST_F(RoundTripTest, ALogThatCannotBeWrittenEndsTheRunWithTheErrorNotice) {
                     (root_ / "out").string(), "--project", "demo", "--install",
                     (root_ / "install").string(), "--temp", root_.string()});
         EXPECT_EQ(exported.status, 1);
-        EXPECT_NE(exported.err.find("Error: An error (or errors) occurred during execution"),
-                  std::string::npos)
+        EXPECT_NE(
+            exported.err.find("zrhost: error: An error (or errors) occurred during execution"),
+            std::string::npos)
             << exported.err;
         EXPECT_EQ(exported.out.find("Processing Complete"), std::string::npos) << exported.out;
         EXPECT_EQ(exported.err.find("Processing Complete"), std::string::npos) << exported.err;
         const std::string failed = std::string("logs\\demo\\") + row.failedLog;
         if (std::string_view(row.failedLog) == "err_info.log") {
-            EXPECT_NE(exported.err.find("Error: error writing file:  / "), std::string::npos)
+            EXPECT_NE(exported.err.find("zrhost: error: error writing file:  / "),
+                      std::string::npos)
                 << exported.err;
             EXPECT_NE(exported.err.find(failed), std::string::npos) << exported.err;
         } else {
