@@ -1,6 +1,7 @@
 #include "standin/cli/progress_notes.h"
 
 #include <cctype>
+#include <optional>
 
 #include "exporter/core/file_set.h"
 #include "platform/platform.h"
