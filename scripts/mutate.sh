@@ -50,10 +50,10 @@ fault copy-write-error-unreported exporter/writer/export_steps.cpp \
     's/if \(result == CopyResult::WriteFailed\) \{/if (result == CopyResult::SourceMissing) {/' \
     "an image that could not be written gets no error entry"
 fault rename-failure-ignored platform/written_file.cpp \
-    '/std::rename\(temporary_/{s/if \((.*) != 0\)$/\1;/;n;d}' \
+    '/sys::rename\(temporary_/{s/if \((.*) != 0\)$/\1;/;n;d}' \
     "a written file whose rename failed is reported as in place"
 fault flush-failure-ignored platform/written_file.cpp \
-    's/std::fflush\(stream_\) != 0/(std::fflush(stream_), false)/' \
+    's/sys::fflush\(stream_\) != 0/(sys::fflush(stream_), false)/' \
     "a text file whose last bytes did not reach the disk lands as whole"
 fault own-destination-inverted exporter/scan/destination_plan.cpp \
     's/&& !platform::isSymbolicLink\(destPath\)/\&\& platform::isSymbolicLink(destPath)/' \
