@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/patterned_bytes.h"
 #include "tests/support/scoped_fault.h"
 #include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+using testsupport::patterned;
 
 using platform::CopyStatus;
 using platform::SystemCall;
@@ -23,14 +26,6 @@ using testsupport::shortened;
 using testsupport::SystemCallFault;
 
 constexpr std::size_t CHUNK = platform::COPY_CHUNK_SIZE;
-
-// Bytes that differ from one position to the next, so a piece out of place shows.
-std::string patterned(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
-    return bytes;
-}
 
 // The kernel declines the first chunk, as between two file systems: the copy goes through a
 // buffer, with pread and pwrite.

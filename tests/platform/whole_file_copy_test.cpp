@@ -8,23 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/patterned_bytes.h"
 #include "tests/support/scoped_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using testsupport::patterned;
+
 using platform::CopyStatus;
 using platform::Operation;
 
 constexpr std::size_t CHUNK = platform::COPY_CHUNK_SIZE;
-
-// Bytes that differ from one position to the next, so a chunk out of place shows.
-std::string patterned(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
-    return bytes;
-}
 
 // Both ways a copy goes: through the kernel into an unnamed file, and through a buffer (the
 // kernel declines, as between two file systems) into a file under a temporary name (as on a file

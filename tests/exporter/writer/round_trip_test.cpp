@@ -123,6 +123,14 @@ protected:
         return line.substr(line.find(' ') + 1);
     }
 
+    // A content folder holding these files alone, by their paths in it.
+    void freshContent(const std::map<std::string, std::string> &files) {
+        std::filesystem::remove_all(content());
+        for (const auto &[path, bytes] : files) {
+            writeFile(content() / path, bytes);
+        }
+    }
+
     // The references of an exported scene's lines after its first, the frame range.
     static std::vector<std::string> referencesAfterFrameRange(const std::filesystem::path &scene) {
         const std::vector<std::string> lines = sceneLines(scene);
@@ -321,10 +329,7 @@ TEST_F(ExportIntegrityTest, NamesThatDifferInCaseOnlyAreTwoFilesUnlessTheyAreOne
     int run = 0;
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
-        std::filesystem::remove_all(content());
-        for (const auto &[path, bytes] : row.files) {
-            writeFile(content() / path, bytes);
-        }
+        freshContent(row.files);
         for (const auto &[name, target] : row.links) {
             std::filesystem::create_symlink(target, content() / name);
         }
@@ -383,10 +388,7 @@ TEST_F(ExportIntegrityTest, SequencesOverNegativeFramesAndSharedFilesLoadTheirOw
     int run = 0;
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
-        std::filesystem::remove_all(content());
-        for (const auto &[path, bytes] : row.files) {
-            writeFile(content() / path, bytes);
-        }
+        freshContent(row.files);
         const std::filesystem::path scene = content() / "scenes" / "s.zrs";
         writeFile(scene, "FrameRange " + std::to_string(row.first) + " " +
                              std::to_string(row.last) + " " + std::to_string(row.step) + "\r\n" +
