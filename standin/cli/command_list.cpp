@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "standin/cli/export_destination.h"
 #include "standin/cli/export_plan.h"
 #include "standin/cli/json_text.h"
+#include "standin/cli/planned_file_records.h"
+#include "standin/cli/surface_users.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
@@ -83,62 +86,13 @@ const CommandSpec COMMAND = {
      {"--strict", false}},
 };
 
-struct ListedFile {
-    std::string kind; // "object", "null object", "image", "sequence frame", "clip"
-    std::string source;
-    std::string destination;
-    std::string status;  // "located", "not found", "null object"
-    std::string renamed; // "", "name clash", "destination plan"
-};
-
-// A null object is never written, whatever its name.
-std::string renameOf(const exporter::FileNode &node) {
-    if (node.isNullObject) {
-        return {};
-    }
-    switch (node.renamed) {
-    case exporter::RenameReason::None: return {};
-    case exporter::RenameReason::NameClash: return "name clash";
-    case exporter::RenameReason::DestinationPlan: return "destination plan";
-    }
-    return {};
-}
-
-ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
-    ListedFile file;
-    if (kind == exporter::FileKind::Object) {
-        file.kind = node.isNullObject ? "null object" : "object";
-    } else if (node.isClip) {
-        file.kind = "clip";
-    } else {
-        file.kind = node.sequenceOrder != exporter::NOT_A_FRAME ? "sequence frame" : "image";
-    }
-    if (node.isNullObject) {
-        file.source = node.fileName;
-        file.status = "null object";
-    } else {
-        file.source = platform::toNativePath(node.sourcePath);
-        file.destination = platform::toNativePath(node.destPath);
-        file.status = node.status == exporter::FileStatus::NotFound ? "not found" : "located";
-    }
-    file.renamed = renameOf(node);
-    return file;
-}
-
-std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind) {
-    std::vector<ListedFile> files;
-    exporter::forEachInOrder(set.get(), [&files, kind](const exporter::FileNode &node) {
-        files.push_back(listedFile(node, kind));
-    });
-    return files;
-}
-
 struct Listing {
     std::string scene;
     std::string exportedScene;
     std::vector<ListedFile> objects;
     std::vector<ListedFile> images;
-    std::vector<std::pair<std::string, std::string>> plugins; // name, description
+    std::vector<std::pair<std::string, std::string>> plugins;     // name, description
+    std::map<std::string, std::vector<std::string>> surfaceUsers; // image source: objects
 
     bool somethingMissing() const {
         const auto missing = [](const ListedFile &file) { return file.status == "not found"; };
@@ -147,30 +101,39 @@ struct Listing {
     }
 };
 
-nlohmann::json jsonOf(const std::vector<ListedFile> &files) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const ListedFile &file : files) {
-        nlohmann::json entry = {
-            {"kind", file.kind}, {"source", file.source}, {"status", file.status}};
-        entry["destination"] =
-            file.destination.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.destination);
-        entry["renamed"] =
-            file.renamed.empty() ? nlohmann::json(nullptr) : nlohmann::json(file.renamed);
-        list.push_back(std::move(entry));
-    }
-    return list;
+int countOf(const std::vector<ListedFile> &files, std::string_view kind, std::string_view status) {
+    return static_cast<int>(std::count_if(files.begin(), files.end(), [&](const ListedFile &file) {
+        return (kind.empty() || file.kind == kind) && (status.empty() || file.status == status);
+    }));
 }
 
 void printJson(const Listing &listing, std::ostream &out) {
+    nlohmann::json objects = nlohmann::json::array();
+    for (const ListedFile &file : listing.objects) {
+        objects.push_back(jsonOf(file));
+    }
+    nlohmann::json images = nlohmann::json::array();
+    for (const ListedFile &file : listing.images) {
+        nlohmann::json entry = jsonOf(file);
+        const auto users = listing.surfaceUsers.find(file.source);
+        entry["surfaceOf"] = users == listing.surfaceUsers.end() ? nlohmann::json::array()
+                                                                 : nlohmann::json(users->second);
+        images.push_back(std::move(entry));
+    }
     nlohmann::json plugins = nlohmann::json::array();
     for (const auto &[name, description] : listing.plugins) {
         plugins.push_back({{"name", name}, {"description", description}});
     }
-    const nlohmann::json document = {{"scene", listing.scene},
-                                     {"exportedScene", listing.exportedScene},
-                                     {"objects", jsonOf(listing.objects)},
-                                     {"images", jsonOf(listing.images)},
-                                     {"plugins", plugins}};
+    const nlohmann::json counts = {{"objects", countOf(listing.objects, "object", "")},
+                                   {"nullObjects", countOf(listing.objects, "null object", "")},
+                                   {"imagesAndFrames", static_cast<int>(listing.images.size())},
+                                   {"missing", countOf(listing.objects, "", "not found") +
+                                                   countOf(listing.images, "", "not found")},
+                                   {"plugins", static_cast<int>(listing.plugins.size())}};
+    const nlohmann::json document = {
+        {"format", JSON_FORMAT}, {"scene", listing.scene}, {"exportedScene", listing.exportedScene},
+        {"counts", counts},      {"objects", objects},     {"images", images},
+        {"plugins", plugins}};
     writeJsonDocument(document, out);
 }
 
@@ -236,6 +199,7 @@ int runList(const std::vector<std::string> &words, Console console) {
         arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();
     const std::string temp = arguments.value("--temp").value_or(defaultTempFolder());
 
+    const standin::Scene scene = *load.scene;
     PlannedExport run;
     const PlanFolders folders{content, temp, install, arguments.value("--to"),
                               arguments.value("--project").value_or("")};
@@ -266,6 +230,7 @@ int runList(const std::vector<std::string> &words, Console console) {
     listing.exportedScene = platform::toNativePath(job.plan.scenePath);
     listing.objects = listedFiles(job.plan.objectSet, exporter::FileKind::Object);
     listing.images = listedFiles(job.plan.imageSet, exporter::FileKind::Image);
+    listing.surfaceUsers = surfaceUsers(job, scene);
     exporter::forEachInOrder(job.plugins.get(), [&listing](const exporter::PluginNode &node) {
         listing.plugins.emplace_back(node.name, node.description);
     });

@@ -15,6 +15,9 @@
 
 namespace zrhost {
 
+// The "format" every document carries; it grows when a reader of an earlier one would misread it.
+inline constexpr int JSON_FORMAT = 1;
+
 // The bytes as valid UTF-8 text, by the rule above.
 std::string jsonText(std::string_view bytes);
 

@@ -455,7 +455,8 @@ TEST(Cli, ListShowsAnEntryTheDestinationPlanMoved) {
          {"source", folder.native("content/images/a/wood.tga").string()},
          {"destination", folder.native("content/images/1_wood.tga").string()},
          {"status", "located"},
-         {"renamed", "destination plan"}},
+         {"renamed", "destination plan"},
+         {"surfaceOf", nlohmann::json::array()}},
     };
     EXPECT_EQ(document["images"], expectedImages) << document["images"].dump(2);
     EXPECT_EQ(readFile(folder.native("content/images/wood.tga")), "an object by another name");
