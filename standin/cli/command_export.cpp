@@ -9,9 +9,11 @@
 #include "exporter/panel/export_panel.h"
 #include "standin/cli/command_line.h"
 #include "standin/cli/export_destination.h"
+#include "standin/cli/export_json.h"
 #include "standin/cli/export_plan.h"
 #include "standin/cli/export_problems.h"
 #include "standin/cli/export_summary.h"
+#include "standin/cli/planned_file_records.h"
 #include "standin/cli/progress_notes.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
@@ -29,6 +31,7 @@ const CommandSpec COMMAND = {
     "export",
     "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
     "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png] [--strict]\n"
+    "                     [--json]\n"
     "\n"
     "Runs exporter.p on SCENE and plays the user on its panel: chooses the export content\n"
     "folder, types the project name and confirms.\n"
@@ -44,6 +47,7 @@ const CommandSpec COMMAND = {
     "  --quiet               print only errors and the summary\n"
     "  --snapshot FILE.png   write the panel as the user last saw it to a PNG file\n"
     "  --strict              treat a likely mistake in SCENE as a malformed scene\n"
+    "  --json                print the summary as one JSON document, without progress\n"
     "  -h, --help            show this help\n"
     "\n"
     "Progress goes to stdout, a line per file written (a bar on a terminal), a missing\n"
@@ -67,6 +71,7 @@ const CommandSpec COMMAND = {
         {"--quiet", false},
         {"--snapshot", true},
         {"--strict", false},
+        {"--json", false},
     },
 };
 
@@ -150,16 +155,23 @@ int runExport(const std::vector<std::string> &words, Console console) {
     }
     // What the run will write, planned as the exporter plans it, so that the summary can tell
     // what this run did from what earlier runs left.
-    const bool quiet = arguments.has("--quiet");
+    const bool json = arguments.has("--json");
+    const bool quiet = arguments.has("--quiet") || json;
     std::optional<ExportWatch> watch;
     PlannedFiles planned;
     std::optional<ProgressNotes> notes;
+    std::vector<ListedFile> plannedRecords;
     {
         PlannedExport plan;
         if (!plan.plan(*load.scene, {content, temp, install, *destination,
                                      arguments.value("--project").value_or("")})) {
             watch.emplace(plan.job());
             planned = plannedFiles(plan.job(), *load.scene);
+            plannedRecords = listedFiles(plan.job().plan.objectSet, exporter::FileKind::Object);
+            for (ListedFile &image :
+                 listedFiles(plan.job().plan.imageSet, exporter::FileKind::Image)) {
+                plannedRecords.push_back(std::move(image));
+            }
             if (!quiet && !console.terminal) {
                 notes.emplace(console.out, plan.job());
             }
@@ -176,7 +188,8 @@ int runExport(const std::vector<std::string> &words, Console console) {
     settings.columns = console.columns;
     settings.progress = !quiet;
     // The bar counts what this run adds to the export folder, which may hold earlier exports.
-    settings.bytesWritten = [folder = *destination, before = bytesUnder(*destination)] {
+    const std::uint64_t bytesBefore = bytesUnder(*destination);
+    settings.bytesWritten = [folder = *destination, before = bytesBefore] {
         const std::uint64_t now = bytesUnder(folder);
         return now > before ? now - before : 0;
     };
@@ -218,7 +231,7 @@ int runExport(const std::vector<std::string> &words, Console console) {
         }
     }
     if (status == EXIT_CANCELLED) {
-        console.out << "Cancelled\n";
+        (json ? console.err : console.out) << "Cancelled\n";
         return status;
     }
     ExportSummary summary;
@@ -232,7 +245,14 @@ int runExport(const std::vector<std::string> &words, Console console) {
                                       : std::vector<std::string>(),
                   console.err);
     printContentHint(planned, content, console.err);
-    printSummary(summary, *destination, console.out);
+    if (json) {
+        const std::uint64_t bytesAfter = bytesUnder(*destination);
+        printExportJson({*destination, std::move(plannedRecords), std::move(summary),
+                         bytesAfter > bytesBefore ? bytesAfter - bytesBefore : 0},
+                        console.out);
+    } else {
+        printSummary(summary, *destination, console.out);
+    }
     return status;
 }
 

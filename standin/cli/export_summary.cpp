@@ -109,8 +109,10 @@ ExportSummary ExportWatch::summarize(double seconds) const {
         if (file.changed()) {
             ++(file.kind == exporter::FileKind::Object ? summary.objectsWritten
                                                        : summary.imagesWritten);
+            summary.writtenFiles.push_back(file.path);
         } else if (file.before && file.before->regular && fileStateOf(file.path) == file.before) {
             ++summary.unchanged;
+            summary.unchangedFiles.push_back(file.path);
         }
     }
     if (scene_.changed()) {

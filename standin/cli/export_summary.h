@@ -39,8 +39,10 @@ struct ExportSummary {
     int missing = 0;
     std::optional<int> errors; // none when this run wrote no err_info.log
     double seconds = 0.0;
-    std::optional<std::string> scenePath;   // native; the scene file this run wrote
-    std::optional<std::string> errInfoPath; // native; when it lists errors
+    std::optional<std::string> scenePath;    // native; the scene file this run wrote
+    std::optional<std::string> errInfoPath;  // native; when it lists errors
+    std::vector<std::string> writtenFiles;   // native destinations, in plan order
+    std::vector<std::string> unchangedFiles; // native destinations, in plan order
 };
 
 // The planned destinations and their states before the run.

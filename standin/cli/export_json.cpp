@@ -1,0 +1,97 @@
+#include "standin/cli/export_json.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "exporter/core/log_labels.h"
+#include "standin/cli/json_text.h"
+
+namespace zrhost {
+
+namespace {
+
+// err_info.log is CR LF text: "   N >> HEADING", then "   N >>\tDETAIL" and "   N >>\tADVICE".
+std::string withoutCarriageReturn(std::string line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return line;
+}
+
+bool contains(const std::vector<std::string> &paths, const std::string &path) {
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+std::string outcomeOf(const ListedFile &file, const ExportSummary &summary) {
+    if (file.status != "located") {
+        return file.status;
+    }
+    if (contains(summary.writtenFiles, file.destination)) {
+        return "written";
+    }
+    return contains(summary.unchangedFiles, file.destination) ? "unchanged" : "not written";
+}
+
+nlohmann::json nullOr(const std::optional<std::string> &text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+} // namespace
+
+std::vector<LoggedError> loggedErrors(const std::string &errInfoLogPath) {
+    std::ifstream in(errInfoLogPath, std::ios::binary);
+    std::vector<LoggedError> errors;
+    const std::string headingMarker = std::string(exporter::ERROR_MARKER) + " ";
+    const std::string detailMarker = std::string(exporter::ERROR_MARKER) + "\t";
+    int detailLines = 0;
+    for (std::string line; std::getline(in, line);) {
+        line = withoutCarriageReturn(std::move(line));
+        if (const std::size_t at = line.find(headingMarker); at != std::string::npos) {
+            errors.push_back({line.substr(at + headingMarker.size()), {}, {}});
+            detailLines = 0;
+        } else if (const std::size_t detail = line.find(detailMarker);
+                   !errors.empty() && detail != std::string::npos && detailLines < 2) {
+            (detailLines == 0 ? errors.back().detail : errors.back().advice) =
+                line.substr(detail + detailMarker.size());
+            ++detailLines;
+        }
+    }
+    return errors;
+}
+
+void printExportJson(const ExportRun &run, std::ostream &out) {
+    const ExportSummary &summary = run.summary;
+    nlohmann::json files = nlohmann::json::array();
+    for (const ListedFile &file : run.files) {
+        nlohmann::json entry = jsonOf(file);
+        entry["outcome"] = outcomeOf(file, summary);
+        files.push_back(std::move(entry));
+    }
+    nlohmann::json errors = nlohmann::json::array();
+    if (summary.errInfoPath) {
+        for (const LoggedError &error : loggedErrors(*summary.errInfoPath)) {
+            errors.push_back(
+                {{"heading", error.heading}, {"detail", error.detail}, {"advice", error.advice}});
+        }
+    }
+    const nlohmann::json counts = {
+        {"objectsWritten", summary.objectsWritten},
+        {"imagesAndFramesWritten", summary.imagesWritten},
+        {"written", summary.objectsWritten + summary.imagesWritten},
+        {"unchanged", summary.unchanged},
+        {"nullObjects", summary.nullObjects},
+        {"missing", summary.missing},
+        {"errors", summary.errors ? nlohmann::json(*summary.errors) : nlohmann::json(nullptr)},
+        {"bytesWritten", run.bytesWritten}};
+    const nlohmann::json document = {{"format", JSON_FORMAT},
+                                     {"exportFolder", run.exportFolder},
+                                     {"counts", counts},
+                                     {"files", files},
+                                     {"errors", errors},
+                                     {"exportedScene", nullOr(summary.scenePath)},
+                                     {"errInfoLog", nullOr(summary.errInfoPath)},
+                                     {"seconds", summary.seconds}};
+    writeJsonDocument(document, out);
+}
+
+} // namespace zrhost
