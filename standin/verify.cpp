@@ -37,36 +37,35 @@ public:
         }
     }
 
-    void check(const std::string &label, const std::string &reference, const std::string &context) {
+    void check(const std::string &kind, const std::string &reference, const std::string &object) {
         if (reference.find(ZR_SEQUENCE_SUFFIX) == std::string::npos) {
-            report(label, reference, context, {});
+            report({kind, reference, object, std::nullopt, {}});
             return;
         }
         const std::int32_t step = std::max(scene_.frameStep, 1);
         for (std::int64_t frame = scene_.firstFrame; frame <= scene_.lastFrame; frame += step) {
             const auto f = static_cast<std::int32_t>(frame);
-            report(label, imageAtFrame(reference, f), context, " at frame " + std::to_string(f));
+            report({kind, imageAtFrame(reference, f), object, f, {}});
         }
     }
 
-    std::vector<std::string> lines() && { return std::move(lines_); }
+    std::vector<UnresolvedReference> found() && { return std::move(found_); }
 
 private:
-    void report(const std::string &label, const std::string &reference, const std::string &context,
-                const std::string &frame) {
-        const auto problem = problemWith(reference, content_);
+    void report(UnresolvedReference unresolved) {
+        const auto problem = problemWith(unresolved.reference, content_);
         if (!problem) {
             return;
         }
-        std::string line = label + " \"" + reference + "\"" + context + frame + ": " + *problem;
-        if (std::find(lines_.begin(), lines_.end(), line) == lines_.end()) {
-            lines_.push_back(std::move(line));
+        unresolved.problem = *problem;
+        if (std::find(found_.begin(), found_.end(), unresolved) == found_.end()) {
+            found_.push_back(std::move(unresolved));
         }
     }
 
     const Scene &scene_;
     fs::path content_;
-    std::vector<std::string> lines_;
+    std::vector<UnresolvedReference> found_;
 };
 
 } // namespace
@@ -81,8 +80,8 @@ std::string referencedFile(std::string reference) {
     return reference;
 }
 
-std::vector<std::string> findUnresolvedReferences(const Scene &scene,
-                                                  const std::string &nativeContentFolder) {
+std::vector<UnresolvedReference> findUnresolved(const Scene &scene,
+                                                const std::string &nativeContentFolder) {
     Checker checker(scene, nativeContentFolder);
     for (const auto &object : scene.objects) {
         const bool nullObject = ZR_IS_NULL_OBJECT(object.pointCount, object.polygonCount);
@@ -90,7 +89,7 @@ std::vector<std::string> findUnresolvedReferences(const Scene &scene,
             checker.check("object", object.filename, {});
         }
         for (const auto &reference : object.surfaceImages) {
-            checker.check("surface reference", reference, " of object \"" + object.filename + "\"");
+            checker.check("surface reference", reference, object.filename);
         }
     }
     // Images that came with an object's surfaces were checked with it.
@@ -105,7 +104,27 @@ std::vector<std::string> findUnresolvedReferences(const Scene &scene,
             checker.check("image", image, {});
         }
     }
-    return std::move(checker).lines();
+    return std::move(checker).found();
+}
+
+std::string lineOf(const UnresolvedReference &unresolved) {
+    std::string line = unresolved.kind + " \"" + unresolved.reference + "\"";
+    if (!unresolved.object.empty()) {
+        line += " of object \"" + unresolved.object + "\"";
+    }
+    if (unresolved.frame) {
+        line += " at frame " + std::to_string(*unresolved.frame);
+    }
+    return line + ": " + unresolved.problem;
+}
+
+std::vector<std::string> findUnresolvedReferences(const Scene &scene,
+                                                  const std::string &nativeContentFolder) {
+    std::vector<std::string> lines;
+    for (const UnresolvedReference &unresolved : findUnresolved(scene, nativeContentFolder)) {
+        lines.push_back(lineOf(unresolved));
+    }
+    return lines;
 }
 
 } // namespace standin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,19 @@ namespace standin {
 // that did not come with an object.
 std::vector<std::string> findUnresolvedReferences(const Scene &scene,
                                                   const std::string &nativeContentFolder);
+
+// The same, as records: the lines above are lineOf each.
+struct UnresolvedReference {
+    std::string kind;      // "object", "image", "surface reference"
+    std::string reference; // as the scene names it; a sequence's at its frame
+    std::string object;    // the object a surface reference is of; empty for the others
+    std::optional<std::int32_t> frame;
+    std::string problem; // "not found", "outside the content folder"
+    friend bool operator==(const UnresolvedReference &, const UnresolvedReference &) = default;
+};
+std::vector<UnresolvedReference> findUnresolved(const Scene &scene,
+                                                const std::string &nativeContentFolder);
+std::string lineOf(const UnresolvedReference &unresolved);
 
 // The file part of an image reference: " (sequence)" and " (clip)" cut off, with anything
 // after them, as the exporter cuts them.

@@ -7,6 +7,7 @@
 
 #include "standin/cli/command_line.h"
 #include "standin/cli/user_folders.h"
+#include "standin/cli/verify_json.h"
 #include "standin/cli/zrhost.h"
 #include "standin/scene.h"
 #include "standin/verify.h"
@@ -18,7 +19,7 @@ namespace {
 const CommandSpec COMMAND = {
     "verify",
     "usage: zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
-    "                     [--strict]\n"
+    "                     [--strict] [--json]\n"
     "\n"
     "Loads SCENE as the host would and lists every object, image (every frame of a\n"
     "sequence) and surface reference that does not resolve to an existing file inside the\n"
@@ -32,11 +33,16 @@ const CommandSpec COMMAND = {
     "  --original SCENE         the scene that was exported\n"
     "  --original-content DIR   its content folder (default: the parent of its folder)\n"
     "  --strict                 treat a likely mistake in SCENE as a malformed scene\n"
+    "  --json                   one JSON document instead of text\n"
     "  -h, --help               show this help\n"
     "\n"
     "Exit status: 0 every reference resolves (and the lines and the bytes they load are the\n"
     "original's); 1 some do not; 2 bad arguments or an unreadable scene.\n",
-    {{"--content", true}, {"--original", true}, {"--original-content", true}, {"--strict", false}},
+    {{"--content", true},
+     {"--original", true},
+     {"--original-content", true},
+     {"--strict", false},
+     {"--json", false}},
 };
 
 // An exported scene lies in scenes/ or scenes/PROJECT/ of the export folder, beside the
@@ -55,10 +61,15 @@ std::string defaultContentFolder(const std::string &scenePath) {
 }
 
 int listUnresolvedReferences(const standin::Scene &scene, const std::string &scenePath,
-                             const std::string &content, Console console) {
-    const auto problems = standin::findUnresolvedReferences(scene, content);
+                             const std::string &content, const Arguments &arguments,
+                             Console console) {
+    const auto problems = standin::findUnresolved(scene, content);
+    if (arguments.has("--json")) {
+        printUnresolvedJson(scenePath, content, problems, console.out);
+        return problems.empty() ? EXIT_SUCCEEDED : EXIT_FAILED;
+    }
     for (const auto &problem : problems) {
-        console.out << problem << '\n';
+        console.out << standin::lineOf(problem) << '\n';
     }
     console.out << scenePath << ": " << problems.size()
                 << (problems.size() == 1 ? " reference does" : " references do")
@@ -66,8 +77,8 @@ int listUnresolvedReferences(const standin::Scene &scene, const std::string &sce
     return problems.empty() ? EXIT_SUCCEEDED : EXIT_FAILED;
 }
 
-int compareWithOriginal(const standin::Scene &scene, const std::string &content,
-                        const Arguments &arguments, Console console) {
+int compareWithOriginal(const standin::Scene &scene, const std::string &scenePath,
+                        const std::string &content, const Arguments &arguments, Console console) {
     const std::string originalPath = *arguments.value("--original");
     const std::string originalContent = contentFolder(arguments.value("--original-content"),
                                                       standin::defaultContentFolder(originalPath));
@@ -77,6 +88,10 @@ int compareWithOriginal(const standin::Scene &scene, const std::string &content,
     }
     const auto comparison =
         standin::compareWithOriginal(scene, content, *original.scene, originalContent);
+    if (arguments.has("--json")) {
+        printComparisonJson(scenePath, originalPath, comparison, console.out);
+        return comparison.passed() ? EXIT_SUCCEEDED : EXIT_FAILED;
+    }
     for (const auto &line : comparison.lines) {
         console.out << line << '\n';
     }
@@ -106,9 +121,9 @@ int runVerify(const std::vector<std::string> &words, Console console) {
         return *status;
     }
     if (arguments.value("--original")) {
-        return compareWithOriginal(*load.scene, content, arguments, console);
+        return compareWithOriginal(*load.scene, scenePath, content, arguments, console);
     }
-    return listUnresolvedReferences(*load.scene, scenePath, content, console);
+    return listUnresolvedReferences(*load.scene, scenePath, content, arguments, console);
 }
 
 } // namespace zrhost
