@@ -10,9 +10,9 @@ _zrhost() {
     fi
     local options
     case ${COMP_WORDS[1]} in
-        export) options="--to --project --content --install --temp --cancel --quiet --snapshot --strict --help" ;;
+        export) options="--to --project --content --install --temp --cancel --quiet --snapshot --strict --json --help" ;;
         gallery) options="--tabs --rows --columns --pick --cancel --snapshot --help" ;;
-        verify) options="--content --original --original-content --strict --help" ;;
+        verify) options="--content --original --original-content --strict --json --help" ;;
         list) options="--content --to --project --install --temp --json --strict --help" ;;
         modules) options="--help" ;;
         *) return ;;
