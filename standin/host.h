@@ -204,6 +204,7 @@ public:
         int columns = 80;      // the terminal's width, which the bar never passes
         bool progress = true;  // draw monitors at all
         std::function<std::uint64_t()> bytesWritten; // for the bar's bytes and rate
+        std::function<void()> betweenEntries;        // each monitorStep, before it is served
     };
     void setConsole(ConsoleSettings settings);
 

@@ -46,6 +46,10 @@ MonitorHandle Host::monitorOpen(std::int32_t total, std::int32_t a, std::int32_t
 
 std::int32_t Host::monitorStep(MonitorHandle monitor, std::int32_t increment, const char *caption1,
                                const char *caption2) {
+    // The module steps between entries, where an interrupted run can end with its files whole.
+    if (console_.betweenEntries) {
+        console_.betweenEntries();
+    }
     MonitorCall call{MonitorCall::Kind::Step,
                      monitorNumber(monitor),
                      {increment},

@@ -13,6 +13,7 @@
 #include "standin/cli/export_plan.h"
 #include "standin/cli/export_problems.h"
 #include "standin/cli/export_summary.h"
+#include "standin/cli/interruption.h"
 #include "standin/cli/planned_file_records.h"
 #include "standin/cli/progress_notes.h"
 #include "standin/cli/user_folders.h"
@@ -59,7 +60,8 @@ const CommandSpec COMMAND = {
     "\n"
     "Exit status: 0 the export completed; 1 it showed an error (see err_info.log) or the\n"
     "--to folder cannot be written; 2 bad arguments, an unreadable scene or a module that\n"
-    "cannot be loaded; 3 cancelled.\n"
+    "cannot be loaded; 3 cancelled; 130 interrupted by Ctrl-C (SIGINT), 143 by SIGTERM:\n"
+    "the files written so far are whole, the rest not written.\n"
     "A snapshot that cannot be written makes a completed export end with 1.\n",
     {
         {"--to", true},
@@ -193,6 +195,11 @@ int runExport(const std::vector<std::string> &words, Console console) {
         const std::uint64_t now = bytesUnder(folder);
         return now > before ? now - before : 0;
     };
+    const auto interrupted = [&watch] {
+        return watch ? InterruptedRun{watch->writtenSoFar(), watch->holdsEarlierLogs()}
+                     : InterruptedRun{};
+    };
+    settings.betweenEntries = [&] { endIfInterrupted(interrupted, console.out, console.terminal); };
     host.setConsole(std::move(settings));
     host.setScene(std::move(*load.scene));
     host.setDirectory(ZR_DIRECTORY_CONTENT, standin::hostPathOf(content));
@@ -212,10 +219,12 @@ int runExport(const std::vector<std::string> &words, Console console) {
                     arguments.has("--cancel") ? standin::UserAction::cancel()
                                               : standin::UserAction::confirm()});
     const auto started = std::chrono::steady_clock::now();
+    const InterruptionCatcher catcher;
     if (!host.activate(ZR_CLASS_GENERIC, exporter::EXPORTER_SERVER_NAME, host.hostLocal())) {
         return usageError(console, "exporter.p has no server \"" ZR_CLASS_GENERIC "\" \"" +
                                        std::string(exporter::EXPORTER_SERVER_NAME) + "\"");
     }
+    endIfInterrupted(interrupted, console.out, console.terminal);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     int status = outcome(host, toolkit);
     // The panel as it stood when the user confirmed or cancelled it.

@@ -1,5 +1,6 @@
 #include "standin/cli/export_summary.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +99,18 @@ ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
     scene_ = watch(plan.plan.scenePath, exporter::FileKind::Object);
     errInfoLog_ = watch(exporter::textOr(plan.paths.logsDestDir) + "/err_info.log",
                         exporter::FileKind::Object);
+    modHistLog_ = watch(exporter::textOr(plan.paths.logsDestDir) + "/mod_hist.log",
+                        exporter::FileKind::Object);
+}
+
+int ExportWatch::writtenSoFar() const {
+    return static_cast<int>(std::count_if(files_.begin(), files_.end(),
+                                          [](const Watched &file) { return file.changed(); }));
+}
+
+bool ExportWatch::holdsEarlierLogs() const {
+    const auto earlier = [](const Watched &log) { return log.before && !log.changed(); };
+    return earlier(errInfoLog_) || earlier(modHistLog_);
 }
 
 ExportSummary ExportWatch::summarize(double seconds) const {

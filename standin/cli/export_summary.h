@@ -50,6 +50,10 @@ class ExportWatch {
 public:
     explicit ExportWatch(const exporter::ExportJob &plan);
     ExportSummary summarize(double seconds) const;
+    // The planned objects and images this run has written so far; without allocating.
+    int writtenSoFar() const;
+    // The export folder holds a log this run has not (yet) rewritten; without allocating.
+    bool holdsEarlierLogs() const;
 
 private:
     struct Watched {
@@ -65,6 +69,7 @@ private:
     int missing_ = 0;
     Watched scene_;
     Watched errInfoLog_;
+    Watched modHistLog_;
 };
 
 void printSummary(const ExportSummary &summary, const std::string &exportFolder, std::ostream &out);
