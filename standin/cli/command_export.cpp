@@ -1,4 +1,4 @@
-// zrhost export SCENE --to DIR ...: runs the exporter on the scene and plays the user on its
+// zrhost export SCENE... --to DIR ...: runs the exporter on each scene and plays the user on its
 // panel: choose the export content folder, type the project name, confirm (or cancel); with
 // --snapshot, writes the panel as the user last saw it to a PNG file.
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "standin/cli/interruption.h"
 #include "standin/cli/planned_file_records.h"
 #include "standin/cli/progress_notes.h"
+#include "standin/cli/scene_batch.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
@@ -30,12 +31,14 @@ using exporter::EXPORT_PANEL_TITLE;
 
 const CommandSpec COMMAND = {
     "export",
-    "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
-    "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png] [--strict]\n"
-    "                     [--json]\n"
+    "usage: zrhost export SCENE... --to DIR [--project NAME] [--content DIR]\n"
+    "                     [--install DIR] [--temp DIR] [--cancel] [--quiet]\n"
+    "                     [--snapshot FILE.png] [--strict] [--json]\n"
     "\n"
     "Runs exporter.p on SCENE and plays the user on its panel: chooses the export content\n"
-    "folder, types the project name and confirms.\n"
+    "folder, types the project name and confirms. Several SCENEs are all read first, then\n"
+    "exported in turn, each into the project named by its file's stem (so no --project or\n"
+    "--snapshot), each with its summary and then a total; a cancel stops the rest.\n"
     "\n"
     "  --to DIR              the export content folder (required)\n"
     "  --project NAME        the project name; its sub-folder holds the export's files\n"
@@ -117,44 +120,22 @@ int outcome(const standin::Host &host, const standin::Toolkit &toolkit) {
     return EXIT_FAILED;
 }
 
-} // namespace
+struct SceneToExport {
+    std::string content; // native; the scene's content folder
+    std::string project;
+    standin::Scene scene;
+};
 
-int runExport(const std::vector<std::string> &words, Console console) {
-    const CommandLine commandLine = readSceneCommandLine(words, COMMAND, console);
-    if (!commandLine.arguments) {
-        return commandLine.status;
-    }
-    const Arguments &arguments = *commandLine.arguments;
-    const auto destination = arguments.value("--to");
-    if (!destination || destination->empty()) {
-        return usageError(console, "--to DIR is required");
-    }
-    const std::string destinationHostPath = standin::hostPathOf(*destination);
-    if (const auto problem = requesterPathProblem(destinationHostPath)) {
-        return usageError(console, *problem);
-    }
+// One scene's run: the module on its panel, then what the run did.
+SceneOutcome exportScene(SceneToExport &sceneToExport, const Arguments &arguments,
+                         Console console) {
+    const std::string destination = *arguments.value("--to");
+    const std::string destinationHostPath = standin::hostPathOf(destination);
     const auto snapshot = arguments.value("--snapshot");
-    if (const std::string problem = standin::text::panelFontProblem();
-        snapshot && !problem.empty()) {
-        return usageError(console, "cannot draw the panel for --snapshot: " + problem);
-    }
-    const std::string &scenePath = arguments.positional.front();
-    const std::string content =
-        contentFolder(arguments.value("--content"), standin::defaultContentFolder(scenePath));
-    auto load = standin::loadSceneFile(scenePath, content);
-    if (!load.scene) {
-        return usageError(console, load.error);
-    }
-    if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
-        return *status;
-    }
+    const std::string &content = sceneToExport.content;
     const auto install =
         arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();
     const std::string temp = arguments.value("--temp").value_or(defaultTempFolder());
-    if (const auto reason = unwritableFolderReason(*destination)) {
-        console.err << "zrhost export: cannot write " << *destination << ": " << *reason << '\n';
-        return EXIT_FAILED;
-    }
     // What the run will write, planned as the exporter plans it, so that the summary can tell
     // what this run did from what earlier runs left.
     const bool json = arguments.has("--json");
@@ -165,10 +146,10 @@ int runExport(const std::vector<std::string> &words, Console console) {
     std::vector<ListedFile> plannedRecords;
     {
         PlannedExport plan;
-        if (!plan.plan(*load.scene, {content, temp, install, *destination,
-                                     arguments.value("--project").value_or("")})) {
+        if (!plan.plan(sceneToExport.scene,
+                       {content, temp, install, destination, sceneToExport.project})) {
             watch.emplace(plan.job());
-            planned = plannedFiles(plan.job(), *load.scene);
+            planned = plannedFiles(plan.job(), sceneToExport.scene);
             plannedRecords = listedFiles(plan.job().plan.objectSet, exporter::FileKind::Object);
             for (ListedFile &image :
                  listedFiles(plan.job().plan.imageSet, exporter::FileKind::Image)) {
@@ -190,8 +171,8 @@ int runExport(const std::vector<std::string> &words, Console console) {
     settings.columns = console.columns;
     settings.progress = !quiet;
     // The bar counts what this run adds to the export folder, which may hold earlier exports.
-    const std::uint64_t bytesBefore = bytesUnder(*destination);
-    settings.bytesWritten = [folder = *destination, before = bytesBefore] {
+    const std::uint64_t bytesBefore = bytesUnder(destination);
+    settings.bytesWritten = [folder = destination, before = bytesBefore] {
         const std::uint64_t now = bytesUnder(folder);
         return now > before ? now - before : 0;
     };
@@ -201,7 +182,7 @@ int runExport(const std::vector<std::string> &words, Console console) {
     };
     settings.betweenEntries = [&] { endIfInterrupted(interrupted, console.out, console.terminal); };
     host.setConsole(std::move(settings));
-    host.setScene(std::move(*load.scene));
+    host.setScene(std::move(sceneToExport.scene));
     host.setDirectory(ZR_DIRECTORY_CONTENT, standin::hostPathOf(content));
     host.setDirectory(ZR_DIRECTORY_TEMP, standin::hostPathOf(temp));
     host.setDirectory(ZR_DIRECTORY_INSTALL,
@@ -209,20 +190,20 @@ int runExport(const std::vector<std::string> &words, Console console) {
 
     std::string error;
     if (host.loadModule(standin::modulePath("exporter.p"), &error) == nullptr) {
-        return usageError(console, error);
+        return {usageError(console, error), std::nullopt};
     }
     host.queueFileRequest(standin::FileRequestAnswer::choose(destinationHostPath));
     toolkit.script(EXPORT_PANEL_TITLE,
                    {standin::UserAction::press(exporter::CHANGE_PATH_LABEL),
-                    standin::UserAction::type(exporter::PROJECT_NAME_LABEL,
-                                              arguments.value("--project").value_or("")),
+                    standin::UserAction::type(exporter::PROJECT_NAME_LABEL, sceneToExport.project),
                     arguments.has("--cancel") ? standin::UserAction::cancel()
                                               : standin::UserAction::confirm()});
     const auto started = std::chrono::steady_clock::now();
     const InterruptionCatcher catcher;
     if (!host.activate(ZR_CLASS_GENERIC, exporter::EXPORTER_SERVER_NAME, host.hostLocal())) {
-        return usageError(console, "exporter.p has no server \"" ZR_CLASS_GENERIC "\" \"" +
-                                       std::string(exporter::EXPORTER_SERVER_NAME) + "\"");
+        return {usageError(console, "exporter.p has no server \"" ZR_CLASS_GENERIC "\" \"" +
+                                        std::string(exporter::EXPORTER_SERVER_NAME) + "\""),
+                std::nullopt};
     }
     endIfInterrupted(interrupted, console.out, console.terminal);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
@@ -241,7 +222,7 @@ int runExport(const std::vector<std::string> &words, Console console) {
     }
     if (status == EXIT_CANCELLED) {
         (json ? console.err : console.out) << "Cancelled\n";
-        return status;
+        return {status, std::nullopt};
     }
     ExportSummary summary;
     if (watch) {
@@ -255,14 +236,67 @@ int runExport(const std::vector<std::string> &words, Console console) {
                   console.err);
     printContentHint(planned, content, console.err);
     if (json) {
-        const std::uint64_t bytesAfter = bytesUnder(*destination);
-        printExportJson({*destination, std::move(plannedRecords), std::move(summary),
+        const std::uint64_t bytesAfter = bytesUnder(destination);
+        printExportJson({destination, std::move(plannedRecords), summary,
                          bytesAfter > bytesBefore ? bytesAfter - bytesBefore : 0},
                         console.out);
     } else {
-        printSummary(summary, *destination, console.out);
+        printSummary(summary, destination, console.out);
     }
-    return status;
+    return {status, summary};
+}
+
+} // namespace
+
+int runExport(const std::vector<std::string> &words, Console console) {
+    const CommandLine commandLine =
+        readScenesCommandLine(words, COMMAND, {"--project", "--snapshot", "--json"}, console);
+    if (!commandLine.arguments) {
+        return commandLine.status;
+    }
+    const Arguments &arguments = *commandLine.arguments;
+    const auto destination = arguments.value("--to");
+    if (!destination || destination->empty()) {
+        return usageError(console, "--to DIR is required");
+    }
+    const std::string destinationHostPath = standin::hostPathOf(*destination);
+    if (const auto problem = requesterPathProblem(destinationHostPath)) {
+        return usageError(console, *problem);
+    }
+    const auto snapshot = arguments.value("--snapshot");
+    if (const std::string problem = standin::text::panelFontProblem();
+        snapshot && !problem.empty()) {
+        return usageError(console, "cannot draw the panel for --snapshot: " + problem);
+    }
+    // Every scene is read and checked before any is exported, so that a malformed one leaves
+    // the export folder as it was.
+    std::vector<SceneToExport> scenes;
+    for (const std::string &scenePath : arguments.positional) {
+        const std::string content =
+            contentFolder(arguments.value("--content"), standin::defaultContentFolder(scenePath));
+        auto load = standin::loadSceneFile(scenePath, content);
+        if (!load.scene) {
+            return usageError(console, load.error);
+        }
+        if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
+            return *status;
+        }
+        const std::string project = arguments.positional.size() == 1
+                                        ? arguments.value("--project").value_or("")
+                                        : projectOfScene(scenePath);
+        scenes.push_back({content, project, std::move(*load.scene)});
+    }
+    if (const auto reason = unwritableFolderReason(*destination)) {
+        console.err << "zrhost export: cannot write " << *destination << ": " << *reason << '\n';
+        return EXIT_FAILED;
+    }
+    if (scenes.size() == 1) {
+        return exportScene(scenes.front(), arguments, console).status;
+    }
+    return exportEachScene(
+        arguments.positional,
+        [&](std::size_t i) { return exportScene(scenes[i], arguments, console); }, *destination,
+        console.out);
 }
 
 } // namespace zrhost

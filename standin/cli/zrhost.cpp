@@ -5,8 +5,9 @@ namespace zrhost {
 namespace {
 
 constexpr const char *USAGE =
-    "usage: zrhost export SCENE --to DIR [--project NAME] [--content DIR] [--install DIR]\n"
-    "                     [--temp DIR] [--cancel] [--quiet] [--snapshot FILE.png] [--strict]\n"
+    "usage: zrhost export SCENE... --to DIR [--project NAME] [--content DIR]\n"
+    "                     [--install DIR] [--temp DIR] [--cancel] [--quiet]\n"
+    "                     [--snapshot FILE.png] [--strict]\n"
     "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
     "                      [--snapshot FILE.png]\n"
     "       zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"

@@ -18,6 +18,8 @@ using namespace testsupport;
 TEST(Cli, BadArgumentsExitWithTwo) {
     TempFolder folder;
     const auto scene = folder.write("scenes/a.zrs", "NullObject Pivot\n");
+    const auto otherA = folder.write("other/a.zrs", "NullObject Pivot\n");
+    const auto b = folder.write("scenes/b.zrs", "NullObject Pivot\n");
     const auto badModule = std::string(STANDIN_TEST_MODULES) + "/bad_magic.p";
     const auto malformed =
         folder.write("scenes/malformed.zrs", "NullObject Pivot\nFrameRange 1 three\n");
@@ -34,8 +36,16 @@ TEST(Cli, BadArgumentsExitWithTwo) {
     const Case cases[] = {
         {"no command", {}, "usage: zrhost"},
         {"unknown command", {"import"}, "unknown command import"},
-        {"export without scene", {"export", "--to", "/tmp/x"}, "exactly one SCENE"},
-        {"export with two scenes", {"export", scene, scene, "--to", "/tmp/x"}, "exactly one SCENE"},
+        {"export without scene", {"export", "--to", "/tmp/x"}, "expects a SCENE"},
+        {"export two scenes of one stem",
+         {"export", scene, otherA, "--to", "/tmp/x"},
+         "would both go into project a"},
+        {"export several scenes with --project",
+         {"export", scene, b, "--to", "/tmp/x", "--project", "P"},
+         "--project takes one SCENE"},
+        {"export several scenes with --snapshot",
+         {"export", scene, b, "--to", "/tmp/x", "--snapshot", "/tmp/x.png"},
+         "--snapshot takes one SCENE"},
         {"export without --to", {"export", scene}, "--to DIR is required"},
         {"export option without value", {"export", scene, "--to"}, "--to needs a value"},
         {"export unknown option",
@@ -222,6 +232,75 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
         EXPECT_NE(outcome.out.find(c.lastLine), std::string::npos) << outcome.out;
         EXPECT_EQ(std::filesystem::exists(folder.native("out/scenes/Shot_1/shot.zrs")),
                   c.status != zrhost::EXIT_CANCELLED);
+    }
+}
+
+// Several scenes: each into the project of its stem, in turn, the status the worst of them;
+// a malformed one stops the run before anything is exported, a cancel stops the rest.
+TEST(Cli, ExportOfSeveralScenesEndsWithTheWorstStatus) {
+    struct Case {
+        const char *label;
+        const char *secondScene;
+        bool cancel;
+        int status;
+        std::vector<bool> exported; // shot_a, shot_b
+        bool total;
+    };
+    const Case cases[] = {
+        {"all complete", "NullObject Pivot\n", false, zrhost::EXIT_SUCCEEDED, {true, true}, true},
+        {"the first fails, the second still runs",
+         "NullObject Pivot\n",
+         false,
+         zrhost::EXIT_FAILED,
+         {true, true},
+         true},
+        {"a malformed scene exports nothing",
+         "FrameRange 1 three\n",
+         false,
+         zrhost::EXIT_USAGE,
+         {false, false},
+         false},
+        {"a cancel stops the rest",
+         "NullObject Pivot\n",
+         true,
+         zrhost::EXIT_CANCELLED,
+         {false, false},
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        folder.write("content/images/sky.tga", "sky");
+        const bool firstFails = c.status == zrhost::EXIT_FAILED;
+        const auto first = folder.write("content/scenes/shot_a.zrs",
+                                        firstFails ? "BGImage images/lost.tga\n"
+                                                   : "FrameRange 1 1\nBGImage images/sky.tga\n");
+        const auto second = folder.write("content/scenes/shot_b.zrs", c.secondScene);
+        std::filesystem::create_directories(folder.native("install"));
+        std::vector<std::string> arguments = {"export",
+                                              first,
+                                              second,
+                                              "--to",
+                                              folder.native("out"),
+                                              "--install",
+                                              folder.native("install"),
+                                              "--temp",
+                                              folder.native().string()};
+        if (c.cancel) {
+            arguments.push_back("--cancel");
+        }
+        const Outcome outcome = runZrhost(arguments);
+        EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+        EXPECT_EQ(folder.exists("out/scenes/shot_a/shot_a.zrs"), c.exported[0]) << outcome.out;
+        EXPECT_EQ(folder.exists("out/scenes/shot_b/shot_b.zrs"), c.exported[1]) << outcome.out;
+        EXPECT_EQ(outcome.out.find("Scene 2 of 2: " + second) != std::string::npos, c.exported[1])
+            << outcome.out;
+        const std::string total = "Total of 2 scenes to " + folder.native("out").string() +
+                                  ": 0 objects and " +
+                                  (firstFails ? "0 images and frames" : "1 image or frame") +
+                                  " written, 0 unchanged, 1 null object, " +
+                                  (firstFails ? "1 missing, 1 error, " : "0 missing, 0 errors, ");
+        EXPECT_EQ(outcome.out.find(total) != std::string::npos, c.total) << outcome.out;
     }
 }
 

@@ -1,0 +1,103 @@
+#include "standin/cli/scene_batch.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+namespace zrhost {
+
+namespace {
+
+std::string plural(int count, const char *one, const char *many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void printTotal(const std::vector<ExportSummary> &summaries, const std::string &exportFolder,
+                std::ostream &out) {
+    ExportSummary total;
+    bool errorsKnown = true;
+    int errors = 0;
+    for (const ExportSummary &summary : summaries) {
+        total.objectsWritten += summary.objectsWritten;
+        total.imagesWritten += summary.imagesWritten;
+        total.unchanged += summary.unchanged;
+        total.nullObjects += summary.nullObjects;
+        total.missing += summary.missing;
+        total.seconds += summary.seconds;
+        errorsKnown = errorsKnown && summary.errors.has_value();
+        errors += summary.errors.value_or(0);
+    }
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%.2f s", total.seconds);
+    out << "Total of " << plural(static_cast<int>(summaries.size()), "scene", "scenes") << " to "
+        << exportFolder << ": " << plural(total.objectsWritten, "object", "objects") << " and "
+        << plural(total.imagesWritten, "image or frame", "images and frames") << " written, "
+        << total.unchanged << " unchanged, "
+        << plural(total.nullObjects, "null object", "null objects") << ", " << total.missing
+        << " missing, " << plural(errors, "error", "errors")
+        << (errorsKnown ? "" : " (and those of scenes that wrote no err_info.log)") << ", "
+        << elapsed << '\n';
+}
+
+} // namespace
+
+CommandLine readScenesCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
+                                  const std::vector<std::string> &projectOptions, Console console) {
+    CommandLine commandLine = readCommandLine(words, command, console);
+    if (!commandLine.arguments) {
+        return commandLine;
+    }
+    const std::vector<std::string> &scenes = commandLine.arguments->positional;
+    if (scenes.empty()) {
+        return {std::nullopt, usageError(console, command.name, "expects a SCENE")};
+    }
+    if (scenes.size() == 1) {
+        return commandLine;
+    }
+    for (const std::string &option : projectOptions) {
+        if (commandLine.arguments->value(option)) {
+            return {std::nullopt,
+                    usageError(console, command.name,
+                               option + " takes one SCENE; several go into projects named by "
+                                        "their files")};
+        }
+    }
+    std::map<std::string, std::string> byProject;
+    for (const std::string &scene : scenes) {
+        const auto [earlier, added] = byProject.emplace(projectOfScene(scene), scene);
+        if (!added) {
+            return {std::nullopt, usageError(console, command.name,
+                                             "scenes " + earlier->second + " and " + scene +
+                                                 " would both go into project " + earlier->first)};
+        }
+    }
+    return commandLine;
+}
+
+std::string projectOfScene(const std::string &scenePath) {
+    return std::filesystem::path(scenePath).stem().string();
+}
+
+int exportEachScene(const std::vector<std::string> &scenePaths,
+                    const std::function<SceneOutcome(std::size_t)> &exportScene,
+                    const std::string &exportFolder, std::ostream &out) {
+    std::vector<ExportSummary> summaries;
+    int status = EXIT_SUCCEEDED;
+    for (std::size_t i = 0; i < scenePaths.size(); ++i) {
+        out << "Scene " << i + 1 << " of " << scenePaths.size() << ": " << scenePaths[i] << '\n';
+        const SceneOutcome outcome = exportScene(i);
+        if (outcome.status == EXIT_CANCELLED || outcome.status == EXIT_USAGE) {
+            return outcome.status;
+        }
+        if (outcome.status != EXIT_SUCCEEDED) {
+            status = EXIT_FAILED;
+        }
+        if (outcome.summary) {
+            summaries.push_back(*outcome.summary);
+        }
+    }
+    printTotal(summaries, exportFolder, out);
+    return status;
+}
+
+} // namespace zrhost

@@ -1,0 +1,38 @@
+// Several scenes in one run of a scene command: each goes into the project named by its file's
+// stem, every scene is read before any is exported, and the run's status is its worst scene's.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "standin/cli/command_line.h"
+#include "standin/cli/export_summary.h"
+
+namespace zrhost {
+
+// The same as readSceneCommandLine, for a command that takes one SCENE or more. With several,
+// options that name one scene's output (projectOptions) are usage errors, and so are two scenes
+// of the same stem, whose projects would be one.
+CommandLine readScenesCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
+                                  const std::vector<std::string> &projectOptions, Console console);
+
+// The project a scene goes into when it is one of several: its file's stem.
+std::string projectOfScene(const std::string &scenePath);
+
+struct SceneOutcome {
+    int status = EXIT_SUCCEEDED;
+    std::optional<ExportSummary> summary; // none when the scene's run ended before one
+};
+
+// Exports scenes 0..count-1 in turn through exportScene, each under a heading line; a scene
+// that was cancelled, or refused as a usage error, stops the rest and gives the status.
+// Otherwise a total line follows, and the status is 1 when any scene failed, else 0.
+int exportEachScene(const std::vector<std::string> &scenePaths,
+                    const std::function<SceneOutcome(std::size_t)> &exportScene,
+                    const std::string &exportFolder, std::ostream &out);
+
+} // namespace zrhost
