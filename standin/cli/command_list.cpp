@@ -26,6 +26,7 @@
 #include "standin/cli/export_plan.h"
 #include "standin/cli/json_text.h"
 #include "standin/cli/planned_file_records.h"
+#include "standin/cli/scene_batch.h"
 #include "standin/cli/surface_users.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
@@ -53,13 +54,15 @@ std::optional<std::string> noFileReason(const std::string &folder) {
 
 const CommandSpec COMMAND = {
     "list",
-    "usage: zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--install DIR]\n"
-    "                   [--temp DIR] [--json] [--strict]\n"
+    "usage: zrhost list SCENE... [--content DIR] [--to DIR] [--project NAME]\n"
+    "                   [--install DIR] [--temp DIR] [--json] [--strict]\n"
     "\n"
     "Shows what \"zrhost export\" would do with SCENE, writing nothing: every object, image,\n"
     "sequence frame and clip (surface images included) with its source, its destination\n"
     "and its status (located, not found, null object; renamed for a name clash or moved by\n"
-    "the destination plan), and the plug-ins the scene uses.\n"
+    "the destination plan), and the plug-ins the scene uses. Several SCENEs are all read\n"
+    "first, then listed in turn, each in the project named by its file's stem (so no\n"
+    "--project); with --json, as one array of their documents.\n"
     "\n"
     "  --content DIR    the content folder SCENE names its files in (default: the parent\n"
     "                   of SCENE's folder)\n"
@@ -169,41 +172,17 @@ void printText(const Listing &listing, std::ostream &out) {
     }
 }
 
-} // namespace
-
-int runList(const std::vector<std::string> &words, Console console) {
-    const CommandLine commandLine = readSceneCommandLine(words, COMMAND, console);
-    if (!commandLine.arguments) {
-        return commandLine.status;
-    }
-    const Arguments &arguments = *commandLine.arguments;
-    if (const auto destination = arguments.value("--to")) {
-        if (destination->empty()) {
-            return usageError(console, COMMAND.name, "--to needs a folder");
-        }
-        if (const auto problem = requesterPathProblem(standin::hostPathOf(*destination))) {
-            return usageError(console, COMMAND.name, *problem);
-        }
-    }
-    const std::string &scenePath = arguments.positional.front();
-    const std::string content =
-        contentFolder(arguments.value("--content"), standin::defaultContentFolder(scenePath));
-    auto load = standin::loadSceneFile(scenePath, content);
-    if (!load.scene) {
-        return usageError(console, COMMAND.name, load.error);
-    }
-    if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
-        return *status;
-    }
+// What an export of one scene would do, to out; the status of its listing.
+int listScene(const std::string &scenePath, const std::string &content, const std::string &project,
+              standin::Scene scene, const Arguments &arguments, Console console) {
     const auto install =
         arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();
     const std::string temp = arguments.value("--temp").value_or(defaultTempFolder());
 
-    const standin::Scene scene = *load.scene;
     PlannedExport run;
-    const PlanFolders folders{content, temp, install, arguments.value("--to"),
-                              arguments.value("--project").value_or("")};
-    if (const auto problem = run.plan(std::move(*load.scene), folders)) {
+    const PlanFolders folders{content, temp, install, arguments.value("--to"), project};
+    // The scene stays for the listing: the objects naming each surface image.
+    if (const auto problem = run.plan(scene, folders)) {
         return usageError(console, COMMAND.name, *problem);
     }
     exporter::ExportJob &job = run.job();
@@ -240,6 +219,66 @@ int runList(const std::vector<std::string> &words, Console console) {
         printText(listing, console.out);
     }
     return listing.somethingMissing() ? EXIT_FAILED : EXIT_SUCCEEDED;
+}
+
+} // namespace
+
+int runList(const std::vector<std::string> &words, Console console) {
+    const CommandLine commandLine = readScenesCommandLine(words, COMMAND, {"--project"}, console);
+    if (!commandLine.arguments) {
+        return commandLine.status;
+    }
+    const Arguments &arguments = *commandLine.arguments;
+    if (const auto destination = arguments.value("--to")) {
+        if (destination->empty()) {
+            return usageError(console, COMMAND.name, "--to needs a folder");
+        }
+        if (const auto problem = requesterPathProblem(standin::hostPathOf(*destination))) {
+            return usageError(console, COMMAND.name, *problem);
+        }
+    }
+    // Every scene is read and checked before any is listed, as export reads them.
+    struct SceneToList {
+        std::string content;
+        std::string project;
+        standin::Scene scene;
+    };
+    std::vector<SceneToList> scenes;
+    for (const std::string &scenePath : arguments.positional) {
+        const std::string content =
+            contentFolder(arguments.value("--content"), standin::defaultContentFolder(scenePath));
+        auto load = standin::loadSceneFile(scenePath, content);
+        if (!load.scene) {
+            return usageError(console, COMMAND.name, load.error);
+        }
+        if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
+            return *status;
+        }
+        const std::string project = arguments.positional.size() == 1
+                                        ? arguments.value("--project").value_or("")
+                                        : projectOfScene(scenePath);
+        scenes.push_back({content, project, std::move(*load.scene)});
+    }
+    // Several listings in JSON are one array of them, so that the output stays one document.
+    const bool array = arguments.has("--json") && scenes.size() > 1;
+    int status = EXIT_SUCCEEDED;
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        if (i > 0) {
+            console.out << (array ? "," : "") << '\n';
+        } else if (array) {
+            console.out << "[\n";
+        }
+        const int listed = listScene(arguments.positional[i], scenes[i].content, scenes[i].project,
+                                     std::move(scenes[i].scene), arguments, console);
+        if (listed == EXIT_USAGE) {
+            return listed;
+        }
+        status = std::max(status, listed);
+    }
+    if (array) {
+        console.out << "]\n";
+    }
+    return status;
 }
 
 } // namespace zrhost

@@ -12,8 +12,8 @@ constexpr const char *USAGE =
     "                      [--snapshot FILE.png]\n"
     "       zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
     "                     [--strict]\n"
-    "       zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--install DIR]\n"
-    "                   [--temp DIR] [--json] [--strict]\n"
+    "       zrhost list SCENE... [--content DIR] [--to DIR] [--project NAME]\n"
+    "                   [--install DIR] [--temp DIR] [--json] [--strict]\n"
     "       zrhost modules [MODULE...]\n"
     "       zrhost --help | --version\n";
 

@@ -59,7 +59,11 @@ TEST(Cli, BadArgumentsExitWithTwo) {
         {"export a folder as the scene",
          {"export", folder.native("scenes"), "--to", "/x"},
          folderScene},
-        {"list without scene", {"list", "--json"}, "exactly one SCENE"},
+        {"list without scene", {"list", "--json"}, "expects a SCENE"},
+        {"list several scenes with --project",
+         {"list", scene, b, "--project", "P"},
+         "--project takes one SCENE"},
+        {"list two scenes of one stem", {"list", scene, otherA}, "would both go into project a"},
         {"list missing scene", {"list", none}, noScene},
         {"list a folder as the scene", {"list", folder.native("scenes")}, folderScene},
         {"list unknown option", {"list", scene, "--yaml"}, "unknown option --yaml"},
@@ -311,6 +315,73 @@ std::vector<std::string> linesOf(const std::string &text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// list takes several scenes as export does: each in the project of its stem, the status the
+// worst of theirs, several JSON listings one array.
+TEST(Cli, ListOfSeveralScenesListsEachInItsProject) {
+    TempFolder folder;
+    folder.write("content/images/sky.tga", "sky");
+    const auto found = folder.write("content/scenes/shot_a.zrs", "BGImage images/sky.tga\n");
+    const auto lost = folder.write("content/scenes/shot_b.zrs", "BGImage images/lost.tga\n");
+    std::filesystem::create_directories(folder.native("install"));
+    const std::vector<std::string> common = {"--to",      folder.native("out"),
+                                             "--install", folder.native("install"),
+                                             "--temp",    folder.native().string()};
+    struct Case {
+        const char *label;
+        std::vector<std::string> scenes;
+        int status;
+    };
+    const Case cases[] = {
+        {"the same scene twice", {found, found}, zrhost::EXIT_USAGE},
+        {"one missing", {found, lost}, zrhost::EXIT_FAILED},
+        {"every file found", {found}, zrhost::EXIT_SUCCEEDED},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(json ? "json" : "text");
+            std::vector<std::string> arguments = {"list"};
+            arguments.insert(arguments.end(), c.scenes.begin(), c.scenes.end());
+            arguments.insert(arguments.end(), common.begin(), common.end());
+            if (json) {
+                arguments.push_back("--json");
+            }
+            const Outcome outcome = runZrhost(arguments);
+            EXPECT_EQ(outcome.status, c.status) << outcome.out << outcome.err;
+            if (c.status == zrhost::EXIT_USAGE) {
+                EXPECT_EQ(outcome.out, "");
+                continue;
+            }
+            std::vector<std::string> exported;
+            if (json && c.scenes.size() > 1) {
+                const auto documents = nlohmann::json::parse(outcome.out);
+                ASSERT_TRUE(documents.is_array());
+                for (const auto &document : documents) {
+                    exported.push_back(document.at("exportedScene").get<std::string>());
+                }
+            } else if (json) {
+                exported.push_back(
+                    nlohmann::json::parse(outcome.out).at("exportedScene").get<std::string>());
+            } else {
+                for (const std::string &line : linesOf(outcome.out)) {
+                    if (line.starts_with("Exported Scene File: ")) {
+                        exported.push_back(line.substr(line.find(": ") + 2));
+                    }
+                }
+            }
+            std::vector<std::string> expected;
+            for (const std::string &scene : c.scenes) {
+                const std::string stem = std::filesystem::path(scene).stem().string();
+                expected.push_back(
+                    c.scenes.size() == 1
+                        ? folder.native("out/scenes/" + stem + ".zrs").string()
+                        : folder.native("out/scenes/" + stem + "/" + stem + ".zrs").string());
+            }
+            EXPECT_EQ(exported, expected) << outcome.out;
+        }
+    }
 }
 
 // Plain progress is one line per file, however many steps name it or the scene's lines; the
