@@ -127,8 +127,10 @@ struct SceneToExport {
 };
 
 // One scene's run: the module on its panel, then what the run did.
-SceneOutcome exportScene(SceneToExport &sceneToExport, const Arguments &arguments,
-                         Console console) {
+// writtenEarlier: the files earlier scenes of the run wrote, for the count an interruption
+// tells.
+SceneOutcome exportScene(SceneToExport &sceneToExport, int writtenEarlier,
+                         const Arguments &arguments, Console console) {
     const std::string destination = *arguments.value("--to");
     const std::string destinationHostPath = standin::hostPathOf(destination);
     const auto snapshot = arguments.value("--snapshot");
@@ -176,9 +178,10 @@ SceneOutcome exportScene(SceneToExport &sceneToExport, const Arguments &argument
         const std::uint64_t now = bytesUnder(folder);
         return now > before ? now - before : 0;
     };
-    const auto interrupted = [&watch] {
-        return watch ? InterruptedRun{watch->writtenSoFar(), watch->holdsEarlierLogs()}
-                     : InterruptedRun{};
+    const auto interrupted = [&watch, writtenEarlier] {
+        return watch ? InterruptedRun{writtenEarlier + watch->writtenSoFar(),
+                                      watch->holdsEarlierLogs()}
+                     : InterruptedRun{writtenEarlier, false};
     };
     settings.betweenEntries = [&] { endIfInterrupted(interrupted, console.out, console.terminal); };
     host.setConsole(std::move(settings));
@@ -199,7 +202,6 @@ SceneOutcome exportScene(SceneToExport &sceneToExport, const Arguments &argument
                     arguments.has("--cancel") ? standin::UserAction::cancel()
                                               : standin::UserAction::confirm()});
     const auto started = std::chrono::steady_clock::now();
-    const InterruptionCatcher catcher;
     if (!host.activate(ZR_CLASS_GENERIC, exporter::EXPORTER_SERVER_NAME, host.hostLocal())) {
         return {usageError(console, "exporter.p has no server \"" ZR_CLASS_GENERIC "\" \"" +
                                         std::string(exporter::EXPORTER_SERVER_NAME) + "\""),
@@ -290,13 +292,17 @@ int runExport(const std::vector<std::string> &words, Console console) {
         console.err << "zrhost export: cannot write " << *destination << ": " << *reason << '\n';
         return EXIT_FAILED;
     }
+    // From here a signal ends the run where the module steps, with what it wrote.
+    const InterruptionCatcher catcher;
     if (scenes.size() == 1) {
-        return exportScene(scenes.front(), arguments, console).status;
+        return exportScene(scenes.front(), 0, arguments, console).status;
     }
     return exportEachScene(
         arguments.positional,
-        [&](std::size_t i) { return exportScene(scenes[i], arguments, console); }, *destination,
-        console.out);
+        [&](std::size_t i, int writtenEarlier) {
+            return exportScene(scenes[i], writtenEarlier, arguments, console);
+        },
+        *destination, console.out);
 }
 
 } // namespace zrhost

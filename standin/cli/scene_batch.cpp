@@ -79,13 +79,14 @@ std::string projectOfScene(const std::string &scenePath) {
 }
 
 int exportEachScene(const std::vector<std::string> &scenePaths,
-                    const std::function<SceneOutcome(std::size_t)> &exportScene,
+                    const std::function<SceneOutcome(std::size_t, int)> &exportScene,
                     const std::string &exportFolder, std::ostream &out) {
     std::vector<ExportSummary> summaries;
+    int written = 0;
     int status = EXIT_SUCCEEDED;
     for (std::size_t i = 0; i < scenePaths.size(); ++i) {
         out << "Scene " << i + 1 << " of " << scenePaths.size() << ": " << scenePaths[i] << '\n';
-        const SceneOutcome outcome = exportScene(i);
+        const SceneOutcome outcome = exportScene(i, written);
         if (outcome.status == EXIT_CANCELLED || outcome.status == EXIT_USAGE) {
             return outcome.status;
         }
@@ -93,6 +94,7 @@ int exportEachScene(const std::vector<std::string> &scenePaths,
             status = EXIT_FAILED;
         }
         if (outcome.summary) {
+            written += outcome.summary->objectsWritten + outcome.summary->imagesWritten;
             summaries.push_back(*outcome.summary);
         }
     }

@@ -28,11 +28,12 @@ struct SceneOutcome {
     std::optional<ExportSummary> summary; // none when the scene's run ended before one
 };
 
-// Exports scenes 0..count-1 in turn through exportScene, each under a heading line; a scene
-// that was cancelled, or refused as a usage error, stops the rest and gives the status.
-// Otherwise a total line follows, and the status is 1 when any scene failed, else 0.
+// Exports the scenes in turn through exportScene(index, files the scenes before it wrote), each
+// under a heading line; a scene that was cancelled, or refused as a usage error, stops the rest
+// and gives the status. Otherwise a total line follows, and the status is 1 when any scene
+// failed, else 0.
 int exportEachScene(const std::vector<std::string> &scenePaths,
-                    const std::function<SceneOutcome(std::size_t)> &exportScene,
+                    const std::function<SceneOutcome(std::size_t, int)> &exportScene,
                     const std::string &exportFolder, std::ostream &out);
 
 } // namespace zrhost

@@ -31,10 +31,10 @@ struct Child {
     std::string err;
 };
 
-// Runs zrhost with the arguments, sends the signal when a stdout line ends with trigger, and
-// waits for its end.
+// Runs zrhost with the arguments, sends the signal when the stdout line that ends with trigger
+// for the given time has printed, and waits for its end.
 Child runAndSignal(const std::vector<std::string> &arguments, const std::string &trigger,
-                   int signal) {
+                   int occurrence, int signal) {
     int out[2];
     int err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) {
@@ -67,7 +67,7 @@ Child runAndSignal(const std::vector<std::string> &arguments, const std::string 
             line += byte;
             continue;
         }
-        if (!signalled && line.ends_with(trigger)) {
+        if (!signalled && line.ends_with(trigger) && --occurrence == 0) {
             ::kill(child, signal);
             signalled = true;
         }
@@ -91,11 +91,13 @@ TEST(Interruption, AnInterruptedExportLeavesWholeFilesAndSaysHowMany) {
         int signal;
         int status;
         bool earlierLog;
+        bool sceneBefore; // a scene of a few of the images is exported first, in the same run
     };
     const Case cases[] = {
-        {"Ctrl-C", SIGINT, 130, false},
-        {"SIGTERM", SIGTERM, 143, false},
-        {"Ctrl-C over an earlier run's logs", SIGINT, 130, true},
+        {"Ctrl-C", SIGINT, 130, false, false},
+        {"SIGTERM", SIGTERM, 143, false, false},
+        {"Ctrl-C over an earlier run's logs", SIGINT, 130, true, false},
+        {"Ctrl-C in the second of two scenes", SIGINT, 130, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -108,12 +110,22 @@ TEST(Interruption, AnInterruptedExportLeavesWholeFilesAndSaysHowMany) {
         const auto scene = folder.write("content/scenes/many.zrs", sceneText);
         std::filesystem::create_directories(folder.native("install"));
         if (c.earlierLog) {
-            folder.write("out/logs/Many/mod_hist.log", "an earlier run's\r\n");
+            folder.write("out/logs/many/mod_hist.log", "an earlier run's\r\n");
         }
-        const Child child = runAndSignal(
-            {"export", scene, "--to", folder.native("out").string(), "--project", "Many",
-             "--install", folder.native("install").string(), "--temp", folder.native().string()},
-            "] " + imageName(0), c.signal);
+        std::vector<std::string> arguments = {"export", scene};
+        if (c.sceneBefore) {
+            arguments.insert(arguments.begin() + 1,
+                             folder.write("content/scenes/few.zrs",
+                                          "TextureImage images/" + imageName(0) +
+                                              "\nTextureImage images/" + imageName(1) + "\n"));
+        } else {
+            arguments.insert(arguments.end(), {"--project", "many"});
+        }
+        arguments.insert(arguments.end(),
+                         {"--to", folder.native("out").string(), "--install",
+                          folder.native("install").string(), "--temp", folder.native().string()});
+        const Child child =
+            runAndSignal(arguments, "] " + imageName(0), c.sceneBefore ? 2 : 1, c.signal);
         ASSERT_TRUE(WIFEXITED(child.status)) << child.err;
         EXPECT_EQ(WEXITSTATUS(child.status), c.status) << child.err;
 
