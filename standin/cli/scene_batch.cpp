@@ -55,7 +55,7 @@ CommandLine readScenesCommandLine(const std::vector<std::string> &words, const C
         return commandLine;
     }
     for (const std::string &option : projectOptions) {
-        if (commandLine.arguments->value(option)) {
+        if (commandLine.arguments->value(option) || commandLine.arguments->has(option)) {
             return {std::nullopt,
                     usageError(console, command.name,
                                option + " takes one SCENE; several go into projects named by "
