@@ -120,17 +120,11 @@ int outcome(const standin::Host &host, const standin::Toolkit &toolkit) {
     return EXIT_FAILED;
 }
 
-struct SceneToExport {
-    std::string content; // native; the scene's content folder
-    std::string project;
-    standin::Scene scene;
-};
-
 // One scene's run: the module on its panel, then what the run did.
 // writtenEarlier: the files earlier scenes of the run wrote, for the count an interruption
 // tells.
-SceneOutcome exportScene(SceneToExport &sceneToExport, int writtenEarlier,
-                         const Arguments &arguments, Console console) {
+SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Arguments &arguments,
+                         Console console) {
     const std::string destination = *arguments.value("--to");
     const std::string destinationHostPath = standin::hostPathOf(destination);
     const auto snapshot = arguments.value("--snapshot");
@@ -270,24 +264,12 @@ int runExport(const std::vector<std::string> &words, Console console) {
         snapshot && !problem.empty()) {
         return usageError(console, "cannot draw the panel for --snapshot: " + problem);
     }
-    // Every scene is read and checked before any is exported, so that a malformed one leaves
-    // the export folder as it was.
-    std::vector<SceneToExport> scenes;
-    for (const std::string &scenePath : arguments.positional) {
-        const std::string content =
-            contentFolder(arguments.value("--content"), standin::defaultContentFolder(scenePath));
-        auto load = standin::loadSceneFile(scenePath, content);
-        if (!load.scene) {
-            return usageError(console, load.error);
-        }
-        if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
-            return *status;
-        }
-        const std::string project = arguments.positional.size() == 1
-                                        ? arguments.value("--project").value_or("")
-                                        : projectOfScene(scenePath);
-        scenes.push_back({content, project, std::move(*load.scene)});
+    int status = EXIT_SUCCEEDED;
+    std::optional<std::vector<SceneToRun>> read = readScenes(arguments, COMMAND, console, status);
+    if (!read) {
+        return status;
     }
+    std::vector<SceneToRun> &scenes = *read;
     if (const auto reason = unwritableFolderReason(*destination)) {
         console.err << "zrhost export: cannot write " << *destination << ": " << *reason << '\n';
         return EXIT_FAILED;

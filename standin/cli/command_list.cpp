@@ -237,31 +237,14 @@ int runList(const std::vector<std::string> &words, Console console) {
             return usageError(console, COMMAND.name, *problem);
         }
     }
-    // Every scene is read and checked before any is listed, as export reads them.
-    struct SceneToList {
-        std::string content;
-        std::string project;
-        standin::Scene scene;
-    };
-    std::vector<SceneToList> scenes;
-    for (const std::string &scenePath : arguments.positional) {
-        const std::string content =
-            contentFolder(arguments.value("--content"), standin::defaultContentFolder(scenePath));
-        auto load = standin::loadSceneFile(scenePath, content);
-        if (!load.scene) {
-            return usageError(console, COMMAND.name, load.error);
-        }
-        if (const auto status = reportSceneWarnings(load, arguments, COMMAND, console)) {
-            return *status;
-        }
-        const std::string project = arguments.positional.size() == 1
-                                        ? arguments.value("--project").value_or("")
-                                        : projectOfScene(scenePath);
-        scenes.push_back({content, project, std::move(*load.scene)});
+    int status = EXIT_SUCCEEDED;
+    std::optional<std::vector<SceneToRun>> read = readScenes(arguments, COMMAND, console, status);
+    if (!read) {
+        return status;
     }
+    std::vector<SceneToRun> &scenes = *read;
     // Several listings in JSON are one array of them, so that the output stays one document.
     const bool array = arguments.has("--json") && scenes.size() > 1;
-    int status = EXIT_SUCCEEDED;
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         if (i > 0) {
             console.out << (array ? "," : "") << '\n';

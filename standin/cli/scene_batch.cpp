@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <map>
 
+#include "standin/cli/user_folders.h"
+#include "standin/cli/zrhost.h"
+
 namespace zrhost {
 
 namespace {
@@ -76,6 +79,29 @@ CommandLine readScenesCommandLine(const std::vector<std::string> &words, const C
 
 std::string projectOfScene(const std::string &scenePath) {
     return std::filesystem::path(scenePath).stem().string();
+}
+
+std::optional<std::vector<SceneToRun>>
+readScenes(const Arguments &arguments, const CommandSpec &command, Console console, int &status) {
+    std::vector<SceneToRun> scenes;
+    for (const std::string &scenePath : arguments.positional) {
+        const std::string content =
+            contentFolder(arguments.value("--content"), standin::defaultContentFolder(scenePath));
+        auto load = standin::loadSceneFile(scenePath, content);
+        if (!load.scene) {
+            status = usageError(console, command.name, load.error);
+            return std::nullopt;
+        }
+        if (const auto warned = reportSceneWarnings(load, arguments, command, console)) {
+            status = *warned;
+            return std::nullopt;
+        }
+        const std::string project = arguments.positional.size() == 1
+                                        ? arguments.value("--project").value_or("")
+                                        : projectOfScene(scenePath);
+        scenes.push_back({content, project, std::move(*load.scene)});
+    }
+    return scenes;
 }
 
 int exportEachScene(const std::vector<std::string> &scenePaths,

@@ -11,6 +11,7 @@
 
 #include "standin/cli/command_line.h"
 #include "standin/cli/export_summary.h"
+#include "standin/scene.h"
 
 namespace zrhost {
 
@@ -22,6 +23,19 @@ CommandLine readScenesCommandLine(const std::vector<std::string> &words, const C
 
 // The project a scene goes into when it is one of several: its file's stem.
 std::string projectOfScene(const std::string &scenePath);
+
+// One scene of the command line, read and checked.
+struct SceneToRun {
+    std::string content; // native; the scene's content folder
+    std::string project; // --project for one scene, else the scene's stem
+    standin::Scene scene;
+};
+
+// Reads and checks every SCENE of the command line before any is run, so that a malformed one
+// leaves everything as it was: each scene in its content folder, its likely mistakes reported
+// (--strict makes them an error). The scenes, or the exit status the command ends with.
+std::optional<std::vector<SceneToRun>>
+readScenes(const Arguments &arguments, const CommandSpec &command, Console console, int &status);
 
 struct SceneOutcome {
     int status = EXIT_SUCCEEDED;
