@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <array>
 
+#include "exporter/core/monitor_captions.h"
+
 namespace standin {
 
 namespace {
 
 struct PhaseMonitor {
     std::string_view title;
-    // The first caption of each phase step, in the order the exporter steps them. The
-    // exporter writes these as literals where it steps its monitors (exporter/driver,
-    // exporter/scan), so they are repeated here, as the host sees them.
+    // The first caption of each phase step, in the order the exporter steps them.
     std::array<std::string_view, 4> steps;
 };
 
 constexpr std::array<PhaseMonitor, 2> PHASE_MONITORS{{
-    {"Generating File List",
-     {"Obtaining Object File List", "Obtaining Object File List", "Obtaining Image File List",
-      "Obtaining Image File List"}},
-    {"Scene File Export",
-     {"Exporting Image Files", "Exporting Object Files", "Exporting Scene File",
-      "Writing Log Files"}},
+    {exporter::FILE_LIST_MONITOR_TITLE,
+     {exporter::OBJECT_LIST_CAPTION, exporter::OBJECT_LIST_CAPTION, exporter::IMAGE_LIST_CAPTION,
+      exporter::IMAGE_LIST_CAPTION}},
+    {exporter::EXPORT_MONITOR_TITLE,
+     {exporter::IMAGE_EXPORT_CAPTION, exporter::OBJECT_EXPORT_CAPTION,
+      exporter::SCENE_EXPORT_CAPTION, exporter::LOG_WRITING_CAPTION}},
 }};
 
 const PhaseMonitor *phaseMonitor(std::string_view title) {

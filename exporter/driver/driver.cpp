@@ -7,6 +7,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/job_preparation.h"
 #include "exporter/core/module_state.h"
+#include "exporter/core/monitor_captions.h"
 #include "exporter/core/path_rules.h"
 #include "exporter/core/profile.h"
 #include "exporter/driver/export_phase.h"
@@ -48,7 +49,7 @@ private:
 };
 
 void generateFileLists(ExportJob &job) {
-    PhaseMonitor monitor(job, FILE_LIST_STEPS, "Generating File List");
+    PhaseMonitor monitor(job, FILE_LIST_STEPS, FILE_LIST_MONITOR_TITLE);
     monitor.configure(45, 55, 0);
     job.plan = planExport(scanInputOf(job, moduleState().services));
     for (const ErrorEntry &entry : job.plan.errors) {
@@ -58,7 +59,7 @@ void generateFileLists(ExportJob &job) {
 
 void exportScene(const HostLocal *hostLocal, ExportJob &job) {
     job.run.totalSteps = job.plan.imageCount + job.plan.objectCount + EXPORT_PHASE_STEPS;
-    PhaseMonitor monitor(job, job.run.totalSteps, "Scene File Export");
+    PhaseMonitor monitor(job, job.run.totalSteps, EXPORT_MONITOR_TITLE);
     monitor.configure(job.plan.imageCount / job.run.totalSteps,
                       job.plan.objectCount / job.run.totalSteps, 0);
     exportFiles(hostLocal, job);

@@ -2,6 +2,7 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
+#include "exporter/core/monitor_captions.h"
 #include "exporter/core/write_errors.h"
 #include "exporter/logs/result_logs.h"
 #include "exporter/writer/export_steps.h"
@@ -18,13 +19,13 @@ std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
     }
     removeStaleTemporaryFiles(job, job.plan.listings);
     createContentDirectories(job);
-    stepMonitor(job.run, 1, "Exporting Image Files", "Processing");
+    stepMonitor(job.run, 1, IMAGE_EXPORT_CAPTION, "Processing");
     exportImageFiles(job.plan.imageSet, job);
-    stepMonitor(job.run, 1, "Exporting Object Files", "Processing");
+    stepMonitor(job.run, 1, OBJECT_EXPORT_CAPTION, "Processing");
     exportObjectFiles(job.plan.objectSet, job.plan.imageSet, job);
-    stepMonitor(job.run, 1, "Exporting Scene File", "Processing");
+    stepMonitor(job.run, 1, SCENE_EXPORT_CAPTION, "Processing");
     exportSceneFile(hostLocal, job);
-    stepMonitor(job.run, 1, "Writing Log Files", "Processing");
+    stepMonitor(job.run, 1, LOG_WRITING_CAPTION, "Processing");
     writeResultLogs(job);
     return 1;
 }

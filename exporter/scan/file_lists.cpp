@@ -9,6 +9,7 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
+#include "exporter/core/monitor_captions.h"
 #include "exporter/core/path_rules.h"
 #include "exporter/scan/reported_files.h"
 #include "exporter/scan/sequence_frames.h"
@@ -191,12 +192,12 @@ void collectImages(const ImageListServices &images, const ScanInput &input, Expo
 } // namespace
 
 std::int32_t buildFileLists(const ScanInput &input, ExportPlan &plan) {
-    stepMonitor(input.run, 1, "Obtaining Object File List", "Processing");
+    stepMonitor(input.run, 1, OBJECT_LIST_CAPTION, "Processing");
     collectFiles(FileKind::Object, input, plan);
-    stepMonitor(input.run, 1, "Obtaining Object File List", "Complete");
-    stepMonitor(input.run, 1, "Obtaining Image File List", "Processing");
+    stepMonitor(input.run, 1, OBJECT_LIST_CAPTION, "Complete");
+    stepMonitor(input.run, 1, IMAGE_LIST_CAPTION, "Processing");
     collectFiles(FileKind::Image, input, plan);
-    stepMonitor(input.run, 1, "Obtaining Image File List", "Complete");
+    stepMonitor(input.run, 1, IMAGE_LIST_CAPTION, "Complete");
     return 1;
 }
 
