@@ -182,7 +182,8 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, std::uint
 
 } // namespace
 
-CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath) {
+CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath,
+                          const DestinationSeen &seen) {
     if (detail::injectedFault(Operation::OpenRead))
         return {CopyStatus::SourceMissing, 0};
     detail::FileStamp opened;
@@ -191,8 +192,11 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
         return {CopyStatus::SourceMissing, 0};
     // Exactly the bytes the copy would write are there already: the file stays as it is, its
     // identity and times included, and nothing is written or renamed.
-    if (detail::destinationHoldsSameBytes(destHostPath, source.get(), opened.size) &&
-        detail::unchangedSince(source.get(), opened))
+    const bool sameBytes =
+        seen.known ? seen.regularSize == opened.size &&
+                         detail::regularFileHoldsSameBytes(destHostPath, source.get(), opened.size)
+                   : detail::destinationHoldsSameBytes(destHostPath, source.get(), opened.size);
+    if (sameBytes && detail::unchangedSince(source.get(), opened))
         return {CopyStatus::Unchanged, 0};
     std::error_code error;
     WrittenFile destination = WrittenFile::create(destHostPath, error);

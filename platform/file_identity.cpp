@@ -17,6 +17,24 @@ std::optional<FileIdentity> fileIdentity(std::string_view hostPath) {
                         static_cast<std::uint64_t>(info.st_ino)};
 }
 
+std::optional<NamedFile> namedFile(std::string_view hostPath) {
+    const std::string native = toNativePath(hostPath);
+    struct stat info {};
+    if (sys::lstat(native.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    NamedFile named;
+    named.regular = S_ISREG(info.st_mode);
+    named.size = named.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+    // A link is looked through only where there is one, which a destination seldom is.
+    if (S_ISLNK(info.st_mode) && sys::stat(native.c_str(), &info) != 0) {
+        return named;
+    }
+    named.reached = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                 static_cast<std::uint64_t>(info.st_ino)};
+    return named;
+}
+
 std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath) {
     const std::unique_ptr<DIR, int (*)(DIR *)> folder(sys::opendir(toNativePath(hostPath).c_str()),
                                                       sys::closedir);

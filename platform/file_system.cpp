@@ -28,7 +28,8 @@ bool makeOneLevel(const std::string &nativePath) {
 detail::FileStamp stampOf(const struct stat &info) {
     return {static_cast<std::uint64_t>(info.st_size),
             static_cast<std::int64_t>(info.st_mtim.tv_sec),
-            static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+            static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+            {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
 }
 
 } // namespace
@@ -116,15 +117,19 @@ bool removeFile(std::string_view hostPath) {
 }
 
 bool canOpenForReading(std::string_view hostPath) {
+    return readableFileIdentity(hostPath).has_value();
+}
+
+std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath) {
     if (detail::injectedFault(Operation::OpenRead))
-        return false;
+        return std::nullopt;
     // Only opened to be closed: it need not leave non-blocking mode.
     detail::FileStamp stamp;
     const int fd = detail::openRegularFile(hostPath, stamp);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     sys::close(fd);
-    return true;
+    return stamp.identity;
 }
 
 std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix) {

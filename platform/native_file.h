@@ -29,6 +29,11 @@ bool readsMayBlock(int fd, int error);
 // would change nothing, so nothing is written.
 bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size);
 
+// The same, for a destination already seen to be a regular file of that size: the file opened
+// at the name (never through a link) is checked to be one still, without a second look at the
+// name.
+bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size);
+
 // The same as a stdio stream, or null.
 std::FILE *openFileForReading(std::string_view hostPath);
 

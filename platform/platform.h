@@ -73,6 +73,26 @@ struct FileIdentity {
 // The identity of the file the path reaches (symlinks followed), or nothing when none is there.
 std::optional<FileIdentity> fileIdentity(std::string_view hostPath);
 
+// The identity of the regular file at the path when it can be opened for reading (it is opened
+// and closed at once, as canOpenForReading does), or nothing.
+std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath);
+
+// What is at a path's name itself, from one look: whether it is a regular file and its size,
+// and the file it reaches (through a symlink, the link's target; nothing for a link that reaches
+// nothing).
+struct NamedFile {
+    bool regular = false;
+    std::uint64_t size = 0;
+    std::optional<FileIdentity> reached;
+};
+
+// Nothing when nothing is at the name, or it cannot be looked up.
+std::optional<NamedFile> namedFile(std::string_view hostPath);
+
+// True for a name of the pattern written files have until they land (see below), whichever
+// host or process wrote it.
+bool isTemporaryName(std::string_view name);
+
 // The names in a folder (".", ".." left out), whatever they name; none at all for a folder that
 // does not exist; nothing known (nullopt) when the folder cannot be listed.
 std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath);
@@ -103,10 +123,19 @@ struct CopyOutcome {
     std::uint64_t bytesCopied = 0;
 };
 
+// What the caller saw at the destination's name just before, so that the copy need not look
+// again. A regular file of the source's size is compared with the source, and left as it is
+// when it holds the same bytes; anything else is written over.
+struct DestinationSeen {
+    bool known = false;                       // false: the copy looks at the name itself
+    std::optional<std::uint64_t> regularSize; // the regular file's size; nothing for none
+};
+
 // Copies a regular file to the destination as every file is written (see below). The copy is
 // whole only when it read the size the source had when it was opened, and the source's size and
 // modification time are those of then once it is read.
-CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath);
+CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath,
+                          const DestinationSeen &seen = {});
 
 // ---- Written files -----------------------------------------------------------------------
 // A file is written as a temporary file in its destination's folder and put in place only
@@ -179,6 +208,7 @@ struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    FileIdentity identity;
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 } // namespace detail

@@ -32,13 +32,15 @@ bool readFully(int fd, char *buffer, std::size_t count, std::uint64_t offset) {
 } // namespace
 
 bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size) {
-    const std::string native = toNativePath(destHostPath);
     // Not through a link, and not a FIFO or a device: only a regular file at the name itself,
     // and of that size; only then is it opened and read.
-    struct stat named {};
-    if (sys::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
-        static_cast<std::uint64_t>(named.st_size) != size)
-        return false;
+    const auto named = namedFile(destHostPath);
+    return named && named->regular && named->size == size &&
+           regularFileHoldsSameBytes(destHostPath, fd, size);
+}
+
+bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size) {
+    const std::string native = toNativePath(destHostPath);
     const int destination =
         sys::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (destination < 0)
@@ -47,10 +49,12 @@ bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint6
     bool same = sys::fstat(destination, &status) == 0 && S_ISREG(status.st_mode) &&
                 static_cast<std::uint64_t>(status.st_size) == size;
     if (same && size > 0) {
-        const auto ours = std::make_unique_for_overwrite<char[]>(PIECE);
-        const auto theirs = std::make_unique_for_overwrite<char[]>(PIECE);
-        for (std::uint64_t at = 0; same && at < size; at += PIECE) {
-            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size - at));
+        // A small file is compared in buffers of its own size.
+        const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size));
+        const auto ours = std::make_unique_for_overwrite<char[]>(piece);
+        const auto theirs = std::make_unique_for_overwrite<char[]>(piece);
+        for (std::uint64_t at = 0; same && at < size; at += piece) {
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece, size - at));
             same = readFully(fd, ours.get(), count, at) &&
                    readFully(destination, theirs.get(), count, at) &&
                    std::memcmp(ours.get(), theirs.get(), count) == 0;

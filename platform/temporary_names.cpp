@@ -84,6 +84,10 @@ std::string detail::temporaryNamePrefix() {
 
 std::string_view detail::temporaryNameSuffix() { return SUFFIX; }
 
+bool isTemporaryName(std::string_view name) {
+    return name.starts_with(PREFIX) && name.ends_with(SUFFIX);
+}
+
 std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
                                       const std::set<std::string> &names) {
     const std::string native = toNativePath(hostFolder);

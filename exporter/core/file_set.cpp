@@ -119,9 +119,17 @@ FileNode *findListed(const FileSet &set, std::string_view fileName, std::string_
     }
 }
 
-void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bool> readable) {
+void classify(FileNode &node, FileKind kind, std::int32_t flag,
+              const std::optional<platform::FileIdentity> *tried) {
     const bool flagged = flag != 0;
-    const auto exists = [&] { return readable ? *readable : fileExists(node.sourcePath) != 0; };
+    const auto exists = [&] {
+        if (tried == nullptr) {
+            node.sourceIdentity = platform::readableFileIdentity(node.sourcePath);
+        } else {
+            node.sourceIdentity = *tried;
+        }
+        return node.sourceIdentity.has_value();
+    };
     if (kind == FileKind::Object) {
         node.isNullObject = flagged;
         if (flagged) {
@@ -144,7 +152,7 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag, std::optional<bo
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                      std::string_view candidateName, std::int32_t &clash, FileKind kind,
                      std::int32_t flag, const JobPaths &paths, std::int32_t &count,
-                     std::optional<bool> readable) {
+                     const std::optional<platform::FileIdentity> *tried) {
     const std::string key = toLowerAscii(std::string(candidateName));
     const std::string sourceKey = toLowerAscii(std::string(sourcePath));
     FileNode *listed = nullptr;
@@ -168,7 +176,7 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             node->renamed = numbered ? RenameReason::NameClash : RenameReason::None;
             node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, paths);
             node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, paths);
-            classify(*node, kind, flag, readable);
+            classify(*node, kind, flag, tried);
             node->metOrder = count++;
             return node;
         });

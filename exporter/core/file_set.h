@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace exporter {
 
 struct JobPaths;
@@ -74,6 +76,11 @@ struct FileNode {
     // in, or through a link to it): the file is already where the export puts it and is left
     // as it is. Settled with the destinations, before anything is written.
     bool isOwnDestination = false;
+
+    // The file the source was when the scan opened it; nothing when it could not be read.
+    std::optional<platform::FileIdentity> sourceIdentity;
+    // What the plan saw at destPath, so that the writer need not look again.
+    platform::DestinationSeen destinationSeen;
 };
 
 // A numbered sequence whose frames the image set lists, in the order the scan met them.
@@ -105,14 +112,14 @@ using PluginSet = std::unique_ptr<PluginNode>;
 // Enters a file under candidateName (the plain name or a numbered form). clash is set to 1
 // when the key is held by another source, to 0 when this source is already listed, and left
 // untouched when a node is created (classified, its destination formed from paths, and
-// counted in count, the set's count, which gives its metOrder). readable tells whether the
-// source can be read when the caller found out already; otherwise the new node's source is
-// tried. Returns the entry that lists this source under candidateName (the new one, or the one
-// there already), or null on a clash.
+// counted in count, the set's count, which gives its metOrder). tried is the caller's try of the
+// source (the file it opened for reading, nothing when it could not be read), when it tried it
+// already; otherwise the new node's source is tried. Returns the entry that lists this source under
+// candidateName (the new one, or the one there already), or null on a clash.
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                      std::string_view candidateName, std::int32_t &clash, FileKind kind,
                      std::int32_t flag, const JobPaths &paths, std::int32_t &count,
-                     std::optional<bool> readable = std::nullopt);
+                     const std::optional<platform::FileIdentity> *tried = nullptr);
 
 // The relative path of the entry for this source listed under fileName or a numbered form
 // of it; the empty text when there is none.

@@ -17,11 +17,16 @@ namespace exporter {
 namespace {
 
 using platform::FileIdentity;
+using platform::NamedFile;
 
 struct Entry {
     FileKind kind;
     FileNode *node;
     std::optional<FileIdentity> source; // known once sources() ran
+    // What the last look for this entry found at the name it tried; the entry is given a name
+    // only right after a look found it free, so once settled this is what is at its destination.
+    mutable std::optional<NamedFile> lastLook;
+    mutable bool looked = false;
 };
 
 class Planner {
@@ -40,10 +45,10 @@ public:
             placeSequences(order, frames);
         }
         placeScene();
-        markOwnDestinations();
-        for (const auto &[folder, listing] : folders_) {
-            if (listing.names) {
-                plan_.listings.emplace(toBackslashes(folder), *listing.names);
+        markDestinations();
+        for (auto &[folder, listing] : folders_) {
+            if (listing.temporaryNames) {
+                plan_.listings.emplace(toBackslashes(folder), std::move(*listing.temporaryNames));
             }
         }
     }
@@ -56,7 +61,8 @@ private:
                 taken_[kind].insert(node.key);
                 return;
             }
-            const Entry &entry = entries_.emplace_back(Entry{kind, &node, std::nullopt});
+            const Entry &entry =
+                entries_.emplace_back(Entry{kind, &node, std::nullopt, std::nullopt, false});
             if (node.sequenceOrder != NOT_A_FRAME) {
                 const ImageSequence &sequence =
                     plan_.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
@@ -68,9 +74,9 @@ private:
         });
     }
 
-    // The identity of the file at path, looked up only when its folder may hold that name: an
-    // export into a new folder looks up nothing.
-    std::optional<FileIdentity> presentAt(const std::string &path) {
+    // What is at path, looked up only when its folder may hold that name: an export into a new
+    // folder looks up nothing.
+    std::optional<NamedFile> presentAt(const std::string &path) {
         const std::size_t cut = path.find_last_of("\\/");
         if (cut != std::string::npos) {
             const std::string folder = path.substr(0, cut);
@@ -78,13 +84,14 @@ private:
             if (listed == folders_.end()) {
                 listed = folders_.emplace(folder, list(folder)).first;
             }
-            const std::optional<std::set<std::string>> &lowered = listed->second.lowered;
+            const std::optional<std::vector<std::string>> &lowered = listed->second.lowered;
             const std::string name = path.substr(cut + 1);
-            if (lowered && isAscii(name) && !lowered->contains(toLowerAscii(name))) {
+            if (lowered && isAscii(name) &&
+                !std::binary_search(lowered->begin(), lowered->end(), toLowerAscii(name))) {
                 return std::nullopt;
             }
         }
-        return platform::fileIdentity(path);
+        return platform::namedFile(path);
     }
 
     // A file system that ignores case folds names beyond ASCII in ways the plan does not:
@@ -94,60 +101,81 @@ private:
                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     }
 
-    // A folder's names as they are, and in lower case, so that a file system that ignores case
-    // cannot hide a name from the plan.
+    // A folder's names in lower case, so that a file system that ignores case cannot hide a
+    // name from the plan, and the temporary files earlier writers may have left there.
     struct Listing {
-        std::optional<std::set<std::string>> names;   // nothing when it cannot be listed
-        std::optional<std::set<std::string>> lowered; // nothing (look every name up) when it
-                                                      // cannot be listed or holds a name beyond
-                                                      // ASCII
+        // Nothing when the folder cannot be listed.
+        std::optional<std::set<std::string>> temporaryNames;
+        // Sorted; nothing (look every name up) when the folder cannot be listed or holds a name
+        // beyond ASCII.
+        std::optional<std::vector<std::string>> lowered;
     };
 
     static Listing list(const std::string &folder) {
-        Listing listing{platform::folderEntryNames(folder), std::nullopt};
-        const auto &names = listing.names;
-        if (names && std::all_of(names->begin(), names->end(), isAscii)) {
-            listing.lowered.emplace();
-            for (const std::string &name : *names) {
-                listing.lowered->insert(toLowerAscii(name));
+        Listing listing;
+        const std::optional<std::set<std::string>> names = platform::folderEntryNames(folder);
+        if (!names) {
+            return listing;
+        }
+        listing.temporaryNames.emplace();
+        for (const std::string &name : *names) {
+            if (platform::isTemporaryName(name)) {
+                listing.temporaryNames->insert(name);
             }
+        }
+        if (std::all_of(names->begin(), names->end(), isAscii)) {
+            std::vector<std::string> &lowered = listing.lowered.emplace();
+            lowered.reserve(names->size());
+            for (const std::string &name : *names) {
+                lowered.push_back(toLowerAscii(name));
+            }
+            std::sort(lowered.begin(), lowered.end());
         }
         return listing;
     }
 
-    // Every file the export reads, looked up once a destination holds a file at all.
-    const std::set<FileIdentity> &sources() {
+    // Every file the export reads, known once a destination holds a file at all: the files the
+    // scan opened, and those it could not read, which are looked up here.
+    const std::vector<FileIdentity> &sources() {
         if (!sourcesKnown_) {
             sourcesKnown_ = true;
             for (Entry &entry : entries_) {
-                entry.source = platform::fileIdentity(entry.node->sourcePath);
+                entry.source = entry.node->sourceIdentity
+                                   ? entry.node->sourceIdentity
+                                   : platform::fileIdentity(entry.node->sourcePath);
                 if (entry.source) {
-                    sources_.insert(*entry.source);
+                    sources_.push_back(*entry.source);
                 }
             }
             if (const auto scene = platform::fileIdentity(textOr(paths_.sceneSourcePath))) {
-                sources_.insert(*scene);
+                sources_.push_back(*scene);
             }
+            std::sort(sources_.begin(), sources_.end());
         }
         return sources_;
     }
 
-    // Writing the file that is at the destination (if any) loses nothing the export reads: it
-    // is no source, or it is the entry's own source itself, which is left where it is. A
-    // symlink to the own source is not the file itself: the entry goes elsewhere.
-    bool isHarmless(const Entry &entry, const std::string &destPath) {
-        const auto present = presentAt(destPath);
-        return !present || !sources().contains(*present) || isOwnSource(entry, destPath, present);
+    bool isSource(const std::optional<NamedFile> &present) {
+        return present && present->reached &&
+               std::binary_search(sources().begin(), sources().end(), *present->reached);
     }
 
-    // The file present at destPath is the entry's own source itself, not a link to it.
-    bool isOwnSource(const Entry &entry, const std::string &destPath,
-                     const std::optional<FileIdentity> &present) {
-        if (!present) {
+    // Writing the file that is at the destination (if any) loses nothing the export reads: it
+    // is no source, or it is the entry's own source itself, which is left where it is.
+    bool isHarmless(const Entry &entry, const std::string &destPath) {
+        entry.lastLook = presentAt(destPath);
+        entry.looked = true;
+        return !isSource(entry.lastLook) || isOwnSource(entry, entry.lastLook);
+    }
+
+    // The file present at the destination is the entry's own source itself. A symlink to the
+    // own source is not the file itself: the entry goes elsewhere.
+    bool isOwnSource(const Entry &entry, const std::optional<NamedFile> &present) {
+        if (!present || !present->regular) {
             return false;
         }
         sources(); // the entries' sources are known from the first file present on
-        return present == entry.source && !platform::isSymbolicLink(destPath);
+        return present->reached == entry.source;
     }
 
     // A name that no other entry holds and whose file is harmless to the entry.
@@ -210,16 +238,14 @@ private:
     }
 
     void placeScene() {
-        const auto present = presentAt(plan_.scenePath);
-        if (!present || !sources().contains(*present)) {
+        if (!isSource(presentAt(plan_.scenePath))) {
             return;
         }
         const std::string sceneName = plan_.sceneName;
         for (std::int32_t counter = 1;; ++counter) {
             const std::string name = destinationName(sceneName, counter);
             const std::string path = textOr(paths_.scenesDestDir) + "/" + name;
-            const auto there = presentAt(path);
-            if (!there || !sources().contains(*there)) {
+            if (!isSource(presentAt(path))) {
                 plan_.sceneName = name;
                 plan_.scenePath = path;
                 return;
@@ -228,11 +254,16 @@ private:
     }
 
     // An entry whose destination is its own source is left where it is: the export writes
-    // nothing there.
-    void markOwnDestinations() {
+    // nothing there. Every other one is written where the writer is told what stands there.
+    void markDestinations() {
         for (const Entry &entry : entries_) {
             FileNode &node = *entry.node;
-            node.isOwnDestination = isOwnSource(entry, node.destPath, presentAt(node.destPath));
+            const std::optional<NamedFile> present =
+                entry.looked ? entry.lastLook : presentAt(node.destPath);
+            node.isOwnDestination = isOwnSource(entry, present);
+            node.destinationSeen.known = true;
+            node.destinationSeen.regularSize =
+                present && present->regular ? std::optional(present->size) : std::nullopt;
         }
     }
 
@@ -240,7 +271,7 @@ private:
     const JobPaths &paths_;
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
-    std::set<FileIdentity> sources_;
+    std::vector<FileIdentity> sources_; // sorted
     std::map<std::string, Listing> folders_;
     std::map<FileKind, std::set<std::string>> taken_; // lower-cased names in each kind's folder
     std::vector<const Entry *> singles_;

@@ -29,7 +29,7 @@ FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind
         std::int32_t clash = 0;
         FileNode *listed =
             insertFile(set, file.sourcePath, file.fileName, destinationName(file.fileName, counter),
-                       clash, kind, file.flag, input.paths, plan.countOf(kind), file.readable);
+                       clash, kind, file.flag, input.paths, plan.countOf(kind), &file.readable);
         if (clash == 0) {
             return listed;
         }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "exporter/core/path_rules.h"
+#include "platform/platform.h"
 
 namespace exporter {
 
@@ -28,7 +28,9 @@ void ReportedFiles::publish(std::size_t helpers) {
     tries_->add([chunk = std::move(current_), kind = kind_]() mutable {
         for (File &file : chunk) {
             const bool isNullObject = kind == FileKind::Object && file.flag != 0;
-            file.readable = !isNullObject && fileExists(file.sourcePath) != 0;
+            if (!isNullObject) {
+                file.readable = platform::readableFileIdentity(file.sourcePath);
+            }
         }
         return std::move(chunk);
     });

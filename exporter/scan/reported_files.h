@@ -23,7 +23,9 @@ public:
         // be below zero); no number for a file that is no frame.
         std::string framePath;
         std::optional<std::int32_t> frame;
-        bool readable = false; // known once finish() returned
+        // The file opened for reading; nothing when it could not be. Known once finish()
+        // returned.
+        std::optional<platform::FileIdentity> readable;
     };
 
     // A null object is never read: its source is not tried.

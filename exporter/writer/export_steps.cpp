@@ -58,7 +58,9 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
     platform::SideBySide<FileCopy> copies(platform::helpersFor(entries.size()));
     for (const FileNode *entry : entries) {
-        copies.add([entry] { return copyFile(entry->sourcePath, entry->destPath); });
+        copies.add([entry] {
+            return copyFile(entry->sourcePath, entry->destPath, entry->destinationSeen);
+        });
     }
     std::size_t next = 0;
     forEachInOrder(imageSet.get(), [&](const FileNode &node) {

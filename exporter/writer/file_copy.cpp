@@ -4,8 +4,9 @@
 
 namespace exporter {
 
-FileCopy copyFile(std::string_view sourcePath, std::string_view destPath) {
-    const platform::CopyOutcome outcome = platform::copyWholeFile(sourcePath, destPath);
+FileCopy copyFile(std::string_view sourcePath, std::string_view destPath,
+                  const platform::DestinationSeen &seen) {
+    const platform::CopyOutcome outcome = platform::copyWholeFile(sourcePath, destPath, seen);
     switch (outcome.status) {
     case platform::CopyStatus::Copied: return {CopyResult::Copied, outcome.bytesCopied};
     case platform::CopyStatus::Unchanged: return {CopyResult::Unchanged, 0};

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace exporter {
 
 enum class CopyResult {
@@ -21,6 +23,8 @@ struct FileCopy {
 
 // Replaces the destination only with the whole source as it was when the copy began. A source
 // that cannot be read to its end counts as WriteFailed: the destination did not get the file.
-FileCopy copyFile(std::string_view sourcePath, std::string_view destPath);
+// seen: what the plan saw at the destination, when it looked.
+FileCopy copyFile(std::string_view sourcePath, std::string_view destPath,
+                  const platform::DestinationSeen &seen = {});
 
 } // namespace exporter

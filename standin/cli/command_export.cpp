@@ -166,12 +166,16 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     settings.terminal = console.terminal;
     settings.columns = console.columns;
     settings.progress = !quiet;
-    // The bar counts what this run adds to the export folder, which may hold earlier exports.
-    const std::uint64_t bytesBefore = bytesUnder(destination);
-    settings.bytesWritten = [folder = destination, before = bytesBefore] {
-        const std::uint64_t now = bytesUnder(folder);
-        return now > before ? now - before : 0;
-    };
+    // The bar and the JSON record count what this run adds to the export folder, which may hold
+    // earlier exports. Counting looks at every file there, so it is done only for them.
+    const bool bar = console.terminal && !quiet;
+    const std::uint64_t bytesBefore = bar || json ? bytesUnder(destination) : 0;
+    if (bar) {
+        settings.bytesWritten = [folder = destination, before = bytesBefore] {
+            const std::uint64_t now = bytesUnder(folder);
+            return now > before ? now - before : 0;
+        };
+    }
     const auto interrupted = [&watch, writtenEarlier] {
         return watch ? InterruptedRun{writtenEarlier + watch->writtenSoFar(),
                                       watch->holdsEarlierLogs()}

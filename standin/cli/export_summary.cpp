@@ -119,11 +119,12 @@ ExportSummary ExportWatch::summarize(double seconds) const {
     summary.nullObjects = nullObjects_;
     summary.missing = missing_;
     for (const Watched &file : files_) {
-        if (file.changed()) {
+        const auto after = fileStateOf(file.path);
+        if (after && after != file.before) {
             ++(file.kind == exporter::FileKind::Object ? summary.objectsWritten
                                                        : summary.imagesWritten);
             summary.writtenFiles.push_back(file.path);
-        } else if (file.before && file.before->regular && fileStateOf(file.path) == file.before) {
+        } else if (file.before && file.before->regular && after == file.before) {
             ++summary.unchanged;
             summary.unchangedFiles.push_back(file.path);
         }

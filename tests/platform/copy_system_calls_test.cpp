@@ -156,4 +156,50 @@ TEST_F(CopySystemCallsTest, ShortCountsAndRepeatableErrorsStillCopyEveryByte) {
     }
 }
 
+// A copy told what stands at the destination does not look at the name again: it compares only
+// a regular file of the source's size, opened at the name itself, and writes anything else.
+TEST_F(CopySystemCallsTest, ACopyToldWhatStandsAtTheDestinationDoesNotLookAgain) {
+    folder.write("source", bytes);
+    folder.write("same", bytes);
+    const struct {
+        const char *label;
+        platform::DestinationSeen seen;
+        const char *link; // the destination is a symlink to this file; a copy of source if none
+        CopyStatus status;
+    } rows[] = {
+        {"seen as the source's size, the same bytes",
+         {true, bytes.size()},
+         nullptr,
+         CopyStatus::Unchanged},
+        {"seen as nothing, the same bytes there since",
+         {true, std::nullopt},
+         nullptr,
+         CopyStatus::Copied},
+        {"seen as another size", {true, bytes.size() + 1}, nullptr, CopyStatus::Copied},
+        {"seen as the source's size, a link to the same bytes there since",
+         {true, bytes.size()},
+         "same",
+         CopyStatus::Copied},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove(folder.native() / "copy");
+        if (row.link != nullptr)
+            std::filesystem::create_symlink(folder.native() / row.link, folder.native() / "copy");
+        else
+            folder.write("copy", bytes);
+        testsupport::ScopedSystemCallFault lstat(failing(SystemCall::Lstat, 1, EIO));
+        testsupport::ScopedSystemCallFault stat(failing(SystemCall::Stat, 1, EIO));
+
+        EXPECT_EQ(
+            platform::copyWholeFile(folder.host("source"), folder.host("copy"), row.seen).status,
+            row.status);
+
+        EXPECT_FALSE(lstat.fired()) << "the name was looked at again";
+        EXPECT_FALSE(stat.fired()) << "the name was looked at again";
+        EXPECT_FALSE(std::filesystem::is_symlink(folder.native() / "copy"));
+        EXPECT_TRUE(folder.read("copy") == bytes);
+    }
+}
+
 } // namespace

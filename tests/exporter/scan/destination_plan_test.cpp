@@ -1,6 +1,10 @@
 #include "exporter/scan/export_planning.h"
 
+#include <functional>
 #include <map>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include "tests/exporter/writer/writer_fixtures.h"
 
@@ -99,6 +103,50 @@ TEST_F(DestinationPlanTest, OnlyTheSourceItselfIsLeftWhereItIs) {
         leftInPlace[node.fileName] = node.isOwnDestination;
     });
     EXPECT_EQ(leftInPlace, (std::map<std::string, int>{{"sky.tga", 1}, {"sea.tga", 0}}));
+}
+
+// The writer is told what the plan saw at each destination, so that it need not look again;
+// only a regular file at the name itself may be left as it is.
+TEST_F(DestinationPlanTest, EachEntryIsToldWhatStandsAtItsDestination) {
+    const std::filesystem::path images = exportDir() / "images";
+    std::filesystem::create_directories(images);
+    const struct {
+        const char *label;
+        const char *name;
+        std::function<void(const std::filesystem::path &)> place;
+        std::optional<std::uint64_t> regularSize;
+    } rows[] = {
+        {"nothing", "none.tga", [](const auto &) {}, std::nullopt},
+        {"a regular file", "file.tga", [](const auto &at) { writeFile(at, "12345"); }, 5},
+        {"a symlink to one", "link.tga",
+         [&](const auto &at) {
+             writeFile(images / "target", "12345");
+             std::filesystem::create_symlink(images / "target", at);
+         },
+         std::nullopt},
+        {"a folder", "folder.tga",
+         [](const auto &at) { std::filesystem::create_directories(at / "inside"); }, std::nullopt},
+        {"a FIFO", "fifo.tga", [](const auto &at) { ::mkfifo(at.c_str(), 0600); }, std::nullopt},
+    };
+    for (const auto &row : rows) {
+        writeFile(content() / "maps" / row.name, "source");
+        listFile(FileKind::Image, std::string("maps/") + row.name);
+        row.place(images / row.name);
+    }
+
+    exporter::settlePlan(job.plan, job.paths);
+
+    std::map<std::string, const exporter::FileNode *> entries;
+    exporter::forEachInOrder(job.plan.imageSet.get(), [&](const exporter::FileNode &node) {
+        entries[node.fileName] = &node;
+    });
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        const exporter::FileNode &node = *entries.at(row.name);
+        EXPECT_EQ(node.destPath, host(images / row.name));
+        EXPECT_TRUE(node.destinationSeen.known);
+        EXPECT_EQ(node.destinationSeen.regularSize, row.regularSize);
+    }
 }
 
 TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
