@@ -13,8 +13,11 @@ inline constexpr std::size_t RECORD_LIMIT = 100000;
 
 template <typename Entry> class BoundedLog {
 public:
+    // Kept from now on: the first limit entries (none at all for 0).
+    void setLimit(std::size_t limit) { limit_ = limit; }
+
     void add(Entry entry) {
-        if (entries_.size() < RECORD_LIMIT) {
+        if (entries_.size() < limit_) {
             entries_.push_back(std::move(entry));
         } else {
             ++dropped_;
@@ -22,10 +25,11 @@ public:
     }
 
     const std::vector<Entry> &entries() const { return entries_; }
-    // The entries that came after the first RECORD_LIMIT.
+    // The entries that came after the first limit.
     std::size_t dropped() const { return dropped_; }
 
 private:
+    std::size_t limit_ = RECORD_LIMIT;
     std::vector<Entry> entries_;
     std::size_t dropped_ = 0;
 };

@@ -19,6 +19,7 @@
 //         standin::Message::info("Processing Complete")}));
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -108,6 +109,14 @@ struct FileRequestAnswer {
 
 // ---- The host ------------------------------------------------------------------------------
 
+// One item, object or image query a module made: the service's name and its numbers.
+struct SceneQuery {
+    const char *name;
+    std::array<std::intptr_t, 2> arguments;
+    std::size_t count;
+    std::string text() const; // "imageFilename(1, 5)"
+};
+
 class Host {
 public:
     Host();
@@ -178,7 +187,11 @@ public:
     // "objectFilename(1)", "pointCount(1)", "polygonCount(1)", "firstImage()",
     // "nextImage(1)", "imageFilename(1, 5)". Item and image identifiers count from 1 in
     // scene order.
-    const std::vector<std::string> &sceneQueries() const { return sceneQueries_.entries(); }
+    std::vector<std::string> sceneQueries() const;
+
+    // The monitor calls and scene queries are recorded unless told otherwise: a command line run
+    // reads none of them, and a long scene would only grow the host with them.
+    void recordCalls(bool record);
     std::size_t sceneQueriesDropped() const { return sceneQueries_.dropped(); }
 
     // ---- Scene save: the "local" record of a "ScenistGeneric" activation.
@@ -265,7 +278,7 @@ private:
     std::optional<Scene> scene_;
     SceneInfo sceneInfo_{};
     std::string imageAnswer_;
-    BoundedLog<std::string> sceneQueries_;
+    BoundedLog<SceneQuery> sceneQueries_;
 
     HostLocal hostLocal_{};
     bool sceneSaveFails_ = false;

@@ -11,17 +11,40 @@ namespace {
 
 const char *const kNoScene = "(none)";
 
-std::string call(const char *name, std::initializer_list<std::intptr_t> arguments) {
-    std::string text = std::string(name) + "(";
-    bool first = true;
+// A query is kept as its name and numbers, and told as text only when asked: a scan asks once
+// per frame, and a record that stays small keeps the host small however long the scene.
+SceneQuery call(const char *name, std::initializer_list<std::intptr_t> arguments) {
+    SceneQuery query{name, {}, 0};
     for (const auto argument : arguments) {
-        text += (first ? "" : ", ") + std::to_string(argument);
-        first = false;
+        query.arguments[query.count++] = argument;
     }
-    return text + ")";
+    return query;
 }
 
 } // namespace
+
+std::string SceneQuery::text() const {
+    std::string told = std::string(name) + "(";
+    for (std::size_t index = 0; index < count; ++index) {
+        told += (index == 0 ? "" : ", ") + std::to_string(arguments[index]);
+    }
+    return told + ")";
+}
+
+std::vector<std::string> Host::sceneQueries() const {
+    std::vector<std::string> told;
+    told.reserve(sceneQueries_.entries().size());
+    for (const SceneQuery &query : sceneQueries_.entries()) {
+        told.push_back(query.text());
+    }
+    return told;
+}
+
+void Host::recordCalls(bool record) {
+    const std::size_t limit = record ? RECORD_LIMIT : 0;
+    sceneQueries_.setLimit(limit);
+    monitorCalls_.setLimit(limit);
+}
 
 void Host::setScene(Scene scene) {
     scene_ = std::move(scene);

@@ -90,16 +90,16 @@ FileNode *findKey(const FileSet &set, std::string_view key) {
     return nullptr;
 }
 
-// Equal source keys name one source, as on a disk that ignores case, unless the two spellings
-// reach two different files: on a disk that tells case apart, Images/Sky.tga and
+// Sources equal but for ASCII case name one source, as on a disk that ignores case, unless the
+// two spellings reach two different files: on a disk that tells case apart, Images/Sky.tga and
 // Images/sky.tga are two files, and merging them would export one for both. A spelling that
 // reaches no file, or the same file (through a link, say), stays with the listed entry.
-bool isSameSource(const FileNode &node, std::string_view sourcePath, std::string_view sourceKey) {
-    if (sourceKey != node.sourceKey) {
-        return false;
-    }
+bool isSameSource(const FileNode &node, std::string_view sourcePath) {
     if (sourcePath == node.sourcePath) {
         return true;
+    }
+    if (!equalIgnoringAsciiCase(sourcePath, node.sourcePath)) {
+        return false;
     }
     const auto listed = platform::fileIdentity(node.sourcePath);
     const auto met = platform::fileIdentity(sourcePath);
@@ -110,10 +110,9 @@ bool isSameSource(const FileNode &node, std::string_view sourcePath, std::string
 // source, under the first free numbered form; so every numbered form below a source's own is
 // present and the descent can stop at the first absent key.
 FileNode *findListed(const FileSet &set, std::string_view fileName, std::string_view sourcePath) {
-    const std::string sourceKey = toLowerAscii(std::string(sourcePath));
     for (std::int32_t counter = 0;; ++counter) {
         FileNode *node = findKey(set, toLowerAscii(destinationName(fileName, counter)));
-        if (node == nullptr || isSameSource(*node, sourcePath, sourceKey)) {
+        if (node == nullptr || isSameSource(*node, sourcePath)) {
             return node;
         }
     }
@@ -154,12 +153,11 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
                      std::int32_t flag, const JobPaths &paths, std::int32_t &count,
                      const std::optional<platform::FileIdentity> *tried) {
     const std::string key = toLowerAscii(std::string(candidateName));
-    const std::string sourceKey = toLowerAscii(std::string(sourcePath));
     FileNode *listed = nullptr;
     insertBalanced(
         set, [&](const FileNode &node) { return key.compare(node.key); },
         [&](FileNode &node) {
-            clash = isSameSource(node, sourcePath, sourceKey) ? 0 : 1;
+            clash = isSameSource(node, sourcePath) ? 0 : 1;
             listed = clash == 0 ? &node : nullptr;
         },
         [&] {
@@ -168,7 +166,6 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             node->sourcePath = sourcePath;
             node->fileName = fileName;
             node->key = key;
-            node->sourceKey = sourceKey;
             // A numbered entry goes to a file of its numbered name, so that two sources
             // with one file name are exported to two files.
             const bool numbered = key != toLowerAscii(std::string(fileName));

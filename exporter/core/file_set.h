@@ -54,7 +54,6 @@ struct FileNode {
     std::string sourcePath;   // resolved source path, case as reported
     std::string fileName;     // plain destination file name, case as reported
     std::string key;          // destination name given to the insert, lower-cased
-    std::string sourceKey;    // sourcePath lower-cased
     std::string relativePath; // destination relative to the export content directory
     std::string destPath;     // absolute destination
     FileStatus status = FileStatus::NotFound;

@@ -66,13 +66,18 @@ std::string destinationPath(FileKind kind, PathForm form, std::string_view fileN
     return toBackslashes(std::move(joined));
 }
 
+char toLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 std::string toLowerAscii(std::string text) {
     for (char &c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
+        c = toLowerAscii(c);
     }
     return text;
+}
+
+bool equalIgnoringAsciiCase(std::string_view one, std::string_view other) {
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                      [](char a, char b) { return toLowerAscii(a) == toLowerAscii(b); });
 }
 
 std::string toBackslashes(std::string text) {

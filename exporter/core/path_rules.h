@@ -22,7 +22,9 @@ std::string resolveSourcePath(FileKind kind, std::string_view path, const JobPat
 std::string destinationName(std::string_view path, std::int32_t counter);
 std::string destinationPath(FileKind kind, PathForm form, std::string_view fileName,
                             const JobPaths &paths);
+char toLowerAscii(char c);
 std::string toLowerAscii(std::string text);
+bool equalIgnoringAsciiCase(std::string_view one, std::string_view other);
 std::string toBackslashes(std::string text);
 std::int32_t fileExists(std::string_view path);
 

@@ -62,7 +62,6 @@ exporter::FileSet makeImageSet() {
     node->sourcePath = "C:\\maps\\sky.tga";
     node->fileName = "sky.tga";
     node->key = "sky.tga";
-    node->sourceKey = "c:\\maps\\sky.tga";
     node->relativePath = "images\\proj\\sky.tga";
     return node;
 }

@@ -159,6 +159,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
 
     standin::Toolkit toolkit;
     standin::Host host;
+    host.recordCalls(false);
     host.setPanelServices(toolkit.services());
     standin::Host::ConsoleSettings settings;
     settings.out = quiet ? nullptr : notes ? &notes->stream() : &console.out;

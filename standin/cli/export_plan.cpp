@@ -5,6 +5,7 @@
 namespace zrhost {
 
 std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanFolders &folders) {
+    host_.recordCalls(false);
     host_.setPanelServices(toolkit_.services());
     host_.setScene(std::move(scene));
     host_.setDirectory(ZR_DIRECTORY_CONTENT, standin::hostPathOf(folders.content));

@@ -47,12 +47,23 @@ std::string stepNote(const exporter::FileNode &node) {
 }
 
 ProgressNotes::ProgressNotes(std::ostream &out, const exporter::ExportJob &plan) : out_(out) {
-    // The export steps through the images, then the objects, each set in its order.
-    for (const exporter::FileSet *set : {&plan.plan.imageSet, &plan.plan.objectSet}) {
-        exporter::forEachInOrder(set->get(), [&](const exporter::FileNode &node) {
-            notes_[node.fileName].push_back(stepNote(node));
-        });
-    }
+    // The export steps through the images, then the objects, each set in its order. Only the
+    // names of which some file has a note are kept: most files of a scene have none.
+    const auto forEachFile = [&plan](const auto &visit) {
+        for (const exporter::FileSet *set : {&plan.plan.imageSet, &plan.plan.objectSet}) {
+            exporter::forEachInOrder(set->get(), visit);
+        }
+    };
+    forEachFile([&](const exporter::FileNode &node) {
+        if (!stepNote(node).empty()) {
+            notes_.try_emplace(node.fileName);
+        }
+    });
+    forEachFile([&](const exporter::FileNode &node) {
+        if (const auto noted = notes_.find(node.fileName); noted != notes_.end()) {
+            noted->second.inOrder.push_back(stepNote(node));
+        }
+    });
 }
 
 ProgressNotes::~ProgressNotes() {
@@ -81,9 +92,8 @@ void ProgressNotes::endLine() {
     line_.pop_back();
     if (const auto caption = captionOf(line_)) {
         if (const auto found = notes_.find(*caption);
-            found != notes_.end() && !found->second.empty()) {
-            line_ += found->second.front();
-            found->second.pop_front();
+            found != notes_.end() && found->second.next < found->second.inOrder.size()) {
+            line_ += found->second.inOrder[found->second.next++];
         }
     }
     out_ << line_ << '\n';

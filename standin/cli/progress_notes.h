@@ -5,11 +5,11 @@
 // the plan's entries in the order the export steps through them.
 #pragma once
 
-#include <deque>
 #include <map>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "exporter/core/export_job.h"
 
@@ -39,8 +39,13 @@ private:
 
     std::ostream &out_;
     std::string line_;
-    // Each caption's notes in the order the export steps through the files of that name.
-    std::map<std::string, std::deque<std::string>> notes_;
+    // Each caption's notes in the order the export steps through the files of that name, and
+    // the next one to add.
+    struct Notes {
+        std::vector<std::string> inOrder;
+        std::size_t next = 0;
+    };
+    std::map<std::string, Notes> notes_;
     std::ostream stream_{this};
 };
 

@@ -63,10 +63,10 @@ TEST(HostEntries, RecordsKeepTheFirstCallsAndCountTheRest) {
         monitors->monitorStep(nullptr, 1, nullptr, nullptr);
     }
 
-    ASSERT_EQ(host.sceneQueries().size(), standin::RECORD_LIMIT);
-    EXPECT_EQ(host.sceneQueries().front(), "imageFilename(1, 1)");
-    EXPECT_EQ(host.sceneQueries().back(),
-              "imageFilename(1, " + std::to_string(standin::RECORD_LIMIT) + ")");
+    const std::vector<std::string> queries = host.sceneQueries();
+    ASSERT_EQ(queries.size(), standin::RECORD_LIMIT);
+    EXPECT_EQ(queries.front(), "imageFilename(1, 1)");
+    EXPECT_EQ(queries.back(), "imageFilename(1, " + std::to_string(standin::RECORD_LIMIT) + ")");
     EXPECT_EQ(host.sceneQueriesDropped(), 3u);
     EXPECT_EQ(host.monitorCalls().size(), standin::RECORD_LIMIT);
     EXPECT_EQ(host.monitorCallsDropped(), 3u);

@@ -72,8 +72,8 @@ TEST(SceneServices, ItemsObjectsAndImagesAreServedFromTheScene) {
                          "Clips/intro.avi (clip)", "Clips/intro.avi (clip)"}));
     EXPECT_EQ(images->imageFilename(0, 1), nullptr);
 
-    const std::vector<std::string> queries(host.sceneQueries().begin(),
-                                           host.sceneQueries().begin() + 6);
+    const std::vector<std::string> told = host.sceneQueries();
+    const std::vector<std::string> queries(told.begin(), told.begin() + 6);
     EXPECT_EQ(queries,
               (std::vector<std::string>{"firstItem(0, 0)", "objectFilename(1)", "pointCount(1)",
                                         "polygonCount(1)", "nextItem(1)", "objectFilename(2)"}));

@@ -112,7 +112,6 @@ TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
     EXPECT_EQ(set->sourcePath, sourceOf("Images\\Sky.TGA"));
     EXPECT_EQ(set->fileName, "Sky.TGA");
     EXPECT_EQ(set->key, "sky.tga");
-    EXPECT_EQ(set->sourceKey, toLowerAscii(sourceOf("Images\\Sky.TGA")));
     EXPECT_EQ(set->relativePath, "images\\proj\\Sky.TGA");
     EXPECT_EQ(set->destPath, "Z:\\export\\images\\proj\\Sky.TGA");
 }

@@ -93,7 +93,6 @@ inline exporter::FileSet imageSetOf(std::vector<ImageEntry> entries) {
             node->sourcePath = all[middle].sourcePath;
             node->fileName = all[middle].fileName;
             node->key = all[middle].key;
-            node->sourceKey = exporter::toLowerAscii(all[middle].sourcePath);
             node->relativePath = all[middle].relativePath;
             node->status = exporter::FileStatus::Image;
             node->left = build(all, first, middle);
