@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
@@ -35,26 +36,27 @@ std::optional<NamedFile> namedFile(std::string_view hostPath) {
     return named;
 }
 
-std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath) {
+std::optional<std::vector<std::string>> folderEntryNames(std::string_view hostPath) {
     const std::unique_ptr<DIR, int (*)(DIR *)> folder(sys::opendir(toNativePath(hostPath).c_str()),
                                                       sys::closedir);
     if (!folder) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return std::set<std::string>{};
+            return std::vector<std::string>{};
         }
         return std::nullopt;
     }
-    std::set<std::string> names;
+    std::vector<std::string> names;
     errno = 0;
     while (const dirent *entry = sys::readdir(folder.get())) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") {
-            names.emplace(name);
+            names.emplace_back(name);
         }
     }
     if (errno != 0) {
         return std::nullopt;
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -93,9 +93,9 @@ std::optional<NamedFile> namedFile(std::string_view hostPath);
 // host or process wrote it.
 bool isTemporaryName(std::string_view name);
 
-// The names in a folder (".", ".." left out), whatever they name; none at all for a folder that
-// does not exist; nothing known (nullopt) when the folder cannot be listed.
-std::optional<std::set<std::string>> folderEntryNames(std::string_view hostPath);
+// The names in a folder (".", ".." left out), whatever they name, in byte order; none at all for
+// a folder that does not exist; nothing known (nullopt) when the folder cannot be listed.
+std::optional<std::vector<std::string>> folderEntryNames(std::string_view hostPath);
 
 // True when the path's last component is a symbolic link (whatever it points to, if anything).
 bool isSymbolicLink(std::string_view hostPath);
@@ -157,7 +157,7 @@ int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size
 // host's name, whose process no longer runs and that were last modified more than ten minutes
 // ago; nothing else. Returns how many were removed.
 std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
-                                      const std::set<std::string> &names);
+                                      const std::vector<std::string> &names);
 
 // A file being written for a destination, as described above: created open for writing, then
 // either landed (put in place as the destination) or discarded (the destination stays as it

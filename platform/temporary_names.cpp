@@ -89,7 +89,7 @@ bool isTemporaryName(std::string_view name) {
 }
 
 std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
-                                      const std::set<std::string> &names) {
+                                      const std::vector<std::string> &names) {
     const std::string native = toNativePath(hostFolder);
     const int folder =
         sys::open(native.empty() ? "." : native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -15,8 +15,9 @@
 
 namespace exporter {
 
-// The names in each folder the plan listed, by the folder's path with backslashes.
-using FolderListings = std::map<std::string, std::set<std::string>>;
+// The temporary files' names in each folder the plan listed, by the folder's path with
+// backslashes.
+using FolderListings = std::map<std::string, std::vector<std::string>>;
 
 struct ExportPlan {
     FileSet objectSet;

@@ -105,7 +105,7 @@ private:
     // name from the plan, and the temporary files earlier writers may have left there.
     struct Listing {
         // Nothing when the folder cannot be listed.
-        std::optional<std::set<std::string>> temporaryNames;
+        std::optional<std::vector<std::string>> temporaryNames;
         // Sorted; nothing (look every name up) when the folder cannot be listed or holds a name
         // beyond ASCII.
         std::optional<std::vector<std::string>> lowered;
@@ -113,14 +113,14 @@ private:
 
     static Listing list(const std::string &folder) {
         Listing listing;
-        const std::optional<std::set<std::string>> names = platform::folderEntryNames(folder);
+        const std::optional<std::vector<std::string>> names = platform::folderEntryNames(folder);
         if (!names) {
             return listing;
         }
         listing.temporaryNames.emplace();
         for (const std::string &name : *names) {
             if (platform::isTemporaryName(name)) {
-                listing.temporaryNames->insert(name);
+                listing.temporaryNames->push_back(name);
             }
         }
         if (std::all_of(names->begin(), names->end(), isAscii)) {

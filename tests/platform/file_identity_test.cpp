@@ -59,11 +59,11 @@ TEST_F(FileIdentityTest, AFolderListsEveryNameItHolds) {
     std::filesystem::create_directories(folder.native("a/sub"));
     std::filesystem::create_symlink(folder.native("gone.tga"), folder.native("a/dangling.tga"));
     std::filesystem::create_directory_symlink(folder.native("a"), folder.native("linked"));
-    const std::set<std::string> inA = {"dangling.tga", "file.tga", "sub"};
+    const std::vector<std::string> inA = {"dangling.tga", "file.tga", "sub"};
     const struct {
         const char *label;
         std::string path;
-        std::set<std::string> names;
+        std::vector<std::string> names;
     } cases[] = {
         {"files, folders and dangling links alike", "a", inA},
         {"through a symlinked folder", "linked", inA},

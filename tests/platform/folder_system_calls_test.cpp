@@ -30,15 +30,16 @@ TEST(FolderSystemCalls, AFolderThatCannotBeListedIsNoListing) {
     const struct {
         const char *label;
         SystemCallFault fault;
-        std::optional<std::set<std::string>> names;
+        std::optional<std::vector<std::string>> names;
     } rows[] = {
         {"the folder cannot be opened", failing(SystemCall::Opendir, 1, EACCES), std::nullopt},
         {"reading the folder fails at once", failing(SystemCall::Readdir, 1, EIO), std::nullopt},
         {"reading the folder fails part-way", failing(SystemCall::Readdir, 3, EIO), std::nullopt},
-        {"the folder is gone", failing(SystemCall::Opendir, 1, ENOENT), std::set<std::string>{}},
-        {"the path is a file", failing(SystemCall::Opendir, 1, ENOTDIR), std::set<std::string>{}},
+        {"the folder is gone", failing(SystemCall::Opendir, 1, ENOENT), std::vector<std::string>{}},
+        {"the path is a file", failing(SystemCall::Opendir, 1, ENOTDIR),
+         std::vector<std::string>{}},
         {"closing the listing fails", failing(SystemCall::Closedir, 1, EIO),
-         std::set<std::string>{"a", "b"}},
+         std::vector<std::string>{"a", "b"}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);

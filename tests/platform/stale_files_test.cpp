@@ -65,7 +65,7 @@ TEST(StaleTemporaryFiles, OnlyThisHostsOldFilesOfEndedWritersAreRemoved) {
         {"not in the listing", name(ended, "hidden"), Kind::File, OLD, false, false},
     };
     folder.write("target", "the symlink's target");
-    std::set<std::string> listing;
+    std::vector<std::string> listing;
     std::size_t removals = 0;
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
@@ -77,7 +77,7 @@ TEST(StaleTemporaryFiles, OnlyThisHostsOldFilesOfEndedWritersAreRemoved) {
         }
         ASSERT_TRUE(testsupport::setAge(path.string(), row.age));
         if (row.listed) {
-            listing.insert(row.name);
+            listing.push_back(row.name);
         }
         removals += row.removed ? 1 : 0;
     }
