@@ -146,10 +146,13 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
                        {content, temp, install, destination, sceneToExport.project})) {
             watch.emplace(plan.job());
             planned = plannedFiles(plan.job(), sceneToExport.scene);
-            plannedRecords = listedFiles(plan.job().plan.objectSet, exporter::FileKind::Object);
-            for (ListedFile &image :
-                 listedFiles(plan.job().plan.imageSet, exporter::FileKind::Image)) {
-                plannedRecords.push_back(std::move(image));
+            // Only the JSON record lists every file.
+            if (json) {
+                plannedRecords = listedFiles(plan.job().plan.objectSet, exporter::FileKind::Object);
+                for (ListedFile &image :
+                     listedFiles(plan.job().plan.imageSet, exporter::FileKind::Image)) {
+                    plannedRecords.push_back(std::move(image));
+                }
             }
             if (!quiet && !console.terminal) {
                 notes.emplace(console.out, plan.job());

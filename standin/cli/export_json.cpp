@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string_view>
+#include <unordered_set>
 
 #include "exporter/core/log_labels.h"
 #include "standin/cli/json_text.h"
@@ -18,19 +20,25 @@ std::string withoutCarriageReturn(std::string line) {
     return line;
 }
 
-bool contains(const std::vector<std::string> &paths, const std::string &path) {
-    return std::find(paths.begin(), paths.end(), path) != paths.end();
-}
+// The destinations the summary names, looked up once per listed file.
+struct Outcomes {
+    std::unordered_set<std::string_view> written;
+    std::unordered_set<std::string_view> unchanged;
 
-std::string outcomeOf(const ListedFile &file, const ExportSummary &summary) {
-    if (file.status != "located") {
-        return file.status;
+    explicit Outcomes(const ExportSummary &summary)
+        : written(summary.writtenFiles.begin(), summary.writtenFiles.end()),
+          unchanged(summary.unchangedFiles.begin(), summary.unchangedFiles.end()) {}
+
+    std::string of(const ListedFile &file) const {
+        if (file.status != "located") {
+            return file.status;
+        }
+        if (written.contains(file.destination)) {
+            return "written";
+        }
+        return unchanged.contains(file.destination) ? "unchanged" : "not written";
     }
-    if (contains(summary.writtenFiles, file.destination)) {
-        return "written";
-    }
-    return contains(summary.unchangedFiles, file.destination) ? "unchanged" : "not written";
-}
+};
 
 nlohmann::json nullOr(const std::optional<std::string> &text) {
     return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
@@ -62,9 +70,10 @@ std::vector<LoggedError> loggedErrors(const std::string &errInfoLogPath) {
 void printExportJson(const ExportRun &run, std::ostream &out) {
     const ExportSummary &summary = run.summary;
     nlohmann::json files = nlohmann::json::array();
+    const Outcomes outcomes(summary);
     for (const ListedFile &file : run.files) {
         nlohmann::json entry = jsonOf(file);
-        entry["outcome"] = outcomeOf(file, summary);
+        entry["outcome"] = outcomes.of(file);
         files.push_back(std::move(entry));
     }
     nlohmann::json errors = nlohmann::json::array();
