@@ -38,7 +38,9 @@ FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind
 
 void collectObjects(const ItemServices &items, const ObjectServices &objects,
                     const ScanInput &input, ExportPlan &plan) {
-    ReportedFiles reported(FileKind::Object);
+    ReportedFiles reported(FileKind::Object, [&input, &plan](const ReportedFiles::File &file) {
+        enterFile(plan.objectSet, file, FileKind::Object, input, plan);
+    });
     std::string previous(NO_PREVIOUS_PATH);
     for (ZrItemId item = items.firstItem(ZR_ITEM_OBJECT, 0); item != 0;
          item = items.nextItem(item)) {
@@ -60,9 +62,6 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects,
         previous = std::move(path);
     }
     reported.finish();
-    reported.forEach([&input, &plan](const ReportedFiles::File &file) {
-        enterFile(plan.objectSet, file, FileKind::Object, input, plan);
-    });
 }
 
 // Marks listed frames as the frames of their sequences, numbering the sequences in the order
@@ -132,7 +131,13 @@ void collectImages(const ImageListServices &images, const ScanInput &input, Expo
     // A step below 1 would never reach the last frame. The frame counter is wider than a
     // frame number so that a range ending at the largest frame number still ends.
     const std::int64_t frameStep = std::max<std::int32_t>(input.frames.frameStep, 1);
-    ReportedFiles reported(FileKind::Image);
+    FrameMarker frames(plan.imageSequences);
+    ReportedFiles reported(FileKind::Image, [&](const ReportedFiles::File &file) {
+        FileNode *node = enterFile(plan.imageSet, file, FileKind::Image, input, plan);
+        if (file.frame && node != nullptr) {
+            frames.mark(*node, file.framePath, *file.frame, input.paths);
+        }
+    });
     for (ZrImageId image = images.firstImage(); image != 0; image = images.nextImage(image)) {
         // A repeat is skipped within one image only: the same frame file reported by another
         // image may be a frame of another sequence, which must learn of it.
@@ -179,13 +184,6 @@ void collectImages(const ImageListServices &images, const ScanInput &input, Expo
         }
     }
     reported.finish();
-    FrameMarker frames(plan.imageSequences);
-    reported.forEach([&](const ReportedFiles::File &file) {
-        FileNode *node = enterFile(plan.imageSet, file, FileKind::Image, input, plan);
-        if (file.frame && node != nullptr) {
-            frames.mark(*node, file.framePath, *file.frame, input.paths);
-        }
-    });
     frames.finish();
 }
 

@@ -12,12 +12,19 @@ namespace {
 // them over costs little.
 constexpr std::size_t CHUNK_SIZE = 64;
 
+// Chunks handed over and not yet visited: enough to keep the helpers busy while the caller
+// asks the host for more.
+constexpr std::size_t CHUNKS_AHEAD = 16;
+
 } // namespace
 
 void ReportedFiles::add(File file) {
     current_.push_back(std::move(file));
     if (current_.size() == CHUNK_SIZE) {
         publish(platform::helperThreads());
+        while (published_ - visited_ > CHUNKS_AHEAD) {
+            visitNext();
+        }
     }
 }
 
@@ -38,13 +45,19 @@ void ReportedFiles::publish(std::size_t helpers) {
     ++published_;
 }
 
+void ReportedFiles::visitNext() {
+    const Chunk chunk = tries_->result(visited_++);
+    for (const File &file : chunk) {
+        visit_(file);
+    }
+}
+
 void ReportedFiles::finish() {
     if (!current_.empty()) {
         publish(0);
     }
-    tried_.reserve(published_);
-    for (std::size_t index = 0; index < published_; ++index) {
-        tried_.push_back(tries_->result(index));
+    while (visited_ < published_) {
+        visitNext();
     }
     tries_.reset();
 }
