@@ -23,9 +23,9 @@ struct Entry {
     FileKind kind;
     FileNode *node;
     std::optional<FileIdentity> source; // known once sources() ran
-    // What the last look for this entry found at the name it tried; the entry is given a name
-    // only right after a look found it free, so once settled this is what is at its destination.
-    mutable std::optional<NamedFile> lastLook;
+    // The entry was looked for at some name. Each look tells the node what it found there; the
+    // entry is given a name only right after a look found it free, so once settled the node
+    // holds what is at its destination.
     mutable bool looked = false;
 };
 
@@ -61,8 +61,7 @@ private:
                 taken_[kind].insert(node.key);
                 return;
             }
-            const Entry &entry =
-                entries_.emplace_back(Entry{kind, &node, std::nullopt, std::nullopt, false});
+            const Entry &entry = entries_.emplace_back(Entry{kind, &node, std::nullopt, false});
             if (node.sequenceOrder != NOT_A_FRAME) {
                 const ImageSequence &sequence =
                     plan_.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
@@ -163,9 +162,20 @@ private:
     // Writing the file that is at the destination (if any) loses nothing the export reads: it
     // is no source, or it is the entry's own source itself, which is left where it is.
     bool isHarmless(const Entry &entry, const std::string &destPath) {
-        entry.lastLook = presentAt(destPath);
+        const std::optional<NamedFile> present = presentAt(destPath);
+        tell(entry, present);
+        return !isSource(present) || entry.node->isOwnDestination;
+    }
+
+    // What the writer is told of the destination: a regular file of some size, or none; and
+    // whether it is the entry's own source, left where it is.
+    void tell(const Entry &entry, const std::optional<NamedFile> &present) {
+        FileNode &node = *entry.node;
+        node.isOwnDestination = isOwnSource(entry, present);
+        node.destinationSeen.known = true;
+        node.destinationSeen.regularSize =
+            present && present->regular ? std::optional(present->size) : std::nullopt;
         entry.looked = true;
-        return !isSource(entry.lastLook) || isOwnSource(entry, entry.lastLook);
     }
 
     // The file present at the destination is the entry's own source itself. A symlink to the
@@ -253,17 +263,12 @@ private:
         }
     }
 
-    // An entry whose destination is its own source is left where it is: the export writes
-    // nothing there. Every other one is written where the writer is told what stands there.
+    // Every entry is told what stands at its destination, the few never looked for too.
     void markDestinations() {
         for (const Entry &entry : entries_) {
-            FileNode &node = *entry.node;
-            const std::optional<NamedFile> present =
-                entry.looked ? entry.lastLook : presentAt(node.destPath);
-            node.isOwnDestination = isOwnSource(entry, present);
-            node.destinationSeen.known = true;
-            node.destinationSeen.regularSize =
-                present && present->regular ? std::optional(present->size) : std::nullopt;
+            if (!entry.looked) {
+                tell(entry, presentAt(entry.node->destPath));
+            }
         }
     }
 

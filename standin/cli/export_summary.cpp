@@ -83,6 +83,8 @@ ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::F
 }
 
 ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
+    // Held for the whole run: no more room than the files take.
+    files_.reserve(static_cast<std::size_t>(plan.plan.objectCount + plan.plan.imageCount));
     for (const auto kind : {exporter::FileKind::Object, exporter::FileKind::Image}) {
         const exporter::FileSet &set =
             kind == exporter::FileKind::Object ? plan.plan.objectSet : plan.plan.imageSet;
