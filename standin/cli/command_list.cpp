@@ -89,50 +89,61 @@ const CommandSpec COMMAND = {
      {"--strict", false}},
 };
 
+// What list shows of one scene: its plan's files are made into records one at a time as they
+// are shown, so that a long sequence is never held twice.
 struct Listing {
     std::string scene;
     std::string exportedScene;
-    std::vector<ListedFile> objects;
-    std::vector<ListedFile> images;
+    const exporter::FileSet &objects;
+    const exporter::FileSet &images;
     std::vector<std::pair<std::string, std::string>> plugins;     // name, description
     std::map<std::string, std::vector<std::string>> surfaceUsers; // image source: objects
 
-    bool somethingMissing() const {
-        const auto missing = [](const ListedFile &file) { return file.status == "not found"; };
-        return std::any_of(objects.begin(), objects.end(), missing) ||
-               std::any_of(images.begin(), images.end(), missing);
+    template <typename Visit> void forEachFile(exporter::FileKind kind, Visit visit) const {
+        const exporter::FileSet &set = kind == exporter::FileKind::Object ? objects : images;
+        exporter::forEachInOrder(
+            set.get(), [&](const exporter::FileNode &node) { visit(listedFile(node, kind)); });
+    }
+
+    int countOf(exporter::FileKind kind, std::string_view fileKind, std::string_view status) const {
+        int count = 0;
+        forEachFile(kind, [&](const ListedFile &file) {
+            count += (fileKind.empty() || file.kind == fileKind) &&
+                             (status.empty() || file.status == status)
+                         ? 1
+                         : 0;
+        });
+        return count;
+    }
+
+    int missing() const {
+        return countOf(exporter::FileKind::Object, "", "not found") +
+               countOf(exporter::FileKind::Image, "", "not found");
     }
 };
 
-int countOf(const std::vector<ListedFile> &files, std::string_view kind, std::string_view status) {
-    return static_cast<int>(std::count_if(files.begin(), files.end(), [&](const ListedFile &file) {
-        return (kind.empty() || file.kind == kind) && (status.empty() || file.status == status);
-    }));
-}
-
 void printJson(const Listing &listing, std::ostream &out) {
     nlohmann::json objects = nlohmann::json::array();
-    for (const ListedFile &file : listing.objects) {
-        objects.push_back(jsonOf(file));
-    }
+    listing.forEachFile(exporter::FileKind::Object,
+                        [&](const ListedFile &file) { objects.push_back(jsonOf(file)); });
     nlohmann::json images = nlohmann::json::array();
-    for (const ListedFile &file : listing.images) {
+    listing.forEachFile(exporter::FileKind::Image, [&](const ListedFile &file) {
         nlohmann::json entry = jsonOf(file);
         const auto users = listing.surfaceUsers.find(file.source);
         entry["surfaceOf"] = users == listing.surfaceUsers.end() ? nlohmann::json::array()
                                                                  : nlohmann::json(users->second);
         images.push_back(std::move(entry));
-    }
+    });
     nlohmann::json plugins = nlohmann::json::array();
     for (const auto &[name, description] : listing.plugins) {
         plugins.push_back({{"name", name}, {"description", description}});
     }
-    const nlohmann::json counts = {{"objects", countOf(listing.objects, "object", "")},
-                                   {"nullObjects", countOf(listing.objects, "null object", "")},
-                                   {"imagesAndFrames", static_cast<int>(listing.images.size())},
-                                   {"missing", countOf(listing.objects, "", "not found") +
-                                                   countOf(listing.images, "", "not found")},
-                                   {"plugins", static_cast<int>(listing.plugins.size())}};
+    const nlohmann::json counts = {
+        {"objects", listing.countOf(exporter::FileKind::Object, "object", "")},
+        {"nullObjects", listing.countOf(exporter::FileKind::Object, "null object", "")},
+        {"imagesAndFrames", listing.countOf(exporter::FileKind::Image, "", "")},
+        {"missing", listing.missing()},
+        {"plugins", static_cast<int>(listing.plugins.size())}};
     const nlohmann::json document = {
         {"format", JSON_FORMAT}, {"scene", listing.scene}, {"exportedScene", listing.exportedScene},
         {"counts", counts},      {"objects", objects},     {"images", images},
@@ -140,9 +151,12 @@ void printJson(const Listing &listing, std::ostream &out) {
     writeJsonDocument(document, out);
 }
 
-void printFiles(std::string_view heading, const std::vector<ListedFile> &files, std::ostream &out) {
+void printFiles(std::string_view heading, const Listing &listing, exporter::FileKind kind,
+                std::ostream &out) {
     out << heading << "\n\n";
-    for (const ListedFile &file : files) {
+    bool any = false;
+    listing.forEachFile(kind, [&](const ListedFile &file) {
+        any = true;
         out << exporter::ORIGINAL_FILE_LABEL << exporter::logText(file.source) << '\n';
         if (!file.destination.empty()) {
             out << exporter::RELOCATED_TO_LABEL << exporter::logText(file.destination) << '\n';
@@ -152,8 +166,8 @@ void printFiles(std::string_view heading, const std::vector<ListedFile> &files, 
             out << ", renamed (" << file.renamed << ')';
         }
         out << "\n\n";
-    }
-    if (files.empty()) {
+    });
+    if (!any) {
         out << "(none)\n\n";
     }
 }
@@ -161,8 +175,8 @@ void printFiles(std::string_view heading, const std::vector<ListedFile> &files, 
 void printText(const Listing &listing, std::ostream &out) {
     out << exporter::SOURCE_SCENE_LABEL << exporter::logText(listing.scene) << '\n'
         << "Exported Scene File: " << exporter::logText(listing.exportedScene) << "\n\n";
-    printFiles(exporter::OBJECT_FILES_HEADING, listing.objects, out);
-    printFiles(exporter::IMAGE_FILES_HEADING, listing.images, out);
+    printFiles(exporter::OBJECT_FILES_HEADING, listing, exporter::FileKind::Object, out);
+    printFiles(exporter::IMAGE_FILES_HEADING, listing, exporter::FileKind::Image, out);
     out << "Plug-ins:\n\n";
     for (const auto &[name, description] : listing.plugins) {
         out << exporter::logText(name) << ": " << exporter::logText(description) << '\n';
@@ -204,12 +218,12 @@ int listScene(const std::string &scenePath, const std::string &content, const st
         return EXIT_FAILED;
     }
 
-    Listing listing;
-    listing.scene = scenePath;
-    listing.exportedScene = platform::toNativePath(job.plan.scenePath);
-    listing.objects = listedFiles(job.plan.objectSet, exporter::FileKind::Object);
-    listing.images = listedFiles(job.plan.imageSet, exporter::FileKind::Image);
-    listing.surfaceUsers = surfaceUsers(job, scene);
+    Listing listing{scenePath,
+                    platform::toNativePath(job.plan.scenePath),
+                    job.plan.objectSet,
+                    job.plan.imageSet,
+                    {},
+                    surfaceUsers(job, scene)};
     exporter::forEachInOrder(job.plugins.get(), [&listing](const exporter::PluginNode &node) {
         listing.plugins.emplace_back(node.name, node.description);
     });
@@ -218,7 +232,7 @@ int listScene(const std::string &scenePath, const std::string &content, const st
     } else {
         printText(listing, console.out);
     }
-    return listing.somethingMissing() ? EXIT_FAILED : EXIT_SUCCEEDED;
+    return listing.missing() > 0 ? EXIT_FAILED : EXIT_SUCCEEDED;
 }
 
 } // namespace

@@ -20,6 +20,12 @@ std::string renameOf(const exporter::FileNode &node) {
     return {};
 }
 
+nlohmann::json nullWhenEmpty(const std::string &text) {
+    return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
+}
+
+} // namespace
+
 ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
     ListedFile file;
     if (kind == exporter::FileKind::Object) {
@@ -40,12 +46,6 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
     file.renamed = renameOf(node);
     return file;
 }
-
-nlohmann::json nullWhenEmpty(const std::string &text) {
-    return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
-}
-
-} // namespace
 
 std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind) {
     std::vector<ListedFile> files;

@@ -20,6 +20,7 @@ struct ListedFile {
     std::string renamed;     // "", "name clash", "destination plan"
 };
 
+ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind);
 std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind);
 
 // {"kind", "source", "destination", "status", "renamed"}, the last two null when empty.
