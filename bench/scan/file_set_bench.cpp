@@ -54,7 +54,8 @@ void lookUpSequence(benchmark::State &state) {
     for (auto _ : state) {
         for (const Frame &frame : frames) {
             benchmark::DoNotOptimize(
-                exporter::findRelativePath(job.plan.objectSet, frame.name, frame.source));
+                exporter::findRelativePath(job.plan.objectSet, exporter::FileKind::Object,
+                                           job.paths, frame.name, frame.source));
         }
     }
     state.SetComplexityN(state.range(0));

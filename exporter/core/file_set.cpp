@@ -171,7 +171,6 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             const bool numbered = key != toLowerAscii(std::string(fileName));
             const std::string_view exportedName = numbered ? candidateName : fileName;
             node->renamed = numbered ? RenameReason::NameClash : RenameReason::None;
-            node->relativePath = destinationPath(kind, PathForm::Relative, exportedName, paths);
             node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, paths);
             classify(*node, kind, flag, tried);
             node->metOrder = count++;
@@ -180,10 +179,14 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
     return listed;
 }
 
-std::string findRelativePath(const FileSet &set, std::string_view fileName,
-                             std::string_view sourcePath) {
+std::string relativePathOf(const FileNode &node, FileKind kind, const JobPaths &paths) {
+    return destinationPath(kind, PathForm::Relative, platform::fileNameOf(node.destPath), paths);
+}
+
+std::string findRelativePath(const FileSet &set, FileKind kind, const JobPaths &paths,
+                             std::string_view fileName, std::string_view sourcePath) {
     const FileNode *node = findListed(set, fileName, sourcePath);
-    return node == nullptr ? std::string() : node->relativePath;
+    return node == nullptr ? std::string() : relativePathOf(*node, kind, paths);
 }
 
 std::string findSequenceRelativePath(const std::vector<ImageSequence> &sequences,

@@ -51,11 +51,10 @@ enum class RenameReason {
 };
 
 struct FileNode {
-    std::string sourcePath;   // resolved source path, case as reported
-    std::string fileName;     // plain destination file name, case as reported
-    std::string key;          // destination name given to the insert, lower-cased
-    std::string relativePath; // destination relative to the export content directory
-    std::string destPath;     // absolute destination
+    std::string sourcePath; // resolved source path, case as reported
+    std::string fileName;   // plain destination file name, case as reported
+    std::string key;        // destination name given to the insert, lower-cased
+    std::string destPath;   // absolute destination
     FileStatus status = FileStatus::NotFound;
     bool isNullObject = false; // objects only
     bool isClip = false;       // images only
@@ -120,10 +119,14 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
                      std::int32_t flag, const JobPaths &paths, std::int32_t &count,
                      const std::optional<platform::FileIdentity> *tried = nullptr);
 
+// The entry's destination relative to the export content directory: its exported name in its
+// kind's folder, made when asked rather than held by every entry.
+std::string relativePathOf(const FileNode &node, FileKind kind, const JobPaths &paths);
+
 // The relative path of the entry for this source listed under fileName or a numbered form
-// of it; the empty text when there is none.
-std::string findRelativePath(const FileSet &set, std::string_view fileName,
-                             std::string_view sourcePath);
+// of it in the set of that kind; the empty text when there is none.
+std::string findRelativePath(const FileSet &set, FileKind kind, const JobPaths &paths,
+                             std::string_view fileName, std::string_view sourcePath);
 
 // The relocated reference of the sequence whose own reference resolves to sequenceSourcePath
 // (without its suffix); the empty text when no frame of it is listed.

@@ -239,7 +239,6 @@ private:
 
     void assign(const Entry &entry, const std::string &name) {
         FileNode &node = *entry.node;
-        node.relativePath = destinationPath(entry.kind, PathForm::Relative, name, paths_);
         node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, paths_);
         if (node.renamed == RenameReason::None && toLowerAscii(name) != node.key) {
             node.renamed = RenameReason::DestinationPlan;

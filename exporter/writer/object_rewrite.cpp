@@ -40,7 +40,7 @@ std::string relocatedReference(std::string_view reference, const FileSet &imageS
             return relocatedSuffixedReference(reference.substr(0, at), suffix, imageSet, job);
         }
     }
-    return findRelativePath(imageSet, destinationName(reference, 0),
+    return findRelativePath(imageSet, FileKind::Image, job.paths, destinationName(reference, 0),
                             resolveSourcePath(FileKind::Image, reference, job.paths));
 }
 

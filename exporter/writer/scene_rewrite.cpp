@@ -61,16 +61,20 @@ std::string rewriteImageLine(std::string_view keyword, std::string_view argument
     }
     const std::string name = destinationName(argument, 0);
     const std::string source = resolveSourcePath(FileKind::Image, argument, context.job.paths);
-    return relocated(keyword, argument, line, findRelativePath(context.imageSet, name, source),
-                     context);
+    return relocated(
+        keyword, argument, line,
+        findRelativePath(context.imageSet, FileKind::Image, context.job.paths, name, source),
+        context);
 }
 
 std::string rewriteObjectLine(std::string_view keyword, std::string_view argument,
                               const std::string &line, const LineContext &context) {
     const std::string name = destinationName(argument, 0);
     const std::string source = resolveSourcePath(FileKind::Object, argument, context.job.paths);
-    return relocated(keyword, argument, line, findRelativePath(context.objectSet, name, source),
-                     context);
+    return relocated(
+        keyword, argument, line,
+        findRelativePath(context.objectSet, FileKind::Object, context.job.paths, name, source),
+        context);
 }
 
 std::string rewriteLine(const std::string &line, const LineContext &context) {

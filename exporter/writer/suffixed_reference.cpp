@@ -12,7 +12,8 @@ std::string relocatedSuffixedReference(std::string_view path, std::string_view s
     // with one file name from different folders keep pointing at their own copies.
     if (suffix == CLIP_SUFFIX) {
         const std::string listed =
-            findRelativePath(imageSet, name, resolveSourcePath(FileKind::Image, path, job.paths));
+            findRelativePath(imageSet, FileKind::Image, job.paths, name,
+                             resolveSourcePath(FileKind::Image, path, job.paths));
         if (!listed.empty()) {
             return listed + std::string(suffix);
         }

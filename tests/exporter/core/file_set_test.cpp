@@ -112,7 +112,7 @@ TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
     EXPECT_EQ(set->sourcePath, sourceOf("Images\\Sky.TGA"));
     EXPECT_EQ(set->fileName, "Sky.TGA");
     EXPECT_EQ(set->key, "sky.tga");
-    EXPECT_EQ(set->relativePath, "images\\proj\\Sky.TGA");
+    EXPECT_EQ(relativePathOf(*set, FileKind::Image, job.paths), "images\\proj\\Sky.TGA");
     EXPECT_EQ(set->destPath, "Z:\\export\\images\\proj\\Sky.TGA");
 }
 
@@ -147,7 +147,7 @@ TEST_F(FileSetTest, SecondSourceOfOneNameGetsANumberedKeyAndDestination) {
     EXPECT_EQ(job.plan.imageCount, 3);
     std::vector<std::pair<std::string, std::string>> destinations;
     forEachInOrder(set.get(), [&](const FileNode &node) {
-        destinations.emplace_back(node.fileName, node.relativePath);
+        destinations.emplace_back(node.fileName, relativePathOf(node, FileKind::Image, job.paths));
     });
     EXPECT_EQ(destinations.front(),
               (std::pair<std::string, std::string>{"Wood.tga", "images\\proj\\1_Wood.tga"}));
@@ -155,7 +155,7 @@ TEST_F(FileSetTest, SecondSourceOfOneNameGetsANumberedKeyAndDestination) {
 
 TEST_F(FileSetTest, LookupFindsEachSourcesOwnEntry) {
     FileSet set;
-    EXPECT_EQ(findRelativePath(set, "wood.tga", "C:\\a\\wood.tga"), "");
+    EXPECT_EQ(findRelativePath(set, FileKind::Image, job.paths, "wood.tga", "C:\\a\\wood.tga"), "");
 
     enter(set, "C:\\a\\wood.tga", "wood.tga", job);
     // A file whose own name is 1_wood.tga holds that key, so the third wood.tga is 2_.
@@ -187,7 +187,8 @@ TEST_F(FileSetTest, LookupFindsEachSourcesOwnEntry) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(findRelativePath(set, c.fileName, c.source), c.expected);
+        EXPECT_EQ(findRelativePath(set, FileKind::Image, job.paths, c.fileName, c.source),
+                  c.expected);
     }
 }
 
@@ -278,7 +279,10 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
     std::int32_t found = 0;
     for (int i = 0; i < COUNT; ++i) {
         const std::string name = nameOf(i);
-        found += findRelativePath(set, name, "C:\\SEQ\\" + name) == "objects\\" + name ? 1 : 0;
+        found += findRelativePath(set, FileKind::Object, job.paths, name, "C:\\SEQ\\" + name) ==
+                         "objects\\" + name
+                     ? 1
+                     : 0;
     }
     EXPECT_EQ(found, COUNT);
     std::int32_t walked = 0;

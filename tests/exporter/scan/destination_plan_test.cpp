@@ -15,7 +15,7 @@ using exporter::FileKind;
 
 class DestinationPlanTest : public WriterTest {
 protected:
-    // Every entry's destination relative to the export folder, by its source relative to the
+    // Every image's destination relative to the export folder, by its source relative to the
     // content folder (both with forward slashes).
     std::map<std::string, std::string> destinations(const exporter::FileSet &set) const {
         std::map<std::string, std::string> found;
@@ -23,9 +23,10 @@ protected:
         exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
             std::string source = node.sourcePath.substr(contentPrefix.size());
             std::replace(source.begin(), source.end(), '\\', '/');
-            std::string relative = node.relativePath;
+            const std::string told = exporter::relativePathOf(node, FileKind::Image, job.paths);
+            EXPECT_EQ(node.destPath, *job.choices.exportDirEdit + "\\" + told);
+            std::string relative = told;
             std::replace(relative.begin(), relative.end(), '\\', '/');
-            EXPECT_EQ(node.destPath, *job.choices.exportDirEdit + "\\" + node.relativePath);
             found[source] = relative;
         });
         return found;

@@ -249,7 +249,8 @@ TEST_F(SceneWalkTest, TwoSourcesOfOneNameAreBothListed) {
     collectFiles(FileKind::Object, scanInputOf(job, moduleState().services), job.plan);
     EXPECT_EQ(keysInOrder(job.plan.objectSet),
               (std::vector<std::string>{"1_wood.zrob", "wood.zrob"}));
-    EXPECT_EQ(job.plan.objectSet->left->relativePath, "objects\\proj\\1_Wood.zrob");
+    EXPECT_EQ(relativePathOf(*job.plan.objectSet->left, FileKind::Object, job.paths),
+              "objects\\proj\\1_Wood.zrob");
     EXPECT_EQ(job.plan.objectSet->left->sourcePath, "C:\\b\\Wood.zrob");
 }
 

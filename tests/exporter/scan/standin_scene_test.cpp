@@ -88,19 +88,20 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
     EXPECT_EQ(buildFileLists(scanInputOf(job, moduleState().services), job.plan), 1);
     job.run.monitorServices->monitorClose(job.run.monitor);
 
-    auto describe = [](const FileSet &set) {
+    auto describe = [&](const FileSet &set, FileKind kind) {
         std::vector<std::string> lines;
         forEachInOrder(set.get(), [&](const FileNode &node) {
-            lines.push_back(node.relativePath + " " +
+            lines.push_back(relativePathOf(node, kind, job.paths) + " " +
                             std::string(exporter::statusText(node.status)));
         });
         return lines;
     };
-    EXPECT_EQ(describe(job.plan.objectSet), (std::vector<std::string>{
-                                                "objects\\proj\\box.zrob >> File Located <<",
-                                                "objects\\proj\\Pivot Determined to be null object",
-                                            }));
-    EXPECT_EQ(describe(job.plan.imageSet),
+    EXPECT_EQ(describe(job.plan.objectSet, FileKind::Object),
+              (std::vector<std::string>{
+                  "objects\\proj\\box.zrob >> File Located <<",
+                  "objects\\proj\\Pivot Determined to be null object",
+              }));
+    EXPECT_EQ(describe(job.plan.imageSet, FileKind::Image),
               (std::vector<std::string>{
                   "images\\proj\\clouds001.tga Determined to be an image",
                   "images\\proj\\clouds002.tga Determined to be an image",
