@@ -4,8 +4,9 @@
 #include <deque>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "exporter/core/export_job.h"
@@ -22,12 +23,13 @@ using platform::NamedFile;
 struct Entry {
     FileKind kind;
     FileNode *node;
-    std::optional<FileIdentity> source; // known once sources() ran
     // The entry was looked for at some name. Each look tells the node what it found there; the
     // entry is given a name only right after a look found it free, so once settled the node
     // holds what is at its destination.
     mutable bool looked = false;
 };
+
+using Names = std::unordered_set<std::string_view>;
 
 class Planner {
 public:
@@ -61,7 +63,7 @@ private:
                 taken_[kind].insert(node.key);
                 return;
             }
-            const Entry &entry = entries_.emplace_back(Entry{kind, &node, std::nullopt, false});
+            const Entry &entry = entries_.emplace_back(Entry{kind, &node, false});
             if (node.sequenceOrder != NOT_A_FRAME) {
                 const ImageSequence &sequence =
                     plan_.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
@@ -138,12 +140,13 @@ private:
     const std::vector<FileIdentity> &sources() {
         if (!sourcesKnown_) {
             sourcesKnown_ = true;
-            for (Entry &entry : entries_) {
-                entry.source = entry.node->sourceIdentity
-                                   ? entry.node->sourceIdentity
-                                   : platform::fileIdentity(entry.node->sourcePath);
-                if (entry.source) {
-                    sources_.push_back(*entry.source);
+            for (const Entry &entry : entries_) {
+                const FileNode &node = *entry.node;
+                if (!node.sourceIdentity) {
+                    unreadSources_.emplace(&node, platform::fileIdentity(node.sourcePath));
+                }
+                if (const auto source = sourceOf(entry)) {
+                    sources_.push_back(*source);
                 }
             }
             if (const auto scene = platform::fileIdentity(textOr(paths_.sceneSourcePath))) {
@@ -152,6 +155,15 @@ private:
             std::sort(sources_.begin(), sources_.end());
         }
         return sources_;
+    }
+
+    // The file the entry reads, once sources() ran.
+    std::optional<FileIdentity> sourceOf(const Entry &entry) const {
+        if (entry.node->sourceIdentity) {
+            return entry.node->sourceIdentity;
+        }
+        const auto unread = unreadSources_.find(entry.node);
+        return unread == unreadSources_.end() ? std::nullopt : unread->second;
     }
 
     bool isSource(const std::optional<NamedFile> &present) {
@@ -185,7 +197,7 @@ private:
             return false;
         }
         sources(); // the entries' sources are known from the first file present on
-        return present->reached == entry.source;
+        return present->reached == sourceOf(entry);
     }
 
     // A name that no other entry holds and whose file is harmless to the entry.
@@ -194,8 +206,8 @@ private:
                isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, paths_));
     }
 
-    const std::set<std::string> &takenIn(FileKind kind) const {
-        static const std::set<std::string> none;
+    const Names &takenIn(FileKind kind) const {
+        static const Names none;
         const auto found = taken_.find(kind);
         return found == taken_.end() ? none : found->second;
     }
@@ -243,7 +255,12 @@ private:
         if (node.renamed == RenameReason::None && toLowerAscii(name) != node.key) {
             node.renamed = RenameReason::DestinationPlan;
         }
-        taken_[entry.kind].insert(toLowerAscii(name));
+        std::string lowered = toLowerAscii(name);
+        if (lowered == node.key) {
+            taken_[entry.kind].insert(node.key);
+        } else {
+            taken_[entry.kind].insert(otherNames_.emplace_back(std::move(lowered)));
+        }
     }
 
     void placeScene() {
@@ -277,7 +294,12 @@ private:
     bool sourcesKnown_ = false;
     std::vector<FileIdentity> sources_; // sorted
     std::map<std::string, Listing> folders_;
-    std::map<FileKind, std::set<std::string>> taken_; // lower-cased names in each kind's folder
+    // Lower-cased names in each kind's folder: the entries' own keys, or numbered names kept in
+    // otherNames_.
+    std::map<FileKind, Names> taken_;
+    std::deque<std::string> otherNames_; // stays put as it grows: taken_ points into it
+    // The sources the scan could not read, looked up once a destination holds a file at all.
+    std::map<const FileNode *, std::optional<FileIdentity>> unreadSources_;
     std::vector<const Entry *> singles_;
     // The frames of the sequences placed together, by the first-met sequence of each group.
     std::map<std::int32_t, std::vector<const Entry *>> sequences_;
