@@ -127,8 +127,9 @@ struct CopyOutcome {
 // again. A regular file of the source's size is compared with the source, and left as it is
 // when it holds the same bytes; anything else is written over.
 struct DestinationSeen {
-    bool known = false;                       // false: the copy looks at the name itself
-    std::optional<std::uint64_t> regularSize; // the regular file's size; nothing for none
+    bool known = false;   // false: the copy looks at the name itself
+    bool regular = false; // a regular file stood at the name itself
+    std::uint64_t regularSize = 0;
 };
 
 // Copies a regular file to the destination as every file is written (see below). The copy is

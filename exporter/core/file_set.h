@@ -23,7 +23,7 @@ enum class FileKind { Object, Image };
 inline constexpr std::int32_t NOT_A_FRAME = -1;
 
 // What the scan found out about a listed file.
-enum class FileStatus { NullObject, Located, NotFound, Clip, Image };
+enum class FileStatus : std::uint8_t { NullObject, Located, NotFound, Clip, Image };
 
 // The text the logs print for each status.
 inline constexpr std::string_view NULL_OBJECT_STATUS = "Determined to be null object";
@@ -44,12 +44,14 @@ constexpr std::string_view statusText(FileStatus status) {
 }
 
 // Why a listed file is exported under a name other than its own.
-enum class RenameReason {
+enum class RenameReason : std::uint8_t {
     None,
     NameClash,       // another source of that name was listed first
     DestinationPlan, // the name was free in the set but not in the destination folder
 };
 
+// A scene may list a hundred thousand files: the small fields are kept together, so that an
+// entry takes no more room than its texts need.
 struct FileNode {
     std::string sourcePath; // resolved source path, case as reported
     std::string fileName;   // plain destination file name, case as reported
@@ -59,6 +61,10 @@ struct FileNode {
     bool isNullObject = false; // objects only
     bool isClip = false;       // images only
     RenameReason renamed = RenameReason::None;
+    // True when the destination is the source itself (an export into the folder the file lies
+    // in, or through a link to it): the file is already where the export puts it and is left
+    // as it is. Settled with the destinations, before anything is written.
+    bool isOwnDestination = false;
     std::int32_t metOrder =
         0; // the entries of a set before this one, in the order the scan met them
     std::unique_ptr<FileNode> left;
@@ -69,11 +75,6 @@ struct FileNode {
     // met it first, by its place in the job's imageSequences; NOT_A_FRAME for a file that is
     // no frame.
     std::int32_t sequenceOrder = NOT_A_FRAME;
-
-    // True when the destination is the source itself (an export into the folder the file lies
-    // in, or through a link to it): the file is already where the export puts it and is left
-    // as it is. Settled with the destinations, before anything is written.
-    bool isOwnDestination = false;
 
     // The file the source was when the scan opened it; nothing when it could not be read.
     std::optional<platform::FileIdentity> sourceIdentity;

@@ -185,8 +185,8 @@ private:
         FileNode &node = *entry.node;
         node.isOwnDestination = isOwnSource(entry, present);
         node.destinationSeen.known = true;
-        node.destinationSeen.regularSize =
-            present && present->regular ? std::optional(present->size) : std::nullopt;
+        node.destinationSeen.regular = present && present->regular;
+        node.destinationSeen.regularSize = node.destinationSeen.regular ? present->size : 0;
         entry.looked = true;
     }
 

@@ -168,16 +168,16 @@ TEST_F(CopySystemCallsTest, ACopyToldWhatStandsAtTheDestinationDoesNotLookAgain)
         CopyStatus status;
     } rows[] = {
         {"seen as the source's size, the same bytes",
-         {true, bytes.size()},
+         {true, true, bytes.size()},
          nullptr,
          CopyStatus::Unchanged},
         {"seen as nothing, the same bytes there since",
-         {true, std::nullopt},
+         {true, false, 0},
          nullptr,
          CopyStatus::Copied},
-        {"seen as another size", {true, bytes.size() + 1}, nullptr, CopyStatus::Copied},
+        {"seen as another size", {true, true, bytes.size() + 1}, nullptr, CopyStatus::Copied},
         {"seen as the source's size, a link to the same bytes there since",
-         {true, bytes.size()},
+         {true, true, bytes.size()},
          "same",
          CopyStatus::Copied},
     };

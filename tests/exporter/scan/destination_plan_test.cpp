@@ -146,7 +146,9 @@ TEST_F(DestinationPlanTest, EachEntryIsToldWhatStandsAtItsDestination) {
         const exporter::FileNode &node = *entries.at(row.name);
         EXPECT_EQ(node.destPath, host(images / row.name));
         EXPECT_TRUE(node.destinationSeen.known);
-        EXPECT_EQ(node.destinationSeen.regularSize, row.regularSize);
+        EXPECT_EQ(node.destinationSeen.regular ? std::optional(node.destinationSeen.regularSize)
+                                               : std::nullopt,
+                  row.regularSize);
     }
 }
 
