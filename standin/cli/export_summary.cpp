@@ -1,7 +1,9 @@
 #include "standin/cli/export_summary.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,8 +59,12 @@ std::string plural(int count, const char *one, const char *many) {
 } // namespace
 
 std::optional<FileState> fileStateOf(const std::string &nativePath) {
+    return fileStateOf(nativePath.c_str());
+}
+
+std::optional<FileState> fileStateOf(const char *nativePath) {
     struct stat status {};
-    if (::lstat(nativePath.c_str(), &status) != 0) {
+    if (::lstat(nativePath, &status) != 0) {
         return std::nullopt;
     }
     return FileState{static_cast<std::uint64_t>(status.st_dev),
@@ -69,16 +75,38 @@ std::optional<FileState> fileStateOf(const std::string &nativePath) {
                      S_ISREG(status.st_mode)};
 }
 
-bool ExportWatch::Watched::changed() const {
-    const auto after = fileStateOf(path);
-    return after && after != before;
+std::string ExportWatch::pathOf(const Watched &file) const {
+    return folders_[file.folder] + file.name;
+}
+
+std::optional<FileState> ExportWatch::stateOf(const Watched &file) const {
+    const std::string &folder = folders_[file.folder];
+    std::array<char, PATH_MAX> path{};
+    if (folder.size() + file.name.size() >= path.size()) {
+        return std::nullopt;
+    }
+    std::copy(folder.begin(), folder.end(), path.begin());
+    std::copy(file.name.begin(), file.name.end(), path.begin() + folder.size());
+    return fileStateOf(path.data());
+}
+
+bool ExportWatch::changed(const Watched &file) const {
+    const auto after = stateOf(file);
+    return after && after != file.before;
 }
 
 ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::FileKind kind) {
+    const std::string path = platform::toNativePath(hostPath);
+    const std::size_t cut = path.find_last_of('/') + 1;
+    // Files come folder after folder: the last folder serves most of them.
+    if (folders_.empty() || path.compare(0, cut, folders_.back()) != 0) {
+        folders_.push_back(path.substr(0, cut));
+    }
     Watched watched;
-    watched.path = platform::toNativePath(hostPath);
+    watched.folder = static_cast<std::uint32_t>(folders_.size() - 1);
     watched.kind = kind;
-    watched.before = fileStateOf(watched.path);
+    watched.name = path.substr(cut);
+    watched.before = stateOf(watched);
     return watched;
 }
 
@@ -107,11 +135,11 @@ ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
 
 int ExportWatch::writtenSoFar() const {
     return static_cast<int>(std::count_if(files_.begin(), files_.end(),
-                                          [](const Watched &file) { return file.changed(); }));
+                                          [this](const Watched &file) { return changed(file); }));
 }
 
 bool ExportWatch::holdsEarlierLogs() const {
-    const auto earlier = [](const Watched &log) { return log.before && !log.changed(); };
+    const auto earlier = [this](const Watched &log) { return log.before && !changed(log); };
     return earlier(errInfoLog_) || earlier(modHistLog_);
 }
 
@@ -121,23 +149,23 @@ ExportSummary ExportWatch::summarize(double seconds) const {
     summary.nullObjects = nullObjects_;
     summary.missing = missing_;
     for (const Watched &file : files_) {
-        const auto after = fileStateOf(file.path);
+        const auto after = stateOf(file);
         if (after && after != file.before) {
             ++(file.kind == exporter::FileKind::Object ? summary.objectsWritten
                                                        : summary.imagesWritten);
-            summary.writtenFiles.push_back(file.path);
+            summary.writtenFiles.push_back(pathOf(file));
         } else if (file.before && file.before->regular && after == file.before) {
             ++summary.unchanged;
-            summary.unchangedFiles.push_back(file.path);
+            summary.unchangedFiles.push_back(pathOf(file));
         }
     }
-    if (scene_.changed()) {
-        summary.scenePath = fs::path(scene_.path).lexically_normal().string();
+    if (changed(scene_)) {
+        summary.scenePath = fs::path(pathOf(scene_)).lexically_normal().string();
     }
-    if (errInfoLog_.changed()) {
-        summary.errors = countErrors(errInfoLog_.path);
+    if (changed(errInfoLog_)) {
+        summary.errors = countErrors(pathOf(errInfoLog_));
         if (*summary.errors > 0) {
-            summary.errInfoPath = fs::path(errInfoLog_.path).lexically_normal().string();
+            summary.errInfoPath = fs::path(pathOf(errInfoLog_)).lexically_normal().string();
         }
     }
     return summary;

@@ -30,6 +30,8 @@ struct FileState {
 
 // Nothing when no file is at the name.
 std::optional<FileState> fileStateOf(const std::string &nativePath);
+// The same without allocating.
+std::optional<FileState> fileStateOf(const char *nativePath);
 
 struct ExportSummary {
     int objectsWritten = 0;
@@ -56,14 +58,21 @@ public:
     bool holdsEarlierLogs() const;
 
 private:
+    // A file by its folder, one of folders_, and its name there: the files of a long sequence
+    // share one folder, and a short name takes no room of its own.
     struct Watched {
-        std::string path; // native
+        std::uint32_t folder = 0;
         exporter::FileKind kind = exporter::FileKind::Image;
+        std::string name;
         std::optional<FileState> before;
-        bool changed() const;
     };
-    static Watched watch(const std::string &hostPath, exporter::FileKind kind);
+    Watched watch(const std::string &hostPath, exporter::FileKind kind);
+    std::string pathOf(const Watched &file) const;
+    // Its state now, from a path made without allocating.
+    std::optional<FileState> stateOf(const Watched &file) const;
+    bool changed(const Watched &file) const;
 
+    std::vector<std::string> folders_; // native, each ending in '/'
     std::vector<Watched> files_;
     int nullObjects_ = 0;
     int missing_ = 0;
