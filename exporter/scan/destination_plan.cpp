@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,10 +86,10 @@ private:
             if (listed == folders_.end()) {
                 listed = folders_.emplace(folder, list(folder)).first;
             }
-            const std::optional<std::vector<std::string>> &lowered = listed->second.lowered;
+            const std::optional<std::vector<std::size_t>> &lowered = listed->second.lowered;
             const std::string name = path.substr(cut + 1);
             if (lowered && isAscii(name) &&
-                !std::binary_search(lowered->begin(), lowered->end(), toLowerAscii(name))) {
+                !std::binary_search(lowered->begin(), lowered->end(), loweredHash(name))) {
                 return std::nullopt;
             }
         }
@@ -102,14 +103,20 @@ private:
                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     }
 
+    static std::size_t loweredHash(std::string_view name) {
+        return std::hash<std::string>{}(toLowerAscii(std::string(name)));
+    }
+
     // A folder's names in lower case, so that a file system that ignores case cannot hide a
-    // name from the plan, and the temporary files earlier writers may have left there.
+    // name from the plan, and the temporary files earlier writers may have left there. The
+    // names are kept as hashes: a folder may hold a hundred thousand frames, and a name whose
+    // hash another one shares by chance is only looked up.
     struct Listing {
         // Nothing when the folder cannot be listed.
         std::optional<std::vector<std::string>> temporaryNames;
         // Sorted; nothing (look every name up) when the folder cannot be listed or holds a name
         // beyond ASCII.
-        std::optional<std::vector<std::string>> lowered;
+        std::optional<std::vector<std::size_t>> lowered;
     };
 
     static Listing list(const std::string &folder) {
@@ -125,10 +132,10 @@ private:
             }
         }
         if (std::all_of(names->begin(), names->end(), isAscii)) {
-            std::vector<std::string> &lowered = listing.lowered.emplace();
+            std::vector<std::size_t> &lowered = listing.lowered.emplace();
             lowered.reserve(names->size());
             for (const std::string &name : *names) {
-                lowered.push_back(toLowerAscii(name));
+                lowered.push_back(loweredHash(name));
             }
             std::sort(lowered.begin(), lowered.end());
         }
