@@ -210,7 +210,16 @@ private:
     // A name that no other entry holds and whose file is harmless to the entry.
     bool isFree(const Entry &entry, const std::string &name) {
         return !takenIn(entry.kind).contains(toLowerAscii(name)) &&
-               isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, paths_));
+               isHarmless(entry, pathFor(entry, name));
+    }
+
+    // The entry's destination under name: the one it has, when that is its name already, as
+    // it is for nearly every entry.
+    std::string pathFor(const Entry &entry, std::string_view name) const {
+        const std::string &current = entry.node->destPath;
+        return platform::fileNameOf(current) == name
+                   ? current
+                   : destinationPath(entry.kind, PathForm::Absolute, name, paths_);
     }
 
     const Names &takenIn(FileKind kind) const {
@@ -258,11 +267,13 @@ private:
 
     void assign(const Entry &entry, const std::string &name) {
         FileNode &node = *entry.node;
-        node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, paths_);
-        if (node.renamed == RenameReason::None && toLowerAscii(name) != node.key) {
-            node.renamed = RenameReason::DestinationPlan;
+        if (platform::fileNameOf(node.destPath) != name) {
+            node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, paths_);
         }
         std::string lowered = toLowerAscii(name);
+        if (node.renamed == RenameReason::None && lowered != node.key) {
+            node.renamed = RenameReason::DestinationPlan;
+        }
         if (lowered == node.key) {
             taken_[entry.kind].insert(node.key);
         } else {
