@@ -138,10 +138,13 @@ std::vector<Extent> dataExtents(int source, std::uint64_t size) {
 // Copies the size bytes the source held when it was opened into the destination's temporary
 // file, its runs of data a chunk at a time, then gives the destination that size, so that the
 // source's holes stay holes. An end of the source before them is a source that changed.
-CopyStatus copyChunks(int source, int destination, std::uint64_t size, std::uint64_t &bytesCopied) {
+CopyStatus copyChunks(int source, int destination, std::uint64_t size, bool holeFree,
+                      std::uint64_t &bytesCopied) {
     ChunkCopier copier(source, destination);
     bool firstChunk = true;
-    for (const Extent &extent : dataExtents(source, size)) {
+    const std::vector<Extent> extents =
+        holeFree ? std::vector<Extent>{{0, size}} : dataExtents(source, size);
+    for (const Extent &extent : extents) {
         std::uint64_t at = extent.start;
         while (at < extent.end) {
             if (!firstChunk)
@@ -173,8 +176,10 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, std::uint
             }
         }
     }
-    // A hole at the end is no write: the size gives it to the destination.
-    if (size > 0 && sys::ftruncate(destination, static_cast<off_t>(size)) != 0)
+    // A hole at the end is no write: the size gives it to the destination. A new file that ends
+    // in data has its size already.
+    const bool endsInHole = extents.empty() ? size > 0 : extents.back().end < size;
+    if (endsInHole && sys::ftruncate(destination, static_cast<off_t>(size)) != 0)
         return CopyStatus::WriteFailed;
     bytesCopied = size;
     return CopyStatus::Copied;
@@ -187,7 +192,8 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
     if (detail::injectedFault(Operation::OpenRead))
         return {CopyStatus::SourceMissing, 0};
     detail::FileStamp opened;
-    Descriptor source(detail::openRegularFile(sourceHostPath, opened));
+    bool holeFree = false;
+    Descriptor source(detail::openRegularFile(sourceHostPath, opened, &holeFree));
     if (source.get() < 0)
         return {CopyStatus::SourceMissing, 0};
     // Exactly the bytes the copy would write are there already: the file stays as it is, its
@@ -203,8 +209,8 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
     if (error)
         return {CopyStatus::WriteFailed, 0};
     CopyOutcome outcome{CopyStatus::Copied, 0};
-    outcome.status =
-        copyChunks(source.get(), destination.descriptor(), opened.size, outcome.bytesCopied);
+    outcome.status = copyChunks(source.get(), destination.descriptor(), opened.size, holeFree,
+                                outcome.bytesCopied);
     // A source written to while it was copied may have changed in what was copied already, or
     // grown past it: the copy would be a mix of two files.
     if (outcome.status == CopyStatus::Copied && !detail::unchangedSince(source.get(), opened))

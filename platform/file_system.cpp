@@ -36,7 +36,7 @@ detail::FileStamp stampOf(const struct stat &info) {
 
 // The open itself does not wait (a FIFO without a writer would block it); a descriptor that
 // does not name a regular file is closed at once.
-int detail::openRegularFile(std::string_view hostPath, FileStamp &stamp) {
+int detail::openRegularFile(std::string_view hostPath, FileStamp &stamp, bool *holeFree) {
     const int fd =
         sys::open(toNativePath(hostPath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -47,6 +47,8 @@ int detail::openRegularFile(std::string_view hostPath, FileStamp &stamp) {
         return -1;
     }
     stamp = stampOf(info);
+    if (holeFree != nullptr)
+        *holeFree = info.st_blocks > 0 && info.st_size <= info.st_blksize;
     return fd;
 }
 

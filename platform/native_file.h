@@ -15,7 +15,9 @@ namespace platform::detail {
 // the file's stamp then, or -1. The open itself does not block, so a FIFO without a writer is
 // refused at once like a folder or a device. The descriptor stays non-blocking, which reads of
 // a regular file ignore; a read that fails for it all the same asks readsMayBlock.
-int openRegularFile(std::string_view hostPath, FileStamp &stamp);
+// holeFree, when given, tells whether the file surely has no hole: it fits in one block of its
+// file system and a block is allocated to it, so the copy need not look for holes.
+int openRegularFile(std::string_view hostPath, FileStamp &stamp, bool *holeFree = nullptr);
 
 // True when the open file fd still has the stamp it had when it was opened.
 bool unchangedSince(int fd, const FileStamp &stamp);
