@@ -179,6 +179,8 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
     return listed;
 }
 
+FileNode *findByKey(const FileSet &set, std::string_view key) { return findKey(set, key); }
+
 std::string relativePathOf(const FileNode &node, FileKind kind, const JobPaths &paths) {
     return destinationPath(kind, PathForm::Relative, platform::fileNameOf(node.destPath), paths);
 }

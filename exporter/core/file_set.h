@@ -65,6 +65,8 @@ struct FileNode {
     // in, or through a link to it): the file is already where the export puts it and is left
     // as it is. Settled with the destinations, before anything is written.
     bool isOwnDestination = false;
+    // While the destinations are settled: the entry's name in its kind's folder is its own key.
+    bool holdsKey = false;
     std::int32_t metOrder =
         0; // the entries of a set before this one, in the order the scan met them
     std::unique_ptr<FileNode> left;
@@ -119,6 +121,9 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
                      std::string_view candidateName, std::int32_t &clash, FileKind kind,
                      std::int32_t flag, const JobPaths &paths, std::int32_t &count,
                      const std::optional<platform::FileIdentity> *tried = nullptr);
+
+// The entry listed under this key (lower-cased), or null.
+FileNode *findByKey(const FileSet &set, std::string_view key);
 
 // The entry's destination relative to the export content directory: its exported name in its
 // kind's folder, made when asked rather than held by every entry.

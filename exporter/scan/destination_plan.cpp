@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "exporter/core/export_job.h"
@@ -29,8 +29,6 @@ struct Entry {
     // holds what is at its destination.
     mutable bool looked = false;
 };
-
-using Names = std::unordered_set<std::string_view>;
 
 class Planner {
 public:
@@ -61,16 +59,17 @@ private:
         forEachInOrder(set.get(), [&](FileNode &node) {
             // A null object is never read nor written; its name stays its own all the same.
             if (node.isNullObject) {
-                taken_[kind].insert(node.key);
+                node.holdsKey = true;
                 return;
             }
             const Entry &entry = entries_.emplace_back(Entry{kind, &node, false});
+            // A frame holds no name until its sequence is placed.
+            node.holdsKey = node.sequenceOrder == NOT_A_FRAME;
             if (node.sequenceOrder != NOT_A_FRAME) {
                 const ImageSequence &sequence =
                     plan_.imageSequences.at(static_cast<std::size_t>(node.sequenceOrder));
                 sequences_[sequence.placedWith].push_back(&entry);
             } else {
-                taken_[kind].insert(node.key);
                 singles_.push_back(&entry);
             }
         });
@@ -209,8 +208,7 @@ private:
 
     // A name that no other entry holds and whose file is harmless to the entry.
     bool isFree(const Entry &entry, const std::string &name) {
-        return !takenIn(entry.kind).contains(toLowerAscii(name)) &&
-               isHarmless(entry, pathFor(entry, name));
+        return !isTaken(entry.kind, toLowerAscii(name)) && isHarmless(entry, pathFor(entry, name));
     }
 
     // The entry's destination under name: the one it has, when that is its name already, as
@@ -222,15 +220,21 @@ private:
                    : destinationPath(entry.kind, PathForm::Absolute, name, paths_);
     }
 
-    const Names &takenIn(FileKind kind) const {
-        static const Names none;
-        const auto found = taken_.find(kind);
-        return found == taken_.end() ? none : found->second;
+    // A name (lower-cased) some entry of the kind holds in its folder: an entry's own key, or a
+    // numbered name given to an entry.
+    bool isTaken(FileKind kind, const std::string &lowered) const {
+        const FileSet &set = kind == FileKind::Object ? plan_.objectSet : plan_.imageSet;
+        const FileNode *owner = findByKey(set, lowered);
+        if (owner != nullptr && owner->holdsKey) {
+            return true;
+        }
+        const auto numbered = numberedNames_.find(kind);
+        return numbered != numberedNames_.end() && numbered->second.contains(lowered);
     }
 
     // To the next free numbered name, as a clash of names would.
     void move(const Entry &entry) {
-        taken_[entry.kind].erase(entry.node->key);
+        entry.node->holdsKey = false;
         for (std::int32_t counter = 1;; ++counter) {
             const std::string name = destinationName(entry.node->fileName, counter);
             if (isFree(entry, name)) {
@@ -275,9 +279,9 @@ private:
             node.renamed = RenameReason::DestinationPlan;
         }
         if (lowered == node.key) {
-            taken_[entry.kind].insert(node.key);
+            node.holdsKey = true;
         } else {
-            taken_[entry.kind].insert(otherNames_.emplace_back(std::move(lowered)));
+            numberedNames_[entry.kind].insert(std::move(lowered));
         }
     }
 
@@ -312,10 +316,9 @@ private:
     bool sourcesKnown_ = false;
     std::vector<FileIdentity> sources_; // sorted
     std::map<std::string, Listing> folders_;
-    // Lower-cased names in each kind's folder: the entries' own keys, or numbered names kept in
-    // otherNames_.
-    std::map<FileKind, Names> taken_;
-    std::deque<std::string> otherNames_; // stays put as it grows: taken_ points into it
+    // The lower-cased names given to entries other than their own keys, which the entries
+    // themselves mark (holdsKey): most entries keep their names.
+    std::map<FileKind, std::set<std::string>> numberedNames_;
     // The sources the scan could not read, looked up once a destination holds a file at all.
     std::map<const FileNode *, std::optional<FileIdentity>> unreadSources_;
     std::vector<const Entry *> singles_;
