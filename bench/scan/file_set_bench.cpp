@@ -32,7 +32,7 @@ void fill(exporter::FileSet &set, const std::vector<Frame> &frames, exporter::Ex
     for (const Frame &frame : frames) {
         std::int32_t clash = 0;
         exporter::insertFile(set, frame.source, frame.name, frame.name, clash,
-                             exporter::FileKind::Object, 1, job.paths,
+                             exporter::FileKind::Object, 1,
                              job.plan.countOf(exporter::FileKind::Object));
     }
 }

@@ -41,6 +41,6 @@ struct ExportPlan {
 };
 
 // The "file not found" entries of the plan's missing files, as the plan settled them.
-std::vector<ErrorEntry> notFoundEntries(const ExportPlan &plan);
+std::vector<ErrorEntry> notFoundEntries(const ExportPlan &plan, const JobPaths &paths);
 
 } // namespace exporter

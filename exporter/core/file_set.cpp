@@ -150,7 +150,7 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag,
 
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                      std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                     std::int32_t flag, const JobPaths &paths, std::int32_t &count,
+                     std::int32_t flag, std::int32_t &count,
                      const std::optional<platform::FileIdentity> *tried) {
     const std::string key = toLowerAscii(std::string(candidateName));
     FileNode *listed = nullptr;
@@ -171,7 +171,7 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             const bool numbered = key != toLowerAscii(std::string(fileName));
             const std::string_view exportedName = numbered ? candidateName : fileName;
             node->renamed = numbered ? RenameReason::NameClash : RenameReason::None;
-            node->destPath = destinationPath(kind, PathForm::Absolute, exportedName, paths);
+            node->exportedName = exportedName;
             classify(*node, kind, flag, tried);
             node->metOrder = count++;
             return node;
@@ -181,8 +181,12 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
 
 FileNode *findByKey(const FileSet &set, std::string_view key) { return findKey(set, key); }
 
+std::string destPathOf(const FileNode &node, FileKind kind, const JobPaths &paths) {
+    return destinationPath(kind, PathForm::Absolute, node.exportedName, paths);
+}
+
 std::string relativePathOf(const FileNode &node, FileKind kind, const JobPaths &paths) {
-    return destinationPath(kind, PathForm::Relative, platform::fileNameOf(node.destPath), paths);
+    return destinationPath(kind, PathForm::Relative, node.exportedName, paths);
 }
 
 std::string findRelativePath(const FileSet &set, FileKind kind, const JobPaths &paths,

@@ -56,7 +56,8 @@ struct FileNode {
     std::string sourcePath; // resolved source path, case as reported
     std::string fileName;   // plain destination file name, case as reported
     std::string key;        // destination name given to the insert, lower-cased
-    std::string destPath;   // absolute destination
+    // The name it is exported under in its kind's folder: fileName, or a numbered form.
+    std::string exportedName;
     FileStatus status = FileStatus::NotFound;
     bool isNullObject = false; // objects only
     bool isClip = false;       // images only
@@ -80,7 +81,7 @@ struct FileNode {
 
     // The file the source was when the scan opened it; nothing when it could not be read.
     std::optional<platform::FileIdentity> sourceIdentity;
-    // What the plan saw at destPath, so that the writer need not look again.
+    // What the plan saw at the destination, so that the writer need not look again.
     platform::DestinationSeen destinationSeen;
 };
 
@@ -112,21 +113,22 @@ using PluginSet = std::unique_ptr<PluginNode>;
 
 // Enters a file under candidateName (the plain name or a numbered form). clash is set to 1
 // when the key is held by another source, to 0 when this source is already listed, and left
-// untouched when a node is created (classified, its destination formed from paths, and
-// counted in count, the set's count, which gives its metOrder). tried is the caller's try of the
-// source (the file it opened for reading, nothing when it could not be read), when it tried it
-// already; otherwise the new node's source is tried. Returns the entry that lists this source under
-// candidateName (the new one, or the one there already), or null on a clash.
+// untouched when a node is created (classified, exported under its candidate name, and
+// counted in count, the set's count, which gives its metOrder). tried is the caller's try of
+// the source (the file it opened for reading, nothing when it could not be read), when it
+// tried it already; otherwise the new node's source is tried. Returns the entry that lists this
+// source under candidateName (the new one, or the one there already), or null on a clash.
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                      std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                     std::int32_t flag, const JobPaths &paths, std::int32_t &count,
+                     std::int32_t flag, std::int32_t &count,
                      const std::optional<platform::FileIdentity> *tried = nullptr);
 
 // The entry listed under this key (lower-cased), or null.
 FileNode *findByKey(const FileSet &set, std::string_view key);
 
-// The entry's destination relative to the export content directory: its exported name in its
-// kind's folder, made when asked rather than held by every entry.
+// The entry's destination, in full and relative to the export content directory: its exported
+// name in its kind's folder, made when asked rather than held by every entry.
+std::string destPathOf(const FileNode &node, FileKind kind, const JobPaths &paths);
 std::string relativePathOf(const FileNode &node, FileKind kind, const JobPaths &paths);
 
 // The relative path of the entry for this source listed under fileName or a numbered form

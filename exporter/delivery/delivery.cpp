@@ -57,10 +57,12 @@ std::int32_t queueFile(const std::string &path, const std::string &uploadDir,
     return transport.netUploadFile(uploadDir, path) == 0 ? 1 : 0;
 }
 
-std::int32_t queueFileSet(const FileSet &set, const std::string &uploadDir, Transport &transport) {
+std::int32_t queueFileSet(const FileSet &set, FileKind kind, const JobPaths &paths,
+                          const std::string &uploadDir, Transport &transport) {
     bool allQueued = true;
     forEachInOrder(set.get(), [&](const FileNode &node) {
-        if (!node.isNullObject && queueFile(node.destPath, uploadDir, transport) != 1) {
+        if (!node.isNullObject &&
+            queueFile(destPathOf(node, kind, paths), uploadDir, transport) != 1) {
             allQueued = false;
         }
     });
@@ -76,9 +78,9 @@ std::int32_t queueUploads(const ExportJob &job, Transport &transport) {
         }
     };
     stage(job, "Queuing Image Files");
-    record(queueFileSet(job.plan.imageSet, uploadDir, transport));
+    record(queueFileSet(job.plan.imageSet, FileKind::Image, job.paths, uploadDir, transport));
     stage(job, "Queuing Object Files");
-    record(queueFileSet(job.plan.objectSet, uploadDir, transport));
+    record(queueFileSet(job.plan.objectSet, FileKind::Object, job.paths, uploadDir, transport));
     stage(job, "Queuing Scene Files");
     record(queueFile(job.plan.scenePath, uploadDir, transport));
     stage(job, "Queuing Log Files");

@@ -28,9 +28,10 @@ std::int32_t siteLogin(ExportJob &job, Transport &transport, bool &started);
 // when every one was queued.
 std::int32_t queueUploads(const ExportJob &job, Transport &transport);
 
-// Queues every file of the set in key order, skipping null objects (they have no file). 1
-// when every file was queued; a missing or refused file does not stop the others.
-std::int32_t queueFileSet(const FileSet &set, const std::string &uploadDir, Transport &transport);
+// Queues every file of the set of that kind in key order, skipping null objects (they have no
+// file). 1 when every file was queued; a missing or refused file does not stop the others.
+std::int32_t queueFileSet(const FileSet &set, FileKind kind, const JobPaths &paths,
+                          const std::string &uploadDir, Transport &transport);
 
 // 1 when the file can be opened for reading and the transport accepted it.
 std::int32_t queueFile(const std::string &path, const std::string &uploadDir, Transport &transport);

@@ -36,7 +36,7 @@ void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
     file.write(std::string(OBJECT_FILES_HEADING) + "\n");
     file.write("\n");
     if (job.plan.objectSet) {
-        writeFileEntries(job.plan.objectSet, file);
+        writeFileEntries(job.plan.objectSet, FileKind::Object, job.paths, file);
     } else {
         writeRemark("Did not locate any objects in scene", true, file);
     }
@@ -44,7 +44,7 @@ void writeModHistLog(const ExportJob &job, platform::TextWriter &file) {
     file.write(std::string(IMAGE_FILES_HEADING) + "\n");
     file.write("\n");
     if (job.plan.imageSet) {
-        writeFileEntries(job.plan.imageSet, file);
+        writeFileEntries(job.plan.imageSet, FileKind::Image, job.paths, file);
     } else {
         writeRemark("Did not locate any images in scene", true, file);
     }
@@ -115,16 +115,17 @@ std::int32_t writeResultLogs(ExportJob &job) {
     return 1;
 }
 
-void writeFileEntries(const FileSet &set, platform::TextWriter &file) {
-    forEachInOrder(set.get(), [&file](const FileNode &node) {
+void writeFileEntries(const FileSet &set, FileKind kind, const JobPaths &paths,
+                      platform::TextWriter &file) {
+    forEachInOrder(set.get(), [&](const FileNode &node) {
         const std::string status(statusText(node.status));
         if (node.isNullObject) {
             file.write(std::string(ORIGINAL_FILE_LABEL) + logText(node.fileName) + "\n " + status +
                        "\n\n");
         } else {
             file.write(std::string(ORIGINAL_FILE_LABEL) + logText(node.sourcePath) + "\n" +
-                       std::string(RELOCATED_TO_LABEL) + logText(node.destPath) + "\n " + status +
-                       "\n");
+                       std::string(RELOCATED_TO_LABEL) + logText(destPathOf(node, kind, paths)) +
+                       "\n " + status + "\n");
         }
     });
 }

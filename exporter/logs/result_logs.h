@@ -22,7 +22,8 @@ struct ExportJob;
 std::int32_t writeResultLogs(ExportJob &job);
 
 // One entry per file in key order.
-void writeFileEntries(const FileSet &set, platform::TextWriter &file);
+void writeFileEntries(const FileSet &set, FileKind kind, const JobPaths &paths,
+                      platform::TextWriter &file);
 
 // One entry per plug-in in name order.
 void writePluginEntries(const PluginSet &set, platform::TextWriter &file);

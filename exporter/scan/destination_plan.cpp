@@ -38,7 +38,7 @@ public:
         listEntries(FileKind::Object, plan_.objectSet);
         listEntries(FileKind::Image, plan_.imageSet);
         for (const Entry *entry : singles_) {
-            if (!isHarmless(*entry, entry->node->destPath)) {
+            if (!isHarmless(*entry, destPathOf(*entry->node, entry->kind, paths_))) {
                 move(*entry);
             }
         }
@@ -208,16 +208,8 @@ private:
 
     // A name that no other entry holds and whose file is harmless to the entry.
     bool isFree(const Entry &entry, const std::string &name) {
-        return !isTaken(entry.kind, toLowerAscii(name)) && isHarmless(entry, pathFor(entry, name));
-    }
-
-    // The entry's destination under name: the one it has, when that is its name already, as
-    // it is for nearly every entry.
-    std::string pathFor(const Entry &entry, std::string_view name) const {
-        const std::string &current = entry.node->destPath;
-        return platform::fileNameOf(current) == name
-                   ? current
-                   : destinationPath(entry.kind, PathForm::Absolute, name, paths_);
+        return !isTaken(entry.kind, toLowerAscii(name)) &&
+               isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, paths_));
     }
 
     // A name (lower-cased) some entry of the kind holds in its folder: an entry's own key, or a
@@ -271,9 +263,7 @@ private:
 
     void assign(const Entry &entry, const std::string &name) {
         FileNode &node = *entry.node;
-        if (platform::fileNameOf(node.destPath) != name) {
-            node.destPath = destinationPath(entry.kind, PathForm::Absolute, name, paths_);
-        }
+        node.exportedName = name;
         std::string lowered = toLowerAscii(name);
         if (node.renamed == RenameReason::None && lowered != node.key) {
             node.renamed = RenameReason::DestinationPlan;
@@ -305,7 +295,7 @@ private:
     void markDestinations() {
         for (const Entry &entry : entries_) {
             if (!entry.looked) {
-                tell(entry, presentAt(entry.node->destPath));
+                tell(entry, presentAt(destPathOf(*entry.node, entry.kind, paths_)));
             }
         }
     }

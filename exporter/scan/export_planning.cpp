@@ -20,7 +20,7 @@ void settlePlan(ExportPlan &plan, const JobPaths &paths) {
     if (paths.hasExportDir != 0) {
         planDestinations(plan, paths);
     }
-    plan.errors = notFoundEntries(plan);
+    plan.errors = notFoundEntries(plan, paths);
 }
 
 } // namespace exporter

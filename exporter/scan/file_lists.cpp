@@ -24,12 +24,12 @@ constexpr std::string_view NO_PREVIOUS_PATH = " ";
 // Lists the source under its plain name or, when another source holds that name, under the
 // first numbered form that is free or already its own. Returns the source's entry.
 FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind,
-                    const ScanInput &input, ExportPlan &plan) {
+                    ExportPlan &plan) {
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
         FileNode *listed =
             insertFile(set, file.sourcePath, file.fileName, destinationName(file.fileName, counter),
-                       clash, kind, file.flag, input.paths, plan.countOf(kind), &file.readable);
+                       clash, kind, file.flag, plan.countOf(kind), &file.readable);
         if (clash == 0) {
             return listed;
         }
@@ -38,8 +38,8 @@ FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind
 
 void collectObjects(const ItemServices &items, const ObjectServices &objects,
                     const ScanInput &input, ExportPlan &plan) {
-    ReportedFiles reported(FileKind::Object, [&input, &plan](const ReportedFiles::File &file) {
-        enterFile(plan.objectSet, file, FileKind::Object, input, plan);
+    ReportedFiles reported(FileKind::Object, [&plan](const ReportedFiles::File &file) {
+        enterFile(plan.objectSet, file, FileKind::Object, plan);
     });
     std::string previous(NO_PREVIOUS_PATH);
     for (ZrItemId item = items.firstItem(ZR_ITEM_OBJECT, 0); item != 0;
@@ -133,7 +133,7 @@ void collectImages(const ImageListServices &images, const ScanInput &input, Expo
     const std::int64_t frameStep = std::max<std::int32_t>(input.frames.frameStep, 1);
     FrameMarker frames(plan.imageSequences);
     ReportedFiles reported(FileKind::Image, [&](const ReportedFiles::File &file) {
-        FileNode *node = enterFile(plan.imageSet, file, FileKind::Image, input, plan);
+        FileNode *node = enterFile(plan.imageSet, file, FileKind::Image, plan);
         if (file.frame && node != nullptr) {
             frames.mark(*node, file.framePath, *file.frame, input.paths);
         }

@@ -56,10 +56,13 @@ void createContentDirectories(ExportJob &job) {
 // (the plan saw to it), so no write changes what another one reads.
 void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
+    // The copies only read the paths, which stay as they are while they run.
+    const JobPaths &paths = job.paths;
     platform::SideBySide<FileCopy> copies(platform::helpersFor(entries.size()));
     for (const FileNode *entry : entries) {
-        copies.add([entry] {
-            return copyFile(entry->sourcePath, entry->destPath, entry->destinationSeen);
+        copies.add([entry, &paths] {
+            return copyFile(entry->sourcePath, destPathOf(*entry, FileKind::Image, paths),
+                            entry->destinationSeen);
         });
     }
     std::size_t next = 0;
@@ -71,9 +74,10 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
         // A source that cannot be read was reported by the scan already.
         const CopyResult result = copies.result(next++).result;
         if (result == CopyResult::WriteFailed) {
-            addWriteError(node.destPath, job);
+            addWriteError(destPathOf(node, FileKind::Image, job.paths), job);
         } else if (result == CopyResult::SourceChanged) {
-            addChangedSourceError(node.destPath, node.sourcePath, job);
+            addChangedSourceError(destPathOf(node, FileKind::Image, job.paths), node.sourcePath,
+                                  job);
         }
     });
 }
@@ -91,8 +95,9 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
     for (const FileNode *entry : entries) {
         rewrites.add([entry, &imageSet, &settled] {
             Rewrite rewrite;
-            rewrite.result = rewriteObjectFile(entry->sourcePath, entry->destPath, imageSet,
-                                               settled, rewrite.unrelocated);
+            rewrite.result = rewriteObjectFile(entry->sourcePath,
+                                               destPathOf(*entry, FileKind::Object, settled.paths),
+                                               imageSet, settled, rewrite.unrelocated);
             return rewrite;
         });
     }
@@ -107,9 +112,10 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
             addUnrelocatedReference(reference, node.sourcePath, job);
         }
         if (rewrite.result == RewriteResult::WriteFailed) {
-            addWriteError(node.destPath, job);
+            addWriteError(destPathOf(node, FileKind::Object, job.paths), job);
         } else if (rewrite.result == RewriteResult::SourceChanged) {
-            addChangedSourceError(node.destPath, node.sourcePath, job);
+            addChangedSourceError(destPathOf(node, FileKind::Object, job.paths), node.sourcePath,
+                                  job);
         }
     });
 }

@@ -62,7 +62,7 @@ exporter::FileSet makeImageSet() {
     node->sourcePath = "C:\\maps\\sky.tga";
     node->fileName = "sky.tga";
     node->key = "sky.tga";
-    node->destPath = "C:\\export\\images\\proj\\sky.tga";
+    node->exportedName = "sky.tga";
     return node;
 }
 

@@ -35,7 +35,7 @@ void listFile(exporter::ExportJob &job, exporter::FileKind kind, const std::stri
     std::int32_t clash = 0;
     const std::string name = exporter::destinationName(reference, 0);
     exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job.paths), name, name,
-                         clash, kind, 0, job.paths, job.plan.countOf(kind));
+                         clash, kind, 0, job.plan.countOf(kind));
 }
 
 } // namespace

@@ -148,9 +148,11 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
             planned = plannedFiles(plan.job(), sceneToExport.scene);
             // Only the JSON record lists every file.
             if (json) {
-                plannedRecords = listedFiles(plan.job().plan.objectSet, exporter::FileKind::Object);
+                const exporter::ExportJob &job = plan.job();
+                plannedRecords =
+                    listedFiles(job.plan.objectSet, exporter::FileKind::Object, job.paths);
                 for (ListedFile &image :
-                     listedFiles(plan.job().plan.imageSet, exporter::FileKind::Image)) {
+                     listedFiles(job.plan.imageSet, exporter::FileKind::Image, job.paths)) {
                     plannedRecords.push_back(std::move(image));
                 }
             }

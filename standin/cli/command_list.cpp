@@ -94,15 +94,16 @@ const CommandSpec COMMAND = {
 struct Listing {
     std::string scene;
     std::string exportedScene;
-    const exporter::FileSet &objects;
-    const exporter::FileSet &images;
+    const exporter::ExportJob &job;
     std::vector<std::pair<std::string, std::string>> plugins;     // name, description
     std::map<std::string, std::vector<std::string>> surfaceUsers; // image source: objects
 
     template <typename Visit> void forEachFile(exporter::FileKind kind, Visit visit) const {
-        const exporter::FileSet &set = kind == exporter::FileKind::Object ? objects : images;
-        exporter::forEachInOrder(
-            set.get(), [&](const exporter::FileNode &node) { visit(listedFile(node, kind)); });
+        const exporter::FileSet &set =
+            kind == exporter::FileKind::Object ? job.plan.objectSet : job.plan.imageSet;
+        exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
+            visit(listedFile(node, kind, job.paths));
+        });
     }
 
     int countOf(exporter::FileKind kind, std::string_view fileKind, std::string_view status) const {
@@ -218,12 +219,8 @@ int listScene(const std::string &scenePath, const std::string &content, const st
         return EXIT_FAILED;
     }
 
-    Listing listing{scenePath,
-                    platform::toNativePath(job.plan.scenePath),
-                    job.plan.objectSet,
-                    job.plan.imageSet,
-                    {},
-                    surfaceUsers(job, scene)};
+    Listing listing{
+        scenePath, platform::toNativePath(job.plan.scenePath), job, {}, surfaceUsers(job, scene)};
     exporter::forEachInOrder(job.plugins.get(), [&listing](const exporter::PluginNode &node) {
         listing.plugins.emplace_back(node.name, node.description);
     });

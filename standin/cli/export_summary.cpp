@@ -122,7 +122,7 @@ ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
             } else if (node.status == exporter::FileStatus::NotFound) {
                 ++missing_;
             } else {
-                files_.push_back(watch(node.destPath, kind));
+                files_.push_back(watch(exporter::destPathOf(node, kind, plan.paths), kind));
             }
         });
     }

@@ -26,7 +26,8 @@ nlohmann::json nullWhenEmpty(const std::string &text) {
 
 } // namespace
 
-ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
+ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
+                      const exporter::JobPaths &paths) {
     ListedFile file;
     if (kind == exporter::FileKind::Object) {
         file.kind = node.isNullObject ? "null object" : "object";
@@ -40,17 +41,18 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind) {
         file.status = "null object";
     } else {
         file.source = platform::toNativePath(node.sourcePath);
-        file.destination = platform::toNativePath(node.destPath);
+        file.destination = platform::toNativePath(exporter::destPathOf(node, kind, paths));
         file.status = node.status == exporter::FileStatus::NotFound ? "not found" : "located";
     }
     file.renamed = renameOf(node);
     return file;
 }
 
-std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind) {
+std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind,
+                                    const exporter::JobPaths &paths) {
     std::vector<ListedFile> files;
-    exporter::forEachInOrder(set.get(), [&files, kind](const exporter::FileNode &node) {
-        files.push_back(listedFile(node, kind));
+    exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
+        files.push_back(listedFile(node, kind, paths));
     });
     return files;
 }

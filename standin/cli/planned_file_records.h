@@ -20,8 +20,10 @@ struct ListedFile {
     std::string renamed;     // "", "name clash", "destination plan"
 };
 
-ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind);
-std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind);
+ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
+                      const exporter::JobPaths &paths);
+std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind,
+                                    const exporter::JobPaths &paths);
 
 // {"kind", "source", "destination", "status", "renamed"}, the last two null when empty.
 nlohmann::json jsonOf(const ListedFile &file);

@@ -39,9 +39,8 @@ std::string stepNote(const exporter::FileNode &node) {
     if (node.status == exporter::FileStatus::NotFound) {
         return " (missing)";
     }
-    const std::string_view exportedName = platform::fileNameOf(node.destPath);
-    if (node.renamed != exporter::RenameReason::None && exportedName != node.fileName) {
-        return " (as " + std::string(exportedName) + ")";
+    if (node.renamed != exporter::RenameReason::None && node.exportedName != node.fileName) {
+        return " (as " + node.exportedName + ")";
     }
     return {};
 }

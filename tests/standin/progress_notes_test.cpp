@@ -14,22 +14,20 @@ TEST(ProgressNotes, AStepLineTellsAMissingOrRenamedFile) {
         const char *label;
         FileStatus status;
         RenameReason renamed;
-        const char *destPath;
+        const char *exportedName;
         bool isNullObject;
         const char *note;
     };
     const Case cases[] = {
-        {"located", FileStatus::Located, RenameReason::None, "Z:\\out\\images\\wood.tga", false,
-         ""},
-        {"missing", FileStatus::NotFound, RenameReason::None, "Z:\\out\\images\\wood.tga", false,
-         " (missing)"},
-        {"renamed for a clash", FileStatus::Image, RenameReason::NameClash,
-         "Z:\\out\\images\\1_wood.tga", false, " (as 1_wood.tga)"},
+        {"located", FileStatus::Located, RenameReason::None, "wood.tga", false, ""},
+        {"missing", FileStatus::NotFound, RenameReason::None, "wood.tga", false, " (missing)"},
+        {"renamed for a clash", FileStatus::Image, RenameReason::NameClash, "1_wood.tga", false,
+         " (as 1_wood.tga)"},
         {"renamed by the destination plan", FileStatus::Image, RenameReason::DestinationPlan,
-         "Z:\\out\\images\\2_wood.tga", false, " (as 2_wood.tga)"},
-        {"missing and renamed", FileStatus::NotFound, RenameReason::NameClash,
-         "Z:\\out\\images\\1_wood.tga", false, " (missing)"},
-        {"a null object", FileStatus::NullObject, RenameReason::None, "", true, ""},
+         "2_wood.tga", false, " (as 2_wood.tga)"},
+        {"missing and renamed", FileStatus::NotFound, RenameReason::NameClash, "1_wood.tga", false,
+         " (missing)"},
+        {"a null object", FileStatus::NullObject, RenameReason::None, "marker", true, ""},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
@@ -37,7 +35,7 @@ TEST(ProgressNotes, AStepLineTellsAMissingOrRenamedFile) {
         node.fileName = "wood.tga";
         node.status = row.status;
         node.renamed = row.renamed;
-        node.destPath = row.destPath;
+        node.exportedName = row.exportedName;
         node.isNullObject = row.isNullObject;
         EXPECT_EQ(zrhost::stepNote(node), row.note);
     }

@@ -52,8 +52,7 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         const std::string source = sourceOf(c.file);
         const std::string name = destinationName(c.file, 0);
         std::int32_t clash = UNTOUCHED;
-        insertFile(set, source, name, name, clash, c.kind, c.flag, job.paths,
-                   job.plan.countOf(c.kind));
+        insertFile(set, source, name, name, clash, c.kind, c.flag, job.plan.countOf(c.kind));
 
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(clash, UNTOUCHED);
@@ -63,7 +62,7 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         EXPECT_EQ(job.plan.objectCount, c.kind == FileKind::Object ? 1 : 0);
         EXPECT_EQ(job.plan.imageCount, c.kind == FileKind::Image ? 1 : 0);
         const bool missing = std::string(c.status) == ">> FILE NOT FOUND <<";
-        const std::vector<ErrorEntry> errors = notFoundEntries(job.plan);
+        const std::vector<ErrorEntry> errors = notFoundEntries(job.plan, job.paths);
         ASSERT_EQ(errors.size(), missing ? 1u : 0u);
         if (missing) {
             const ErrorEntry &entry = errors.front();
@@ -71,7 +70,7 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
             EXPECT_EQ(entry.category, 1);
             EXPECT_EQ(entry.heading, "file not found: ");
             EXPECT_EQ(entry.detail, source);
-            EXPECT_EQ(entry.advice, set->destPath);
+            EXPECT_EQ(entry.advice, destPathOf(*set, c.kind, job.paths));
         }
     }
 }
@@ -85,9 +84,9 @@ TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
     FileSet set;
     std::int32_t clash = 0;
     insertFile(set, sourceOf("Objects\\here.zrob"), "here.zrob", "here.zrob", clash,
-               FileKind::Object, 1, job.paths, job.plan.countOf(FileKind::Object));
+               FileKind::Object, 1, job.plan.countOf(FileKind::Object));
     insertFile(set, sourceOf("Objects\\Here2.zrob"), "Here2.zrob", "Here2.zrob", clash,
-               FileKind::Object, 0, job.paths, job.plan.countOf(FileKind::Object));
+               FileKind::Object, 0, job.plan.countOf(FileKind::Object));
     EXPECT_EQ(set->status, FileStatus::NullObject);
     EXPECT_EQ(set->right->status, FileStatus::NotFound);
     EXPECT_TRUE(fault.fired());
@@ -97,23 +96,23 @@ TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
     FileSet &set = job.plan.imageSet;
     std::int32_t clash = UNTOUCHED;
     insertFile(set, sourceOf("Images\\Sky.TGA"), "Sky.TGA", "Sky.TGA", clash, FileKind::Image, 0,
-               job.paths, job.plan.countOf(FileKind::Image));
+               job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, UNTOUCHED);
     clash = UNTOUCHED;
     insertFile(set, sourceOf("images\\sky.tga"), "sky.tga", "sky.tga", clash, FileKind::Image, 0,
-               job.paths, job.plan.countOf(FileKind::Image));
+               job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, 0);
 
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->left, nullptr);
     EXPECT_EQ(set->right, nullptr);
     EXPECT_EQ(job.plan.imageCount, 1);
-    EXPECT_EQ(notFoundEntries(job.plan).size(), 1u);
+    EXPECT_EQ(notFoundEntries(job.plan, job.paths).size(), 1u);
     EXPECT_EQ(set->sourcePath, sourceOf("Images\\Sky.TGA"));
     EXPECT_EQ(set->fileName, "Sky.TGA");
     EXPECT_EQ(set->key, "sky.tga");
     EXPECT_EQ(relativePathOf(*set, FileKind::Image, job.paths), "images\\proj\\Sky.TGA");
-    EXPECT_EQ(set->destPath, "Z:\\export\\images\\proj\\Sky.TGA");
+    EXPECT_EQ(destPathOf(*set, FileKind::Image, job.paths), "Z:\\export\\images\\proj\\Sky.TGA");
 }
 
 // The walk's protocol: plain name, then numbered forms until the clash indicator stays 0.
@@ -121,7 +120,7 @@ void enter(FileSet &set, const std::string &source, const std::string &name, Exp
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
         insertFile(set, source, name, destinationName(name, counter), clash, FileKind::Image, 0,
-                   job.paths, job.plan.countOf(FileKind::Image));
+                   job.plan.countOf(FileKind::Image));
         if (clash == 0) {
             return;
         }
@@ -132,12 +131,12 @@ TEST_F(FileSetTest, SecondSourceOfOneNameGetsANumberedKeyAndDestination) {
     FileSet set;
     enter(set, "C:\\a\\wood.tga", "wood.tga", job);
     std::int32_t clash = UNTOUCHED;
-    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "Wood.tga", clash, FileKind::Image, 0, job.paths,
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "Wood.tga", clash, FileKind::Image, 0,
                job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, 1);
     clash = UNTOUCHED;
     insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "1_Wood.tga", clash, FileKind::Image, 0,
-               job.paths, job.plan.countOf(FileKind::Image));
+               job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, UNTOUCHED);
     enter(set, "C:\\b\\Wood.tga", "Wood.tga", job);
     enter(set, "c:\\A\\WOOD.TGA", "WOOD.TGA", job);
@@ -217,7 +216,7 @@ TEST(SetRelease, AFreedSetIsEmpty) {
         for (int i = 0; i < held; ++i) {
             const std::string name = std::to_string(i) + ".zrob";
             std::int32_t clash = 0;
-            insertFile(files, "C:\\" + name, name, name, clash, FileKind::Object, 1, job.paths,
+            insertFile(files, "C:\\" + name, name, name, clash, FileKind::Object, 1,
                        job.plan.countOf(FileKind::Object));
             insertPlugin(plugins, name, "description");
         }
@@ -265,7 +264,7 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
         const std::string name = nameOf(i);
         std::int32_t clash = 0;
         // Null objects are not tested for existence, which keeps the file system out of it.
-        insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1, job.paths,
+        insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1,
                    job.plan.countOf(FileKind::Object));
     }
     EXPECT_EQ(job.plan.objectCount, COUNT);

@@ -115,6 +115,8 @@ protected:
         job.choices.portEdit = 2121;
         job.frames.firstFrame = 1;
         job.frames.lastFrame = 60;
+        job.paths.objectsDestDir = hostPath("objects");
+        job.paths.imagesDestDir = hostPath("images");
         job.paths.modifiedScenePath = hostPath("scenes\\shot.zsc");
         job.plan.scenePath = *job.paths.modifiedScenePath;
         job.paths.modHistLogPath = hostPath("logs\\mod_hist.log");
@@ -151,16 +153,16 @@ protected:
         return std::filesystem::exists(native_ / relative);
     }
 
-    // Enters a file (relative path written with backslashes) into a plain search tree by key,
-    // as the sets order their files; the file is created unless it is a null object or meant
-    // to be missing.
+    // Enters a file (relative path written with backslashes, in the folder of its kind) into a
+    // plain search tree by key, as the sets order their files; the file is created unless it is
+    // a null object or meant to be missing.
     enum class OnDisk { Present, Missing, NullObject };
     void addFile(exporter::FileSet &set, std::string_view relative, OnDisk onDisk) {
         std::string nativeRelative(relative);
         std::replace(nativeRelative.begin(), nativeRelative.end(), '\\', '/');
         auto node = std::make_unique<exporter::FileNode>();
         node->key = std::filesystem::path(nativeRelative).filename().string();
-        node->destPath = hostPath(relative);
+        node->exportedName = node->key;
         node->isNullObject = onDisk == OnDisk::NullObject ? 1 : 0;
         if (onDisk == OnDisk::Present) {
             writeBytes(nativeRelative, "data");

@@ -260,7 +260,9 @@ TEST_F(DeliveryTest, QueueFileSetResults) {
             addFile(set, path, onDisk);
         }
         RecordingTransport transport;
-        EXPECT_EQ(exporter::queueFileSet(set, "/up", transport), c.result);
+        EXPECT_EQ(
+            exporter::queueFileSet(set, exporter::FileKind::Object, job.paths, "/up", transport),
+            c.result);
         EXPECT_EQ(transport.calls.size(), c.uploads);
     }
 }

@@ -110,7 +110,7 @@ TEST_F(ExportPhaseTest, ExportsFilesWithMonitorStepsAndRemovesTheWorkingCopy) {
     listFile(FileKind::Object, "Null", 1);
     listFile(FileKind::Image, "Images/sky.tga");
     listFile(FileKind::Image, "Images/gone.tga");
-    ASSERT_EQ(exporter::notFoundEntries(job.plan).size(), 1u);
+    ASSERT_EQ(exporter::notFoundEntries(job.plan, job.paths).size(), 1u);
 
     exportWith(savingHost);
 

@@ -24,7 +24,8 @@ protected:
             std::string source = node.sourcePath.substr(contentPrefix.size());
             std::replace(source.begin(), source.end(), '\\', '/');
             const std::string told = exporter::relativePathOf(node, FileKind::Image, job.paths);
-            EXPECT_EQ(node.destPath, *job.choices.exportDirEdit + "\\" + told);
+            EXPECT_EQ(exporter::destPathOf(node, FileKind::Image, job.paths),
+                      *job.choices.exportDirEdit + "\\" + told);
             std::string relative = told;
             std::replace(relative.begin(), relative.end(), '\\', '/');
             found[source] = relative;
@@ -144,7 +145,7 @@ TEST_F(DestinationPlanTest, EachEntryIsToldWhatStandsAtItsDestination) {
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
         const exporter::FileNode &node = *entries.at(row.name);
-        EXPECT_EQ(node.destPath, host(images / row.name));
+        EXPECT_EQ(exporter::destPathOf(node, FileKind::Image, job.paths), host(images / row.name));
         EXPECT_TRUE(node.destinationSeen.known);
         EXPECT_EQ(node.destinationSeen.regular ? std::optional(node.destinationSeen.regularSize)
                                                : std::nullopt,

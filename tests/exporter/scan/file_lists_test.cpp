@@ -204,7 +204,7 @@ TEST_F(SceneWalkTest, RepeatedAndMissingObjectFileNames) {
                                         "pointCount 6"}));
     EXPECT_EQ(fileNames(job.plan.objectSet), (std::vector<std::string>{"a.zrob", "b.zrob"}));
     EXPECT_EQ(job.plan.objectCount, 2);
-    EXPECT_EQ(notFoundEntries(job.plan).size(), 2u);
+    EXPECT_EQ(notFoundEntries(job.plan, job.paths).size(), 2u);
 }
 
 // Sources are tried side by side once there are enough of them: the set and the error list
@@ -231,7 +231,7 @@ TEST_F(SceneWalkTest, ManyFilesAreClassifiedAndReportedInOrder) {
 
     EXPECT_EQ(job.plan.imageCount, FRAMES);
     std::vector<std::string> notFound;
-    for (const ErrorEntry &entry : notFoundEntries(job.plan)) {
+    for (const ErrorEntry &entry : notFoundEntries(job.plan, job.paths)) {
         EXPECT_EQ(entry.heading, "file not found: ");
         notFound.push_back(entry.detail);
     }
@@ -345,7 +345,7 @@ TEST_F(SceneWalkTest, FramesAskedForAndEntriesMade) {
         EXPECT_EQ(fileNames(job.plan.imageSet), c.names);
         EXPECT_EQ(job.plan.imageCount, static_cast<std::int32_t>(c.names.size()));
         // Every file is missing: one error entry tells of one existence test per entry.
-        EXPECT_EQ(notFoundEntries(job.plan).size(), c.names.size());
+        EXPECT_EQ(notFoundEntries(job.plan, job.paths).size(), c.names.size());
     }
 }
 

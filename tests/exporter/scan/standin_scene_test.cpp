@@ -112,7 +112,7 @@ TEST_F(StandinSceneTest, SceneFileGivesTheExpectedLists) {
               }));
     EXPECT_EQ(job.plan.objectCount, 2);
     EXPECT_EQ(job.plan.imageCount, 6);
-    const std::vector<ErrorEntry> errors = notFoundEntries(job.plan);
+    const std::vector<ErrorEntry> errors = notFoundEntries(job.plan, job.paths);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].detail, sourceOf("Images\\clouds003.tga"));
 }

@@ -42,10 +42,9 @@ protected:
         job.paths.imagesRelDir = "images/proj";
         job.paths.imagesDestDir = "C:\\export/images/proj";
         imageSet = object_builder::imageSetOf({
-            {"C:\\maps\\sky.tga", "sky.tga", "sky.tga", "C:\\export\\images\\proj\\sky.tga"},
-            {"C:\\other\\Sky.tga", "Sky.tga", "1_sky.tga", "C:\\export\\images\\proj\\1_sky.tga"},
-            {"C:\\content\\Images\\wood.tga", "wood.tga", "wood.tga",
-             "C:\\export\\images\\proj\\wood.tga"},
+            {"C:\\maps\\sky.tga", "sky.tga", "sky.tga", "sky.tga"},
+            {"C:\\other\\Sky.tga", "Sky.tga", "1_sky.tga", "1_sky.tga"},
+            {"C:\\content\\Images\\wood.tga", "wood.tga", "wood.tga", "wood.tga"},
         });
     }
 

@@ -111,7 +111,7 @@ protected:
         for (std::int32_t counter = 0;; ++counter) {
             std::int32_t clash = 0;
             exporter::insertFile(set, source, name, exporter::destinationName(name, counter), clash,
-                                 kind, flag, job.paths, job.plan.countOf(kind));
+                                 kind, flag, job.plan.countOf(kind));
             if (clash == 0) {
                 break;
             }
