@@ -31,8 +31,7 @@ std::vector<Frame> sequenceFrames(std::int64_t count) {
 void fill(exporter::FileSet &set, const std::vector<Frame> &frames, exporter::ExportJob &job) {
     for (const Frame &frame : frames) {
         std::int32_t clash = 0;
-        exporter::insertFile(set, frame.source, frame.name, frame.name, clash,
-                             exporter::FileKind::Object, 1,
+        exporter::insertFile(set, frame.source, frame.name, 0, clash, exporter::FileKind::Object, 1,
                              job.plan.countOf(exporter::FileKind::Object));
     }
 }

@@ -149,10 +149,9 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag,
 } // namespace
 
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
-                     std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                     std::int32_t flag, std::int32_t &count,
-                     const std::optional<platform::FileIdentity> *tried) {
-    const std::string key = toLowerAscii(std::string(candidateName));
+                     std::int32_t counter, std::int32_t &clash, FileKind kind, std::int32_t flag,
+                     std::int32_t &count, const std::optional<platform::FileIdentity> *tried) {
+    const std::string key = toLowerAscii(destinationName(fileName, counter));
     FileNode *listed = nullptr;
     insertBalanced(
         set, [&](const FileNode &node) { return key.compare(node.key); },
@@ -168,10 +167,8 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             node->key = key;
             // A numbered entry goes to a file of its numbered name, so that two sources
             // with one file name are exported to two files.
-            const bool numbered = key != toLowerAscii(std::string(fileName));
-            const std::string_view exportedName = numbered ? candidateName : fileName;
-            node->renamed = numbered ? RenameReason::NameClash : RenameReason::None;
-            node->exportedName = exportedName;
+            node->renamed = counter > 0 ? RenameReason::NameClash : RenameReason::None;
+            node->exportNumber = counter;
             classify(*node, kind, flag, tried);
             node->metOrder = count++;
             return node;
@@ -181,12 +178,16 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
 
 FileNode *findByKey(const FileSet &set, std::string_view key) { return findKey(set, key); }
 
+std::string exportedNameOf(const FileNode &node) {
+    return destinationName(node.fileName, node.exportNumber);
+}
+
 std::string destPathOf(const FileNode &node, FileKind kind, const JobPaths &paths) {
-    return destinationPath(kind, PathForm::Absolute, node.exportedName, paths);
+    return destinationPath(kind, PathForm::Absolute, exportedNameOf(node), paths);
 }
 
 std::string relativePathOf(const FileNode &node, FileKind kind, const JobPaths &paths) {
-    return destinationPath(kind, PathForm::Relative, node.exportedName, paths);
+    return destinationPath(kind, PathForm::Relative, exportedNameOf(node), paths);
 }
 
 std::string findRelativePath(const FileSet &set, FileKind kind, const JobPaths &paths,

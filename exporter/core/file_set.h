@@ -56,8 +56,6 @@ struct FileNode {
     std::string sourcePath; // resolved source path, case as reported
     std::string fileName;   // plain destination file name, case as reported
     std::string key;        // destination name given to the insert, lower-cased
-    // The name it is exported under in its kind's folder: fileName, or a numbered form.
-    std::string exportedName;
     FileStatus status = FileStatus::NotFound;
     bool isNullObject = false; // objects only
     bool isClip = false;       // images only
@@ -73,6 +71,9 @@ struct FileNode {
     std::unique_ptr<FileNode> left;
     std::unique_ptr<FileNode> right;
     std::int32_t height = 1; // of the subtree rooted here, for balancing
+    // The entry is exported under destinationName(fileName, exportNumber) in its kind's
+    // folder: its own name (0), or a numbered form.
+    std::int32_t exportNumber = 0;
 
     // A frame of a numbered sequence (met as a path carrying " (sequence)"): the sequence that
     // met it first, by its place in the job's imageSequences; NOT_A_FRAME for a file that is
@@ -111,23 +112,24 @@ struct PluginNode {
 using FileSet = std::unique_ptr<FileNode>;
 using PluginSet = std::unique_ptr<PluginNode>;
 
-// Enters a file under candidateName (the plain name or a numbered form). clash is set to 1
+// Enters a file under its name's numbered form counter (0: the plain name). clash is set to 1
 // when the key is held by another source, to 0 when this source is already listed, and left
-// untouched when a node is created (classified, exported under its candidate name, and
+// untouched when a node is created (classified, exported under that form of its name, and
 // counted in count, the set's count, which gives its metOrder). tried is the caller's try of
 // the source (the file it opened for reading, nothing when it could not be read), when it
 // tried it already; otherwise the new node's source is tried. Returns the entry that lists this
-// source under candidateName (the new one, or the one there already), or null on a clash.
+// source under that form (the new one, or the one there already), or null on a clash.
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
-                     std::string_view candidateName, std::int32_t &clash, FileKind kind,
-                     std::int32_t flag, std::int32_t &count,
+                     std::int32_t counter, std::int32_t &clash, FileKind kind, std::int32_t flag,
+                     std::int32_t &count,
                      const std::optional<platform::FileIdentity> *tried = nullptr);
 
 // The entry listed under this key (lower-cased), or null.
 FileNode *findByKey(const FileSet &set, std::string_view key);
 
-// The entry's destination, in full and relative to the export content directory: its exported
-// name in its kind's folder, made when asked rather than held by every entry.
+// The name the entry is exported under, and its destination, in full and relative to the
+// export content directory: made when asked rather than held by every entry.
+std::string exportedNameOf(const FileNode &node);
 std::string destPathOf(const FileNode &node, FileKind kind, const JobPaths &paths);
 std::string relativePathOf(const FileNode &node, FileKind kind, const JobPaths &paths);
 

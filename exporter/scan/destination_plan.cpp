@@ -21,9 +21,10 @@ namespace {
 using platform::FileIdentity;
 using platform::NamedFile;
 
+// One per file of a long sequence: the pointer first, so that the record takes 16 bytes.
 struct Entry {
-    FileKind kind;
     FileNode *node;
+    FileKind kind;
     // The entry was looked for at some name. Each look tells the node what it found there; the
     // entry is given a name only right after a look found it free, so once settled the node
     // holds what is at its destination.
@@ -62,7 +63,7 @@ private:
                 node.holdsKey = true;
                 return;
             }
-            const Entry &entry = entries_.emplace_back(Entry{kind, &node, false});
+            const Entry &entry = entries_.emplace_back(Entry{&node, kind, false});
             // A frame holds no name until its sequence is placed.
             node.holdsKey = node.sequenceOrder == NOT_A_FRAME;
             if (node.sequenceOrder != NOT_A_FRAME) {
@@ -230,7 +231,7 @@ private:
         for (std::int32_t counter = 1;; ++counter) {
             const std::string name = destinationName(entry.node->fileName, counter);
             if (isFree(entry, name)) {
-                assign(entry, name);
+                assign(entry, counter);
                 return;
             }
         }
@@ -248,7 +249,7 @@ private:
                 continue;
             }
             for (const Entry *frame : frames) {
-                assign(*frame, destinationName(frame->node->fileName, counter));
+                assign(*frame, counter);
             }
             for (ImageSequence &sequence : plan_.imageSequences) {
                 if (sequence.placedWith == placedWith) {
@@ -261,10 +262,11 @@ private:
         }
     }
 
-    void assign(const Entry &entry, const std::string &name) {
+    // The entry goes to its name's numbered form counter (0: its own name).
+    void assign(const Entry &entry, std::int32_t counter) {
         FileNode &node = *entry.node;
-        node.exportedName = name;
-        std::string lowered = toLowerAscii(name);
+        node.exportNumber = counter;
+        std::string lowered = toLowerAscii(destinationName(node.fileName, counter));
         if (node.renamed == RenameReason::None && lowered != node.key) {
             node.renamed = RenameReason::DestinationPlan;
         }

@@ -15,7 +15,7 @@ struct JobPaths;
 //   name instead;
 // - all frames of one sequence carry one numbered prefix, free for every one of them, so the
 //   sequence's relocated reference loads exactly its own frames.
-// Moved entries and the scene change only their destination (exportedName, and the
+// Moved entries and the scene change only their destination (exportNumber, and the
 // plan's sceneName and scenePath); every reference and log follows from those. The listings
 // of the destination folders it looked into go into the plan, for the export's clean-up; each
 // entry is told what stood at its destination (destinationSeen, isOwnDestination), so that the

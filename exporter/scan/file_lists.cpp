@@ -27,9 +27,8 @@ FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind
                     ExportPlan &plan) {
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
-        FileNode *listed =
-            insertFile(set, file.sourcePath, file.fileName, destinationName(file.fileName, counter),
-                       clash, kind, file.flag, plan.countOf(kind), &file.readable);
+        FileNode *listed = insertFile(set, file.sourcePath, file.fileName, counter, clash, kind,
+                                      file.flag, plan.countOf(kind), &file.readable);
         if (clash == 0) {
             return listed;
         }

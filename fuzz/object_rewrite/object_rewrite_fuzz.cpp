@@ -62,7 +62,6 @@ exporter::FileSet makeImageSet() {
     node->sourcePath = "C:\\maps\\sky.tga";
     node->fileName = "sky.tga";
     node->key = "sky.tga";
-    node->exportedName = "sky.tga";
     return node;
 }
 

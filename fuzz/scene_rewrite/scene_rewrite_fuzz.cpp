@@ -34,7 +34,7 @@ void listFile(exporter::ExportJob &job, exporter::FileKind kind, const std::stri
         kind == exporter::FileKind::Object ? job.plan.objectSet : job.plan.imageSet;
     std::int32_t clash = 0;
     const std::string name = exporter::destinationName(reference, 0);
-    exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job.paths), name, name,
+    exporter::insertFile(set, exporter::resolveSourcePath(kind, reference, job.paths), name, 0,
                          clash, kind, 0, job.plan.countOf(kind));
 }
 

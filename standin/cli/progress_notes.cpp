@@ -39,8 +39,8 @@ std::string stepNote(const exporter::FileNode &node) {
     if (node.status == exporter::FileStatus::NotFound) {
         return " (missing)";
     }
-    if (node.renamed != exporter::RenameReason::None && node.exportedName != node.fileName) {
-        return " (as " + node.exportedName + ")";
+    if (node.renamed != exporter::RenameReason::None && node.exportNumber > 0) {
+        return " (as " + exporter::exportedNameOf(node) + ")";
     }
     return {};
 }

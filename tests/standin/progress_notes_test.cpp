@@ -14,20 +14,20 @@ TEST(ProgressNotes, AStepLineTellsAMissingOrRenamedFile) {
         const char *label;
         FileStatus status;
         RenameReason renamed;
-        const char *exportedName;
+        std::int32_t exportNumber;
         bool isNullObject;
         const char *note;
     };
     const Case cases[] = {
-        {"located", FileStatus::Located, RenameReason::None, "wood.tga", false, ""},
-        {"missing", FileStatus::NotFound, RenameReason::None, "wood.tga", false, " (missing)"},
-        {"renamed for a clash", FileStatus::Image, RenameReason::NameClash, "1_wood.tga", false,
+        {"located", FileStatus::Located, RenameReason::None, 0, false, ""},
+        {"missing", FileStatus::NotFound, RenameReason::None, 0, false, " (missing)"},
+        {"renamed for a clash", FileStatus::Image, RenameReason::NameClash, 1, false,
          " (as 1_wood.tga)"},
-        {"renamed by the destination plan", FileStatus::Image, RenameReason::DestinationPlan,
-         "2_wood.tga", false, " (as 2_wood.tga)"},
-        {"missing and renamed", FileStatus::NotFound, RenameReason::NameClash, "1_wood.tga", false,
+        {"renamed by the destination plan", FileStatus::Image, RenameReason::DestinationPlan, 2,
+         false, " (as 2_wood.tga)"},
+        {"missing and renamed", FileStatus::NotFound, RenameReason::NameClash, 1, false,
          " (missing)"},
-        {"a null object", FileStatus::NullObject, RenameReason::None, "marker", true, ""},
+        {"a null object", FileStatus::NullObject, RenameReason::None, 0, true, ""},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
@@ -35,7 +35,7 @@ TEST(ProgressNotes, AStepLineTellsAMissingOrRenamedFile) {
         node.fileName = "wood.tga";
         node.status = row.status;
         node.renamed = row.renamed;
-        node.exportedName = row.exportedName;
+        node.exportNumber = row.exportNumber;
         node.isNullObject = row.isNullObject;
         EXPECT_EQ(zrhost::stepNote(node), row.note);
     }

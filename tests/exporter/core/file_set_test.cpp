@@ -52,7 +52,7 @@ TEST_F(FileSetTest, ClassificationOfNewEntries) {
         const std::string source = sourceOf(c.file);
         const std::string name = destinationName(c.file, 0);
         std::int32_t clash = UNTOUCHED;
-        insertFile(set, source, name, name, clash, c.kind, c.flag, job.plan.countOf(c.kind));
+        insertFile(set, source, name, 0, clash, c.kind, c.flag, job.plan.countOf(c.kind));
 
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(clash, UNTOUCHED);
@@ -83,10 +83,10 @@ TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
     const testsupport::ScopedFault fault(platform::Operation::OpenRead, 1);
     FileSet set;
     std::int32_t clash = 0;
-    insertFile(set, sourceOf("Objects\\here.zrob"), "here.zrob", "here.zrob", clash,
-               FileKind::Object, 1, job.plan.countOf(FileKind::Object));
-    insertFile(set, sourceOf("Objects\\Here2.zrob"), "Here2.zrob", "Here2.zrob", clash,
-               FileKind::Object, 0, job.plan.countOf(FileKind::Object));
+    insertFile(set, sourceOf("Objects\\here.zrob"), "here.zrob", 0, clash, FileKind::Object, 1,
+               job.plan.countOf(FileKind::Object));
+    insertFile(set, sourceOf("Objects\\Here2.zrob"), "Here2.zrob", 0, clash, FileKind::Object, 0,
+               job.plan.countOf(FileKind::Object));
     EXPECT_EQ(set->status, FileStatus::NullObject);
     EXPECT_EQ(set->right->status, FileStatus::NotFound);
     EXPECT_TRUE(fault.fired());
@@ -95,11 +95,11 @@ TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
 TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
     FileSet &set = job.plan.imageSet;
     std::int32_t clash = UNTOUCHED;
-    insertFile(set, sourceOf("Images\\Sky.TGA"), "Sky.TGA", "Sky.TGA", clash, FileKind::Image, 0,
+    insertFile(set, sourceOf("Images\\Sky.TGA"), "Sky.TGA", 0, clash, FileKind::Image, 0,
                job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, UNTOUCHED);
     clash = UNTOUCHED;
-    insertFile(set, sourceOf("images\\sky.tga"), "sky.tga", "sky.tga", clash, FileKind::Image, 0,
+    insertFile(set, sourceOf("images\\sky.tga"), "sky.tga", 0, clash, FileKind::Image, 0,
                job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, 0);
 
@@ -119,7 +119,7 @@ TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
 void enter(FileSet &set, const std::string &source, const std::string &name, ExportJob &job) {
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
-        insertFile(set, source, name, destinationName(name, counter), clash, FileKind::Image, 0,
+        insertFile(set, source, name, counter, clash, FileKind::Image, 0,
                    job.plan.countOf(FileKind::Image));
         if (clash == 0) {
             return;
@@ -131,11 +131,11 @@ TEST_F(FileSetTest, SecondSourceOfOneNameGetsANumberedKeyAndDestination) {
     FileSet set;
     enter(set, "C:\\a\\wood.tga", "wood.tga", job);
     std::int32_t clash = UNTOUCHED;
-    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "Wood.tga", clash, FileKind::Image, 0,
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", 0, clash, FileKind::Image, 0,
                job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, 1);
     clash = UNTOUCHED;
-    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", "1_Wood.tga", clash, FileKind::Image, 0,
+    insertFile(set, "C:\\b\\Wood.tga", "Wood.tga", 1, clash, FileKind::Image, 0,
                job.plan.countOf(FileKind::Image));
     EXPECT_EQ(clash, UNTOUCHED);
     enter(set, "C:\\b\\Wood.tga", "Wood.tga", job);
@@ -216,7 +216,7 @@ TEST(SetRelease, AFreedSetIsEmpty) {
         for (int i = 0; i < held; ++i) {
             const std::string name = std::to_string(i) + ".zrob";
             std::int32_t clash = 0;
-            insertFile(files, "C:\\" + name, name, name, clash, FileKind::Object, 1,
+            insertFile(files, "C:\\" + name, name, 0, clash, FileKind::Object, 1,
                        job.plan.countOf(FileKind::Object));
             insertPlugin(plugins, name, "description");
         }
@@ -264,7 +264,7 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
         const std::string name = nameOf(i);
         std::int32_t clash = 0;
         // Null objects are not tested for existence, which keeps the file system out of it.
-        insertFile(set, "C:\\seq\\" + name, name, name, clash, FileKind::Object, 1,
+        insertFile(set, "C:\\seq\\" + name, name, 0, clash, FileKind::Object, 1,
                    job.plan.countOf(FileKind::Object));
     }
     EXPECT_EQ(job.plan.objectCount, COUNT);

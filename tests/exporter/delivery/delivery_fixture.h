@@ -162,7 +162,7 @@ protected:
         std::replace(nativeRelative.begin(), nativeRelative.end(), '\\', '/');
         auto node = std::make_unique<exporter::FileNode>();
         node->key = std::filesystem::path(nativeRelative).filename().string();
-        node->exportedName = node->key;
+        node->fileName = node->key;
         node->isNullObject = onDisk == OnDisk::NullObject ? 1 : 0;
         if (onDisk == OnDisk::Present) {
             writeBytes(nativeRelative, "data");

@@ -14,13 +14,12 @@ namespace {
 using exporter::FileNode;
 using exporter::FileSet;
 
-FileNode fileNode(std::string sourcePath, std::string fileName, std::string exportedName,
-                  exporter::FileStatus status, bool isNullObject = false) {
+FileNode fileNode(std::string sourcePath, std::string fileName, exporter::FileStatus status,
+                  bool isNullObject = false) {
     FileNode node;
     node.sourcePath = std::move(sourcePath);
     node.fileName = std::move(fileName);
     node.key = exporter::toLowerAscii(node.fileName);
-    node.exportedName = std::move(exportedName);
     node.status = status;
     node.isNullObject = isNullObject;
     return node;
@@ -60,13 +59,13 @@ protected:
 };
 
 TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
-    append(job.plan.objectSet, fileNode("Z:\\c\\Objects\\car.dat", "car.dat", "car.dat",
-                                        exporter::FileStatus::Located));
-    append(job.plan.objectSet, fileNode("", "Null", "", exporter::FileStatus::NullObject, true));
-    append(job.plan.objectSet, fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat", "tree.dat",
-                                        exporter::FileStatus::NotFound));
+    append(job.plan.objectSet,
+           fileNode("Z:\\c\\Objects\\car.dat", "car.dat", exporter::FileStatus::Located));
+    append(job.plan.objectSet, fileNode("", "Null", exporter::FileStatus::NullObject, true));
+    append(job.plan.objectSet,
+           fileNode("Z:\\c\\Objects\\tree.dat", "tree.dat", exporter::FileStatus::NotFound));
     append(job.plan.imageSet,
-           fileNode("Z:\\c\\Images\\sky.tga", "sky.tga", "sky.tga", exporter::FileStatus::Image));
+           fileNode("Z:\\c\\Images\\sky.tga", "sky.tga", exporter::FileStatus::Image));
     exporter::insertPlugin(job.plugins, "Blur", "ImageFilter");
     exporter::insertPlugin(job.plugins, "Alpha", "Shader");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\Objects\\tree.dat",
@@ -115,9 +114,8 @@ TEST_F(ResultLogsTest, ListsFilesPluginsAndErrorsInKeyOrder) {
 
 // A name may hold any byte: each entry stays on its lines however the name reads.
 TEST_F(ResultLogsTest, ControlCharactersInNamesAreWrittenEscaped) {
-    append(job.plan.imageSet,
-           fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", "a\nb.tga", exporter::FileStatus::Image));
-    append(job.plan.objectSet, fileNode("", std::string("N\r\t\x01\x7F\0z", 7), "",
+    append(job.plan.imageSet, fileNode("Z:\\c\\a\nb.tga", "a\nb.tga", exporter::FileStatus::Image));
+    append(job.plan.objectSet, fileNode("", std::string("N\r\t\x01\x7F\0z", 7),
                                         exporter::FileStatus::NullObject, true));
     exporter::insertPlugin(job.plugins, "Bl\x1bur", "Image\rFilter");
     exporter::addError(3, 1, "file not found: ", "Z:\\c\\x\ny.tga", "Z:\\e\\x\ny.tga", job);

@@ -75,7 +75,7 @@ struct ImageEntry {
     std::string sourcePath;
     std::string fileName;
     std::string key;
-    std::string exportedName;
+    std::int32_t exportNumber = 0;
 };
 
 // A balanced search tree over the entries, as the scan would have built it.
@@ -93,7 +93,7 @@ inline exporter::FileSet imageSetOf(std::vector<ImageEntry> entries) {
             node->sourcePath = all[middle].sourcePath;
             node->fileName = all[middle].fileName;
             node->key = all[middle].key;
-            node->exportedName = all[middle].exportedName;
+            node->exportNumber = all[middle].exportNumber;
             node->status = exporter::FileStatus::Image;
             node->left = build(all, first, middle);
             node->right = build(all, middle + 1, last);

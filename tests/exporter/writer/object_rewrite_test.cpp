@@ -42,9 +42,9 @@ protected:
         job.paths.imagesRelDir = "images/proj";
         job.paths.imagesDestDir = "C:\\export/images/proj";
         imageSet = object_builder::imageSetOf({
-            {"C:\\maps\\sky.tga", "sky.tga", "sky.tga", "sky.tga"},
-            {"C:\\other\\Sky.tga", "Sky.tga", "1_sky.tga", "1_sky.tga"},
-            {"C:\\content\\Images\\wood.tga", "wood.tga", "wood.tga", "wood.tga"},
+            {"C:\\maps\\sky.tga", "sky.tga", "sky.tga", 0},
+            {"C:\\other\\Sky.tga", "Sky.tga", "1_sky.tga", 1},
+            {"C:\\content\\Images\\wood.tga", "wood.tga", "wood.tga", 0},
         });
     }
 
@@ -155,11 +155,11 @@ std::vector<RewriteCase> wellFormedCases() {
         {"second clip of one file name: its numbered entry",
          objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/other/Sky.tga (clip)"))})}),
          objectFile(
-             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\1_sky.tga (clip)"))})}),
+             {surface("Skin", {subChunk("TIMG", terminated("images\\proj\\1_Sky.tga (clip)"))})}),
          {}},
         {"second source of one file name: its numbered entry",
          objectFile({surface("Skin", {subChunk("TIMG", terminated("C:/Other/SKY.tga"))})}),
-         objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\1_sky.tga"))})}),
+         objectFile({surface("Skin", {subChunk("TIMG", terminated("images\\proj\\1_Sky.tga"))})}),
          {}},
         {"image IDs are case-sensitive: timg is copied",
          objectFile({surface("Skin", {subChunk("timg", terminated("C:/maps/sky.tga"))})}),

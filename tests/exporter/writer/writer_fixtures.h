@@ -110,8 +110,8 @@ protected:
             kind == exporter::FileKind::Object ? job.plan.objectSet : job.plan.imageSet;
         for (std::int32_t counter = 0;; ++counter) {
             std::int32_t clash = 0;
-            exporter::insertFile(set, source, name, exporter::destinationName(name, counter), clash,
-                                 kind, flag, job.plan.countOf(kind));
+            exporter::insertFile(set, source, name, counter, clash, kind, flag,
+                                 job.plan.countOf(kind));
             if (clash == 0) {
                 break;
             }
