@@ -44,7 +44,7 @@ public:
         {
             std::lock_guard guard(lock_);
             closed_ = true;
-            next_ = tasks_.size();
+            next_ = end();
         }
         changed_.notify_all();
         for (std::thread &thread : threads_) {
@@ -58,7 +58,7 @@ public:
         std::size_t index = 0;
         {
             std::lock_guard guard(lock_);
-            index = tasks_.size();
+            index = end();
             tasks_.push_back(Task{std::move(task), {}, {}, false});
         }
         changed_.notify_one();
@@ -72,22 +72,27 @@ public:
         return index;
     }
 
-    // The result of task index, which must be asked for in order, each once. A task that threw
-    // (out of memory) hands its exception on here.
+    // The result of task index, which must be asked for in order, each once: the task is then
+    // let go, so that a long run of tasks given a few at a time takes no more room than those.
+    // A task that threw (out of memory) hands its exception on here.
     Result result(std::size_t index) {
         std::unique_lock guard(lock_);
-        while (!tasks_[index].done) {
-            if (next_ < tasks_.size()) {
+        while (!tasks_[index - first_].done) {
+            if (next_ < end()) {
                 runNext(guard);
             } else {
                 finished_.wait(guard);
             }
         }
-        Task &task = tasks_[index];
-        if (task.failure) {
-            std::rethrow_exception(task.failure);
+        Task &task = tasks_[index - first_];
+        const std::exception_ptr failure = task.failure;
+        Result result = std::move(task.result);
+        tasks_.pop_front();
+        ++first_;
+        if (failure) {
+            std::rethrow_exception(failure);
         }
-        return std::move(task.result);
+        return result;
     }
 
 private:
@@ -98,20 +103,24 @@ private:
         bool done;
     };
 
+    // One past the last task added, counted from the first ever added.
+    std::size_t end() const { return first_ + tasks_.size(); }
+
     void helpUntilClosed() {
         std::unique_lock guard(lock_);
         for (;;) {
-            changed_.wait(guard, [this] { return closed_ || next_ < tasks_.size(); });
-            if (next_ >= tasks_.size()) {
+            changed_.wait(guard, [this] { return closed_ || next_ < end(); });
+            if (next_ >= end()) {
                 return;
             }
             runNext(guard);
         }
     }
 
-    // Runs the next task not taken, with the lock released while it runs.
+    // Runs the next task not taken, with the lock released while it runs. Only tasks whose
+    // results were taken leave the queue, so the task stays where it is meanwhile.
     void runNext(std::unique_lock<std::mutex> &guard) {
-        Task &task = tasks_[next_++];
+        Task &task = tasks_[next_++ - first_];
         std::function<Result()> run = std::move(task.run);
         guard.unlock();
         Result result{};
@@ -132,7 +141,8 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;  // a task was added, or no more will run
     std::condition_variable finished_; // a task is done
-    std::deque<Task> tasks_;           // stays put as it grows
+    std::deque<Task> tasks_;           // stays put as it grows and as its front is let go
+    std::size_t first_ = 0;            // the index of tasks_.front()
     std::size_t next_ = 0;             // the first task no thread has taken
     bool closed_ = false;
     bool threadsRefused_ = false;

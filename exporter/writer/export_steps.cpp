@@ -1,7 +1,9 @@
 #include "exporter/writer/export_steps.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "exporter/core/export_job.h"
@@ -23,6 +25,36 @@ void stepForEntry(const ExportJob &job, const FileNode &node) {
     stepMonitor(job.run, 0, nullptr, node.fileName.c_str());
     stepMonitor(job.run, 1, nullptr, nullptr);
 }
+
+// Writes handed to the helpers ahead of the one whose result comes next: enough to keep them
+// busy, few enough that a long sequence is never queued whole.
+constexpr std::size_t WRITES_AHEAD = 64;
+
+// Hands the writes of entries (made by makeTask) to the helpers in order, a few ahead of the
+// result taken.
+template <typename MakeTask> class WritesInOrder {
+public:
+    using Result = std::invoke_result_t<std::invoke_result_t<MakeTask, const FileNode *>>;
+
+    WritesInOrder(const std::vector<const FileNode *> &entries, MakeTask makeTask)
+        : entries_(entries), makeTask_(std::move(makeTask)),
+          writes_(platform::helpersFor(entries.size())) {}
+
+    // The result of the next entry's write.
+    Result nextResult() {
+        for (; added_ < std::min(entries_.size(), taken_ + 1 + WRITES_AHEAD); ++added_) {
+            writes_.add(makeTask_(entries_[added_]));
+        }
+        return writes_.result(taken_++);
+    }
+
+private:
+    const std::vector<const FileNode *> &entries_;
+    MakeTask makeTask_;
+    platform::SideBySide<Result> writes_;
+    std::size_t added_ = 0;
+    std::size_t taken_ = 0;
+};
 
 // The entries of a set that the export writes, in set order.
 std::vector<const FileNode *> entriesToWrite(const FileSet &set) {
@@ -58,13 +90,12 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
     // The copies only read the paths, which stay as they are while they run.
     const JobPaths &paths = job.paths;
-    platform::SideBySide<FileCopy> copies(platform::helpersFor(entries.size()));
-    for (const FileNode *entry : entries) {
-        copies.add([entry, &paths] {
+    WritesInOrder copies(entries, [&paths](const FileNode *entry) {
+        return [entry, &paths] {
             return copyFile(entry->sourcePath, destPathOf(*entry, FileKind::Image, paths),
                             entry->destinationSeen);
-        });
-    }
+        };
+    });
     std::size_t next = 0;
     forEachInOrder(imageSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
@@ -72,7 +103,8 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
             return;
         }
         // A source that cannot be read was reported by the scan already.
-        const CopyResult result = copies.result(next++).result;
+        ++next;
+        const CopyResult result = copies.nextResult().result;
         if (result == CopyResult::WriteFailed) {
             addWriteError(destPathOf(node, FileKind::Image, job.paths), job);
         } else if (result == CopyResult::SourceChanged) {
@@ -91,23 +123,23 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
     // The rewrites only read the job, which stays as it is while they run; what they find to
     // report is entered here, in order.
     const ExportJob &settled = job;
-    platform::SideBySide<Rewrite> rewrites(platform::helpersFor(entries.size()));
-    for (const FileNode *entry : entries) {
-        rewrites.add([entry, &imageSet, &settled] {
+    WritesInOrder rewrites(entries, [&imageSet, &settled](const FileNode *entry) {
+        return [entry, &imageSet, &settled] {
             Rewrite rewrite;
             rewrite.result = rewriteObjectFile(entry->sourcePath,
                                                destPathOf(*entry, FileKind::Object, settled.paths),
                                                imageSet, settled, rewrite.unrelocated);
             return rewrite;
-        });
-    }
+        };
+    });
     std::size_t next = 0;
     forEachInOrder(objectSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
         if (next == entries.size() || entries[next] != &node) {
             return;
         }
-        const Rewrite rewrite = rewrites.result(next++);
+        ++next;
+        const Rewrite rewrite = rewrites.nextResult();
         for (const std::string &reference : rewrite.unrelocated) {
             addUnrelocatedReference(reference, node.sourcePath, job);
         }
