@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -36,24 +37,27 @@ std::optional<NamedFile> namedFile(std::string_view hostPath) {
     return named;
 }
 
-std::optional<std::vector<std::string>> folderEntryNames(std::string_view hostPath) {
+bool visitFolderEntries(std::string_view hostPath,
+                        const std::function<void(std::string_view)> &visit) {
     const std::unique_ptr<DIR, int (*)(DIR *)> folder(sys::opendir(toNativePath(hostPath).c_str()),
                                                       sys::closedir);
     if (!folder) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::vector<std::string>{};
-        }
-        return std::nullopt;
+        return errno == ENOENT || errno == ENOTDIR;
     }
-    std::vector<std::string> names;
     errno = 0;
     while (const dirent *entry = sys::readdir(folder.get())) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") {
-            names.emplace_back(name);
+            visit(name);
         }
     }
-    if (errno != 0) {
+    return errno == 0;
+}
+
+std::optional<std::vector<std::string>> folderEntryNames(std::string_view hostPath) {
+    std::vector<std::string> names;
+    if (!visitFolderEntries(hostPath,
+                            [&names](std::string_view name) { names.emplace_back(name); })) {
         return std::nullopt;
     }
     std::sort(names.begin(), names.end());

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,12 @@ bool isTemporaryName(std::string_view name);
 // The names in a folder (".", ".." left out), whatever they name, in byte order; none at all for
 // a folder that does not exist; nothing known (nullopt) when the folder cannot be listed.
 std::optional<std::vector<std::string>> folderEntryNames(std::string_view hostPath);
+
+// The same names, in the folder's own order, each given to visit as it is read, so that a
+// folder of a hundred thousand files is never held whole. False when the folder cannot be
+// listed (visit may have been given some names by then).
+bool visitFolderEntries(std::string_view hostPath,
+                        const std::function<void(std::string_view)> &visit);
 
 // True when the path's last component is a symbolic link (whatever it points to, if anything).
 bool isSymbolicLink(std::string_view hostPath);

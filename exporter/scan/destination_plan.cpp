@@ -120,24 +120,27 @@ private:
     };
 
     static Listing list(const std::string &folder) {
-        Listing listing;
-        const std::optional<std::vector<std::string>> names = platform::folderEntryNames(folder);
-        if (!names) {
-            return listing;
-        }
-        listing.temporaryNames.emplace();
-        for (const std::string &name : *names) {
+        std::vector<std::string> temporaryNames;
+        std::vector<std::size_t> lowered;
+        bool ascii = true;
+        const bool listed = platform::visitFolderEntries(folder, [&](std::string_view name) {
             if (platform::isTemporaryName(name)) {
-                listing.temporaryNames->push_back(name);
+                temporaryNames.emplace_back(name);
             }
-        }
-        if (std::all_of(names->begin(), names->end(), isAscii)) {
-            std::vector<std::size_t> &lowered = listing.lowered.emplace();
-            lowered.reserve(names->size());
-            for (const std::string &name : *names) {
+            ascii = ascii && isAscii(name);
+            if (ascii) {
                 lowered.push_back(loweredHash(name));
             }
+        });
+        Listing listing;
+        if (!listed) {
+            return listing;
+        }
+        std::sort(temporaryNames.begin(), temporaryNames.end());
+        listing.temporaryNames = std::move(temporaryNames);
+        if (ascii) {
             std::sort(lowered.begin(), lowered.end());
+            listing.lowered = std::move(lowered);
         }
         return listing;
     }
