@@ -16,7 +16,7 @@ namespace exporter {
 
 struct JobPaths;
 
-enum class FileKind { Object, Image };
+enum class FileKind : std::uint8_t { Object, Image };
 
 // The sequence order of a listed file that is no frame of a sequence. Frame numbers may be
 // negative, so no frame number can say it.

@@ -75,6 +75,25 @@ std::optional<FileState> fileStateOf(const char *nativePath) {
                      S_ISREG(status.st_mode)};
 }
 
+std::optional<FileState> ExportWatch::Watched::before() const {
+    if (!existed) {
+        return std::nullopt;
+    }
+    return FileState{device, inode, size, modified, changed, regular};
+}
+
+void ExportWatch::Watched::setBefore(const std::optional<FileState> &state) {
+    existed = state.has_value();
+    if (state) {
+        device = state->device;
+        inode = state->inode;
+        size = state->size;
+        modified = state->modified;
+        changed = state->changed;
+        regular = state->regular;
+    }
+}
+
 std::string ExportWatch::pathOf(const Watched &file) const {
     return folders_[file.folder] + file.name;
 }
@@ -92,7 +111,7 @@ std::optional<FileState> ExportWatch::stateOf(const Watched &file) const {
 
 bool ExportWatch::changed(const Watched &file) const {
     const auto after = stateOf(file);
-    return after && after != file.before;
+    return after && after != file.before();
 }
 
 ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::FileKind kind) {
@@ -106,7 +125,7 @@ ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::F
     watched.folder = static_cast<std::uint32_t>(folders_.size() - 1);
     watched.kind = kind;
     watched.name = path.substr(cut);
-    watched.before = stateOf(watched);
+    watched.setBefore(stateOf(watched));
     return watched;
 }
 
@@ -139,7 +158,7 @@ int ExportWatch::writtenSoFar() const {
 }
 
 bool ExportWatch::holdsEarlierLogs() const {
-    const auto earlier = [this](const Watched &log) { return log.before && !changed(log); };
+    const auto earlier = [this](const Watched &log) { return log.existed && !changed(log); };
     return earlier(errInfoLog_) || earlier(modHistLog_);
 }
 
@@ -150,11 +169,12 @@ ExportSummary ExportWatch::summarize(double seconds) const {
     summary.missing = missing_;
     for (const Watched &file : files_) {
         const auto after = stateOf(file);
-        if (after && after != file.before) {
+        const auto before = file.before();
+        if (after && after != before) {
             ++(file.kind == exporter::FileKind::Object ? summary.objectsWritten
                                                        : summary.imagesWritten);
             summary.writtenFiles.push_back(pathOf(file));
-        } else if (file.before && file.before->regular && after == file.before) {
+        } else if (before && before->regular && after == before) {
             ++summary.unchanged;
             summary.unchangedFiles.push_back(pathOf(file));
         }

@@ -58,13 +58,23 @@ public:
     bool holdsEarlierLogs() const;
 
 private:
-    // A file by its folder, one of folders_, and its name there: the files of a long sequence
-    // share one folder, and a short name takes no room of its own.
+    // A file by its folder, one of folders_, and its name there, and its state before the
+    // run: the files of a long sequence share one folder, a short name takes no room of its
+    // own, and the state's fields lie flat beside the small ones.
     struct Watched {
+        std::string name;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t changed = 0;
         std::uint32_t folder = 0;
         exporter::FileKind kind = exporter::FileKind::Image;
-        std::string name;
-        std::optional<FileState> before;
+        bool existed = false;
+        bool regular = false;
+
+        std::optional<FileState> before() const;
+        void setBefore(const std::optional<FileState> &state);
     };
     Watched watch(const std::string &hostPath, exporter::FileKind kind);
     std::string pathOf(const Watched &file) const;
