@@ -150,6 +150,9 @@ private:
     const std::vector<FileIdentity> &sources() {
         if (!sourcesKnown_) {
             sourcesKnown_ = true;
+            // One identity per entry and the scene's: grown step by step, a long sequence's
+            // list would for a moment take three times its room.
+            sources_.reserve(entries_.size() + 1);
             for (const Entry &entry : entries_) {
                 const FileNode &node = *entry.node;
                 if (!node.sourceIdentity) {
