@@ -75,25 +75,6 @@ std::optional<FileState> fileStateOf(const char *nativePath) {
                      S_ISREG(status.st_mode)};
 }
 
-std::optional<FileState> ExportWatch::Watched::before() const {
-    if (!existed) {
-        return std::nullopt;
-    }
-    return FileState{device, inode, size, modified, changed, regular};
-}
-
-void ExportWatch::Watched::setBefore(const std::optional<FileState> &state) {
-    existed = state.has_value();
-    if (state) {
-        device = state->device;
-        inode = state->inode;
-        size = state->size;
-        modified = state->modified;
-        changed = state->changed;
-        regular = state->regular;
-    }
-}
-
 std::string ExportWatch::pathOf(const Watched &file) const {
     return folders_[file.folder] + file.name;
 }
@@ -125,7 +106,10 @@ ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::F
     watched.folder = static_cast<std::uint32_t>(folders_.size() - 1);
     watched.kind = kind;
     watched.name = path.substr(cut);
-    watched.setBefore(stateOf(watched));
+    if (const auto state = stateOf(watched)) {
+        watched.stateBefore = *state;
+        watched.existed = true;
+    }
     return watched;
 }
 

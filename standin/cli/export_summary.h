@@ -60,21 +60,18 @@ public:
 private:
     // A file by its folder, one of folders_, and its name there, and its state before the
     // run: the files of a long sequence share one folder, a short name takes no room of its
-    // own, and the state's fields lie flat beside the small ones.
+    // own, and a flag beside the small fields says whether a file was there, where an optional
+    // state would pad each record.
     struct Watched {
         std::string name;
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::uint64_t size = 0;
-        std::int64_t modified = 0;
-        std::int64_t changed = 0;
+        FileState stateBefore; // when existed
         std::uint32_t folder = 0;
         exporter::FileKind kind = exporter::FileKind::Image;
         bool existed = false;
-        bool regular = false;
 
-        std::optional<FileState> before() const;
-        void setBefore(const std::optional<FileState> &state);
+        std::optional<FileState> before() const {
+            return existed ? std::optional(stateBefore) : std::nullopt;
+        }
     };
     Watched watch(const std::string &hostPath, exporter::FileKind kind);
     std::string pathOf(const Watched &file) const;
