@@ -1,4 +1,5 @@
 #include "platform/fault_injection.h"
+#include "platform/late_release.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
 #include "platform/system_calls.h"
@@ -115,12 +116,20 @@ std::error_code WrittenFile::land() {
     return error;
 }
 
-// Closes the file, then renames its temporary name over the destination.
+// Closes the file, then renames its temporary name over the destination. The file replaced
+// there, if any, is held through the rename, so that it is freed on the release thread.
 std::error_code WrittenFile::landNamed() {
     if (const std::error_code error = close())
         return error;
-    if (sys::rename(temporary_.c_str(), destination_.c_str()) != 0)
-        return lastError();
+    const int replaced = sys::open(destination_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (sys::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+        const std::error_code error = lastError();
+        if (replaced >= 0)
+            sys::close(replaced);
+        return error;
+    }
+    if (replaced >= 0)
+        detail::releaseLater(replaced);
     temporary_.clear();
     return {};
 }

@@ -14,6 +14,7 @@
 #include "exporter/panel/export_panel.h"
 #include "exporter/scan/export_planning.h"
 #include "panelkit/entry_guard.h"
+#include "platform/late_release.h"
 
 namespace exporter {
 namespace {
@@ -62,6 +63,8 @@ void exportScene(const HostLocal *hostLocal, ExportJob &job) {
     PhaseMonitor monitor(job, job.run.totalSteps, EXPORT_MONITOR_TITLE);
     monitor.configure(job.plan.imageCount / job.run.totalSteps,
                       job.plan.objectCount / job.run.totalSteps, 0);
+    // The files this phase replaces are freed beside it; the phase ends when they are.
+    const platform::LateRelease replacedFiles;
     exportFiles(hostLocal, job);
 }
 
