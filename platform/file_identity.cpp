@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <functional>
 #include <memory>
@@ -9,6 +10,12 @@
 #include "platform/system_calls.h"
 
 namespace platform {
+
+namespace {
+std::int64_t nanosecondsOf(const timespec &time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+} // namespace
 
 std::optional<FileIdentity> fileIdentity(std::string_view hostPath) {
     struct stat info {};
@@ -28,6 +35,12 @@ std::optional<NamedFile> namedFile(std::string_view hostPath) {
     NamedFile named;
     named.regular = S_ISREG(info.st_mode);
     named.size = named.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+    named.own = NameState{
+        {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+        static_cast<std::uint64_t>(info.st_size),
+        nanosecondsOf(info.st_mtim),
+        nanosecondsOf(info.st_ctim),
+        named.regular};
     // A link is looked through only where there is one, which a destination seldom is.
     if (S_ISLNK(info.st_mode) && sys::stat(native.c_str(), &info) != 0) {
         return named;

@@ -78,13 +78,25 @@ std::optional<FileIdentity> fileIdentity(std::string_view hostPath);
 // and closed at once, as canOpenForReading does), or nothing.
 std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath);
 
+// The file a name itself holds (a link itself, not what it reaches) as one look saw it: what
+// tells afterwards whether the name was given another file or its file was changed.
+struct NameState {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    bool regular = false;
+    friend bool operator==(const NameState &, const NameState &) = default;
+};
+
 // What is at a path's name itself, from one look: whether it is a regular file and its size,
-// and the file it reaches (through a symlink, the link's target; nothing for a link that reaches
-// nothing).
+// the file it reaches (through a symlink, the link's target; nothing for a link that reaches
+// nothing), and the name's own file as it stood.
 struct NamedFile {
     bool regular = false;
     std::uint64_t size = 0;
     std::optional<FileIdentity> reached;
+    NameState own;
 };
 
 // Nothing when nothing is at the name, or it cannot be looked up.

@@ -15,7 +15,8 @@ DryRun::~DryRun() {
 
 std::optional<std::string> DryRun::plan(GlobalLookup lookup,
                                         const std::optional<std::string> &exportFolder,
-                                        const std::string &project) {
+                                        const std::string &project,
+                                        const DestinationLooked &looked) {
     if (prepareExportJob(lookup, job_) != 1) {
         return "the scene cannot be prepared for export";
     }
@@ -28,7 +29,7 @@ std::optional<std::string> DryRun::plan(GlobalLookup lookup,
     if (job_.paths.hasExportDir == 0) {
         return "no export folder: give one with --to";
     }
-    job_.plan = planExport(scanInputOf(job_, moduleState().services));
+    job_.plan = planExport(scanInputOf(job_, moduleState().services), looked);
     return std::nullopt;
 }
 

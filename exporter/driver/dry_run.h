@@ -8,6 +8,7 @@
 #include <string>
 
 #include "exporter/core/export_job.h"
+#include "exporter/scan/destination_plan.h"
 #include "host/zr_module.h"
 
 namespace exporter {
@@ -21,10 +22,11 @@ public:
     ~DryRun();
 
     // exportFolder is a host path; none takes the profile's. Nothing when the plan was made,
-    // else why not.
+    // else why not. looked, when given, is told of each look at a destination.
     std::optional<std::string> plan(GlobalLookup lookup,
                                     const std::optional<std::string> &exportFolder,
-                                    const std::string &project);
+                                    const std::string &project,
+                                    const DestinationLooked &looked = {});
 
     const ExportJob &job() const { return job_; }
     ExportJob &job() { return job_; }

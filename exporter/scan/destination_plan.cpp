@@ -33,7 +33,8 @@ struct Entry {
 
 class Planner {
 public:
-    Planner(ExportPlan &plan, const JobPaths &paths) : plan_(plan), paths_(paths) {}
+    Planner(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked)
+        : plan_(plan), paths_(paths), looked_(looked) {}
 
     void settle() {
         listEntries(FileKind::Object, plan_.objectSet);
@@ -201,6 +202,9 @@ private:
         node.destinationSeen.regular = present && present->regular;
         node.destinationSeen.regularSize = node.destinationSeen.regular ? present->size : 0;
         entry.looked = true;
+        if (looked_) {
+            looked_(node, entry.kind, present);
+        }
     }
 
     // The file present at the destination is the entry's own source itself. A symlink to the
@@ -310,6 +314,7 @@ private:
 
     ExportPlan &plan_;
     const JobPaths &paths_;
+    const DestinationLooked &looked_;
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
     std::vector<FileIdentity> sources_; // sorted
@@ -326,6 +331,8 @@ private:
 
 } // namespace
 
-void planDestinations(ExportPlan &plan, const JobPaths &paths) { Planner(plan, paths).settle(); }
+void planDestinations(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked) {
+    Planner(plan, paths, looked).settle();
+}
 
 } // namespace exporter

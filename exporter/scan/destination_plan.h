@@ -2,11 +2,21 @@
 // anything is written.
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "exporter/core/export_plan.h"
+#include "platform/platform.h"
 
 namespace exporter {
 
 struct JobPaths;
+
+// Told of each look at a destination, as it is made: the entry, its kind and what stood at the
+// name (nothing: no file there, as the look or the folder's listing showed). An entry's last
+// look is at its final destination.
+using DestinationLooked =
+    std::function<void(const FileNode &, FileKind, const std::optional<platform::NamedFile> &)>;
 
 // Settles the destinations the export writes, keeping the keys and order of the sets:
 // - no destination is a file the export reads (compared by identity: device and inode), but
@@ -19,7 +29,8 @@ struct JobPaths;
 // plan's sceneName and scenePath); every reference and log follows from those. The listings
 // of the destination folders it looked into go into the plan, for the export's clean-up; each
 // entry is told what stood at its destination (destinationSeen, isOwnDestination), so that the
-// writer need not look again.
-void planDestinations(ExportPlan &plan, const JobPaths &paths);
+// writer need not look again; looked, when given, is told too.
+void planDestinations(ExportPlan &plan, const JobPaths &paths,
+                      const DestinationLooked &looked = {});
 
 } // namespace exporter

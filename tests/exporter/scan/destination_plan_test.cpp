@@ -52,6 +52,40 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
                                                }));
 }
 
+// Whoever watches the plan's looks learns what stood at each entry's final destination from the
+// last look at it, moved entries included.
+TEST_F(DestinationPlanTest, TheLastLookAtAnEntryIsAtItsFinalDestination) {
+    aimAt(content(), "");
+    for (const char *file : {"maps/sky.tga", "images/sky.tga", "images/2_sky.tga"}) {
+        writeFile(content() / file, file);
+        listFile(FileKind::Image, file);
+    }
+    writeFile(content() / "images" / "3_sky.tga", "earlier copy");
+    std::map<std::string, std::optional<platform::FileIdentity>> lastLook;
+    const exporter::DestinationLooked looked =
+        [&](const exporter::FileNode &node, FileKind,
+            const std::optional<platform::NamedFile> &present) {
+            lastLook[node.sourcePath] =
+                present ? std::optional(present->own.identity) : std::nullopt;
+        };
+
+    exporter::settlePlan(job.plan, job.paths, looked);
+
+    const auto identityAt = [](const std::filesystem::path &file) {
+        struct stat status {};
+        EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+        return std::optional(platform::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                                    static_cast<std::uint64_t>(status.st_ino)});
+    };
+    EXPECT_EQ(
+        lastLook,
+        (std::map<std::string, std::optional<platform::FileIdentity>>{
+            {host(content() / "maps/sky.tga"), identityAt(content() / "images/3_sky.tga")},
+            {host(content() / "images/sky.tga"), std::nullopt},
+            {host(content() / "images/2_sky.tga"), identityAt(content() / "images/2_sky.tga")},
+        }));
+}
+
 // An export into the content folder, where the name a source is moved to holds the other
 // source: the folder's listing, which ignores case, must still see that name with capitals in
 // it, and a name beyond ASCII is looked up on its own.
