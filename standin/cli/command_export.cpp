@@ -142,9 +142,15 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     std::vector<ListedFile> plannedRecords;
     {
         PlannedExport plan;
+        // The plan looks at every destination already: what it saw is the state before the run.
+        DestinationLooks looks;
         if (!plan.plan(sceneToExport.scene,
-                       {content, temp, install, destination, sceneToExport.project})) {
-            watch.emplace(plan.job());
+                       {content, temp, install, destination, sceneToExport.project},
+                       [&looks](const exporter::FileNode &node, exporter::FileKind kind,
+                                const std::optional<platform::NamedFile> &present) {
+                           looks.record(node, kind, present);
+                       })) {
+            watch.emplace(plan.job(), &looks);
             planned = plannedFiles(plan.job(), sceneToExport.scene);
             // Only the JSON record lists every file.
             if (json) {

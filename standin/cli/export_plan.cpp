@@ -4,7 +4,8 @@
 
 namespace zrhost {
 
-std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanFolders &folders) {
+std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanFolders &folders,
+                                               const exporter::DestinationLooked &looked) {
     host_.recordCalls(false);
     host_.setPanelServices(toolkit_.services());
     host_.setScene(std::move(scene));
@@ -16,7 +17,7 @@ std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanF
     const std::optional<std::string> exportFolder =
         folders.exportFolder ? std::optional(standin::hostPathOf(*folders.exportFolder))
                              : std::nullopt;
-    return dryRun_.plan(host_.lookupFunction(), exportFolder, folders.project);
+    return dryRun_.plan(host_.lookupFunction(), exportFolder, folders.project, looked);
 }
 
 } // namespace zrhost

@@ -31,7 +31,9 @@ public:
 
     // Nothing when the plan was made; else why not: the scene cannot be prepared, or no export
     // folder is known.
-    std::optional<std::string> plan(standin::Scene scene, const PlanFolders &folders);
+    // looked, when given, is told of each look the plan makes at a destination.
+    std::optional<std::string> plan(standin::Scene scene, const PlanFolders &folders,
+                                    const exporter::DestinationLooked &looked = {});
 
     const exporter::ExportJob &job() const { return dryRun_.job(); }
     exporter::ExportJob &job() { return dryRun_.job(); }

@@ -58,6 +58,64 @@ std::string plural(int count, const char *one, const char *many) {
 
 } // namespace
 
+FileState fileStateOf(const platform::NameState &state) {
+    return FileState{state.identity.device, state.identity.inode, state.size,
+                     state.modifiedNs,      state.changedNs,      state.regular};
+}
+
+namespace {
+
+// One step of a 64-bit mix, so that a change anywhere in the state changes the whole digest.
+std::uint64_t mixed(std::uint64_t digest, std::uint64_t word) {
+    std::uint64_t z = digest ^ (word + 0x9e3779b97f4a7c15U);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9U;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebU;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t digestOf(const FileState &state) {
+    std::uint64_t digest = 0;
+    for (const std::uint64_t word :
+         {state.device, state.inode, state.size, static_cast<std::uint64_t>(state.modified),
+          static_cast<std::uint64_t>(state.changed), std::uint64_t{state.regular}}) {
+        digest = mixed(digest, word);
+    }
+    return digest;
+}
+
+} // namespace
+
+StateBefore StateBefore::of(const std::optional<FileState> &state) {
+    return state ? StateBefore{digestOf(*state), true, state->regular} : StateBefore{};
+}
+
+bool StateBefore::isNow(const FileState &after) const {
+    return existed && digest == digestOf(after);
+}
+
+std::deque<DestinationLooks::Kept> &DestinationLooks::of(exporter::FileKind kind) {
+    return kind == exporter::FileKind::Object ? objects_ : images_;
+}
+
+void DestinationLooks::record(const exporter::FileNode &node, exporter::FileKind kind,
+                              const std::optional<platform::NamedFile> &present) {
+    std::deque<Kept> &kept = of(kind);
+    const auto place = static_cast<std::size_t>(node.metOrder);
+    if (place >= kept.size()) {
+        kept.resize(place + 1);
+    }
+    kept[place].looked = true;
+    kept[place].look =
+        StateBefore::of(present ? std::optional(fileStateOf(present->own)) : std::nullopt);
+}
+
+const DestinationLooks::Look *DestinationLooks::find(const exporter::FileNode &node,
+                                                     exporter::FileKind kind) const {
+    const std::deque<Kept> &kept = kind == exporter::FileKind::Object ? objects_ : images_;
+    const auto place = static_cast<std::size_t>(node.metOrder);
+    return place < kept.size() && kept[place].looked ? &kept[place].look : nullptr;
+}
+
 std::optional<FileState> fileStateOf(const std::string &nativePath) {
     return fileStateOf(nativePath.c_str());
 }
@@ -92,10 +150,11 @@ std::optional<FileState> ExportWatch::stateOf(const Watched &file) const {
 
 bool ExportWatch::changed(const Watched &file) const {
     const auto after = stateOf(file);
-    return after && after != file.before();
+    return after && !file.before.isNow(*after);
 }
 
-ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::FileKind kind) {
+ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::FileKind kind,
+                                        const DestinationLooks::Look *seen) {
     const std::string path = platform::toNativePath(hostPath);
     const std::size_t cut = path.find_last_of('/') + 1;
     // Files come folder after folder: the last folder serves most of them.
@@ -106,14 +165,11 @@ ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::F
     watched.folder = static_cast<std::uint32_t>(folders_.size() - 1);
     watched.kind = kind;
     watched.name = path.substr(cut);
-    if (const auto state = stateOf(watched)) {
-        watched.stateBefore = *state;
-        watched.existed = true;
-    }
+    watched.before = seen != nullptr ? *seen : StateBefore::of(stateOf(watched));
     return watched;
 }
 
-ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
+ExportWatch::ExportWatch(const exporter::ExportJob &plan, const DestinationLooks *looks) {
     // Held for the whole run: no more room than the files take.
     files_.reserve(static_cast<std::size_t>(plan.plan.objectCount + plan.plan.imageCount));
     for (const auto kind : {exporter::FileKind::Object, exporter::FileKind::Image}) {
@@ -125,7 +181,8 @@ ExportWatch::ExportWatch(const exporter::ExportJob &plan) {
             } else if (node.status == exporter::FileStatus::NotFound) {
                 ++missing_;
             } else {
-                files_.push_back(watch(exporter::destPathOf(node, kind, plan.paths), kind));
+                files_.push_back(watch(exporter::destPathOf(node, kind, plan.paths), kind,
+                                       looks != nullptr ? looks->find(node, kind) : nullptr));
             }
         });
     }
@@ -142,7 +199,7 @@ int ExportWatch::writtenSoFar() const {
 }
 
 bool ExportWatch::holdsEarlierLogs() const {
-    const auto earlier = [this](const Watched &log) { return log.existed && !changed(log); };
+    const auto earlier = [this](const Watched &log) { return log.before.existed && !changed(log); };
     return earlier(errInfoLog_) || earlier(modHistLog_);
 }
 
@@ -153,12 +210,11 @@ ExportSummary ExportWatch::summarize(double seconds) const {
     summary.missing = missing_;
     for (const Watched &file : files_) {
         const auto after = stateOf(file);
-        const auto before = file.before();
-        if (after && after != before) {
+        if (after && !file.before.isNow(*after)) {
             ++(file.kind == exporter::FileKind::Object ? summary.objectsWritten
                                                        : summary.imagesWritten);
             summary.writtenFiles.push_back(pathOf(file));
-        } else if (before && before->regular && after == before) {
+        } else if (after && file.before.regular) {
             ++summary.unchanged;
             summary.unchangedFiles.push_back(pathOf(file));
         }

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "exporter/core/export_job.h"
+#include "platform/platform.h"
 
 namespace zrhost {
 
@@ -26,6 +28,21 @@ struct FileState {
     std::int64_t changed = 0;  // nanoseconds
     bool regular = false;
     friend bool operator==(const FileState &, const FileState &) = default;
+};
+
+FileState fileStateOf(const platform::NameState &state);
+
+// What stood at a name before the run, in few bytes: whether a file was there, whether it was a
+// regular one, and a digest of its whole state, which the state after the run matches only
+// when nothing changed (another state gives the same digest by a chance too small to meet).
+struct StateBefore {
+    std::uint64_t digest = 0;
+    bool existed = false;
+    bool regular = false;
+
+    static StateBefore of(const std::optional<FileState> &state);
+    // The state after the run is that one.
+    bool isNow(const FileState &after) const;
 };
 
 // Nothing when no file is at the name.
@@ -47,10 +64,32 @@ struct ExportSummary {
     std::vector<std::string> unchangedFiles; // native destinations, in plan order
 };
 
+// What the plan saw when it looked at each entry's final destination, kept by kind and by the
+// entry's place in its set: the states before the run, without a second look.
+class DestinationLooks {
+public:
+    using Look = StateBefore;
+    // Told of every look: an entry's last is at its final destination.
+    void record(const exporter::FileNode &node, exporter::FileKind kind,
+                const std::optional<platform::NamedFile> &present);
+    // The last look at the entry's destination, or null when it was never looked at.
+    const Look *find(const exporter::FileNode &node, exporter::FileKind kind) const;
+
+private:
+    struct Kept {
+        StateBefore look;
+        bool looked = false;
+    };
+    std::deque<Kept> &of(exporter::FileKind kind);
+    std::deque<Kept> objects_;
+    std::deque<Kept> images_;
+};
+
 // The planned destinations and their states before the run.
 class ExportWatch {
 public:
-    explicit ExportWatch(const exporter::ExportJob &plan);
+    // The states the plan saw, where looks has them; the rest are looked at here.
+    explicit ExportWatch(const exporter::ExportJob &plan, const DestinationLooks *looks = nullptr);
     ExportSummary summarize(double seconds) const;
     // The planned objects and images this run has written so far; without allocating.
     int writtenSoFar() const;
@@ -59,21 +98,16 @@ public:
 
 private:
     // A file by its folder, one of folders_, and its name there, and its state before the
-    // run: the files of a long sequence share one folder, a short name takes no room of its
-    // own, and a flag beside the small fields says whether a file was there, where an optional
-    // state would pad each record.
+    // run: the files of a long sequence share one folder, and a short name takes no room of
+    // its own.
     struct Watched {
         std::string name;
-        FileState stateBefore; // when existed
+        StateBefore before;
         std::uint32_t folder = 0;
         exporter::FileKind kind = exporter::FileKind::Image;
-        bool existed = false;
-
-        std::optional<FileState> before() const {
-            return existed ? std::optional(stateBefore) : std::nullopt;
-        }
     };
-    Watched watch(const std::string &hostPath, exporter::FileKind kind);
+    Watched watch(const std::string &hostPath, exporter::FileKind kind,
+                  const DestinationLooks::Look *seen = nullptr);
     std::string pathOf(const Watched &file) const;
     // Its state now, from a path made without allocating.
     std::optional<FileState> stateOf(const Watched &file) const;
