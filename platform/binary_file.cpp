@@ -41,7 +41,7 @@ bool writeAllAt(int fd, const char *data, std::size_t count, std::uint64_t offse
 
 BinaryFile::~BinaryFile() { discard(); }
 
-bool BinaryFile::open(std::string_view hostPath, Mode mode) {
+bool BinaryFile::open(std::string_view hostPath, Mode mode, const DestinationSeen &seen) {
     discard();
     failed_ = false;
     changed_ = false;
@@ -54,13 +54,23 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode) {
             return false;
         fd_ = detail::openRegularFile(hostPath, opened_);
     } else {
-        std::error_code error;
-        written_ = WrittenFile::create(hostPath, error);
         destination_ = hostPath;
-        fd_ = written_.descriptor();
+        seen_ = seen;
+        notBegun_ = seen.known && seen.regular;
+        if (!notBegun_)
+            begin();
     }
-    if (fd_ >= 0 && !buffer_)
+    if (isOpen() && !buffer_)
         buffer_ = std::make_unique_for_overwrite<char[]>(BUFFER_SIZE);
+    return isOpen();
+}
+
+// Writing: the new file begun; false when it cannot be.
+bool BinaryFile::begin() {
+    notBegun_ = false;
+    std::error_code error;
+    written_ = WrittenFile::create(destination_, error);
+    fd_ = written_.descriptor();
     return fd_ >= 0;
 }
 
@@ -123,9 +133,12 @@ std::size_t BinaryFile::read(void *buffer, std::size_t count) {
     return done;
 }
 
-// Writing: the buffered bytes to the file; the buffer is empty afterwards.
+// Writing: the buffered bytes to the file, begun first if need be; the buffer is empty
+// afterwards.
 bool BinaryFile::flush() {
-    if (bufferLength_ > 0 && !writeAllAt(fd_, buffer_.get(), bufferLength_, bufferStart_))
+    if (notBegun_ && !begin())
+        failed_ = true;
+    else if (bufferLength_ > 0 && !writeAllAt(fd_, buffer_.get(), bufferLength_, bufferStart_))
         failed_ = true;
     bufferStart_ = position_;
     bufferLength_ = 0;
@@ -154,7 +167,7 @@ void BinaryFile::put(const char *data, std::size_t count) {
 }
 
 bool BinaryFile::write(const void *data, std::size_t count) {
-    if (fd_ < 0 || mode_ != Mode::Write || failed_)
+    if (!isOpen() || mode_ != Mode::Write || failed_)
         return false;
     if (detail::injectedFault(Operation::Write)) {
         failed_ = true;
@@ -171,20 +184,20 @@ bool BinaryFile::write(const void *data, std::size_t count) {
 }
 
 bool BinaryFile::seek(std::uint64_t offset) {
-    if (fd_ < 0 || detail::injectedFault(Operation::Seek) || !fitsFileOffset(offset))
+    if (!isOpen() || detail::injectedFault(Operation::Seek) || !fitsFileOffset(offset))
         return false;
     position_ = offset;
     return true;
 }
 
 std::optional<std::uint64_t> BinaryFile::tell() {
-    if (fd_ < 0 || detail::injectedFault(Operation::Seek))
+    if (!isOpen() || detail::injectedFault(Operation::Seek))
         return std::nullopt;
     return position_;
 }
 
 bool BinaryFile::close() {
-    if (fd_ < 0)
+    if (!isOpen())
         return false;
     if (mode_ == Mode::Read) {
         if (!detail::unchangedSince(fd_, opened_)) {
@@ -197,19 +210,21 @@ bool BinaryFile::close() {
             failed_ = true;
         return !failed_;
     }
-    const bool flushed = flush();
+    // The bytes written are the bytes there: nothing changes, not even the file's times. While
+    // every byte is in the buffer, no file is begun for them at all.
+    const bool inBuffer = !failed_ && notBegun_;
+    const bool sameBytesInBuffer = inBuffer && holdsSameBytes();
+    const bool flushed = sameBytesInBuffer || (!failed_ && flush());
     fd_ = -1;
+    notBegun_ = false;
+    bufferLength_ = 0;
     if (!flushed) {
         // Counted as the close of every written file is, landed or not.
         detail::injectedFault(Operation::Close);
         written_.discard();
         return false;
     }
-    // The bytes written are the bytes there: nothing changes, not even the file's times.
-    struct stat status {};
-    if (sys::fstat(written_.descriptor(), &status) == 0 &&
-        detail::destinationHoldsSameBytes(destination_, written_.descriptor(),
-                                          static_cast<std::uint64_t>(status.st_size))) {
+    if (sameBytesInBuffer || (!inBuffer && holdsSameBytes())) {
         const bool closeFails = detail::injectedFault(Operation::Close);
         written_.discard();
         failed_ = failed_ || closeFails;
@@ -220,10 +235,27 @@ bool BinaryFile::close() {
     return !failed_;
 }
 
+// Writing: the destination holds exactly the bytes written, compared where they are: in the
+// buffer while no file is begun, else in the file begun.
+bool BinaryFile::holdsSameBytes() {
+    if (notBegun_)
+        return seen_.regularSize == bufferLength_ &&
+               detail::regularFileHoldsBytes(destination_, buffer_.get(), bufferLength_);
+    struct stat status {};
+    if (sys::fstat(written_.descriptor(), &status) != 0)
+        return false;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (!seen_.known)
+        return detail::destinationHoldsSameBytes(destination_, written_.descriptor(), size);
+    return seen_.regular && seen_.regularSize == size &&
+           detail::regularFileHoldsSameBytes(destination_, written_.descriptor(), size);
+}
+
 void BinaryFile::discard() {
     if (mode_ == Mode::Read && fd_ >= 0)
         sys::close(fd_);
     fd_ = -1;
+    notBegun_ = false;
     bufferLength_ = 0;
     written_.discard();
 }

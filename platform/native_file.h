@@ -36,6 +36,9 @@ bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint6
 // name.
 bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size);
 
+// The same, for bytes in memory rather than in an open file.
+bool regularFileHoldsBytes(std::string_view destHostPath, const char *bytes, std::size_t size);
+
 // The same as a stdio stream, or null.
 std::FILE *openFileForReading(std::string_view hostPath);
 

@@ -301,9 +301,12 @@ public:
     ~BinaryFile();
 
     // Read opens an existing regular file; Write begins a new file that replaces the
-    // destination when closed.
-    bool open(std::string_view hostPath, Mode mode);
-    bool isOpen() const { return fd_ >= 0; }
+    // destination when closed. seen, for Write, is what the caller saw at the destination just
+    // before: where a regular file stands, the file is begun only once its bytes outgrow the
+    // buffer, or when it is closed and they are not the destination's, so that writing bytes
+    // already there creates nothing at all.
+    bool open(std::string_view hostPath, Mode mode, const DestinationSeen &seen = {});
+    bool isOpen() const { return fd_ >= 0 || notBegun_; }
     // Bytes read; fewer than count at the end of the file or on a read error (failed() then
     // tells which: a short copy must not pass for a whole one). A file that changed while it was
     // read has failed too: one that ends before the size it had when it was opened, or whose
@@ -329,13 +332,18 @@ public:
 
 private:
     bool fill();
+    bool begin();
     bool flush();
     void put(const char *data, std::size_t count);
+    bool holdsSameBytes();
 
     int fd_ = -1; // the file read, or written_'s descriptor
     Mode mode_ = Mode::Read;
     WrittenFile written_;
-    std::string destination_;  // writing: the host path it lands at
+    std::string destination_; // writing: the host path it lands at
+    DestinationSeen seen_;    // writing: what stood there
+    // Writing: every byte so far is in the buffer, from the file's start, and no file is begun.
+    bool notBegun_ = false;
     detail::FileStamp opened_; // reading: the file as it was opened
     bool failed_ = false;
     bool changed_ = false;

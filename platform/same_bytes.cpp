@@ -29,6 +29,23 @@ bool readFully(int fd, char *buffer, std::size_t count, std::uint64_t offset) {
     return true;
 }
 
+// The file at the destination's name itself (never through a link), opened for reading when it
+// is still a regular file of size bytes; -1 otherwise.
+int openRegularOfSize(std::string_view destHostPath, std::uint64_t size) {
+    const std::string native = toNativePath(destHostPath);
+    const int destination =
+        sys::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (destination < 0)
+        return -1;
+    struct stat status {};
+    if (sys::fstat(destination, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) != size) {
+        sys::close(destination);
+        return -1;
+    }
+    return destination;
+}
+
 } // namespace
 
 bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size) {
@@ -40,15 +57,11 @@ bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint6
 }
 
 bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size) {
-    const std::string native = toNativePath(destHostPath);
-    const int destination =
-        sys::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int destination = openRegularOfSize(destHostPath, size);
     if (destination < 0)
         return false;
-    struct stat status {};
-    bool same = sys::fstat(destination, &status) == 0 && S_ISREG(status.st_mode) &&
-                static_cast<std::uint64_t>(status.st_size) == size;
-    if (same && size > 0) {
+    bool same = true;
+    if (size > 0) {
         // A small file is compared in buffers of its own size.
         const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size));
         const auto ours = std::make_unique_for_overwrite<char[]>(piece);
@@ -59,6 +72,20 @@ bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint6
                    readFully(destination, theirs.get(), count, at) &&
                    std::memcmp(ours.get(), theirs.get(), count) == 0;
         }
+    }
+    sys::close(destination);
+    return same;
+}
+
+bool regularFileHoldsBytes(std::string_view destHostPath, const char *bytes, std::size_t size) {
+    const int destination = openRegularOfSize(destHostPath, size);
+    if (destination < 0)
+        return false;
+    bool same = true;
+    if (size > 0) {
+        const auto theirs = std::make_unique_for_overwrite<char[]>(size);
+        same = readFully(destination, theirs.get(), size, 0) &&
+               std::memcmp(bytes, theirs.get(), size) == 0;
     }
     sys::close(destination);
     return same;

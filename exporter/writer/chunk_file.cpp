@@ -40,7 +40,8 @@ void putId(const ChunkId &id, unsigned char *bytes) { std::memcpy(bytes, id.data
 
 } // namespace
 
-bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode) {
+bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode,
+                              const platform::DestinationSeen &seen) {
     file_.discard();
     mode_ = mode;
     position_ = 0;
@@ -57,8 +58,10 @@ bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode) {
     chunkId_ = {};
     chunkSize_ = 0;
     chunkRemaining_ = 0;
-    return file_.open(hostPath, mode == Mode::Reading ? platform::BinaryFile::Mode::Read
-                                                      : platform::BinaryFile::Mode::Write);
+    return file_.open(hostPath,
+                      mode == Mode::Reading ? platform::BinaryFile::Mode::Read
+                                            : platform::BinaryFile::Mode::Write,
+                      seen);
 }
 
 bool ChunkFile::closeChunkFile() {

@@ -42,8 +42,10 @@ public:
 
     // Every operation returns false, and does nothing, on a file of the other mode.
 
-    // Writing begins a new file that replaces the destination only when closed whole.
-    bool openChunkFile(std::string_view hostPath, Mode mode);
+    // Writing begins a new file that replaces the destination only when closed whole; seen is
+    // what stood at the destination (see platform::BinaryFile).
+    bool openChunkFile(std::string_view hostPath, Mode mode,
+                       const platform::DestinationSeen &seen = {});
     // Writing: patches the chunk begun last and the FORM length first, then puts the file in
     // place. False when the file was not open or any write, seek or the close of a writer
     // failed; the destination is then as it was.

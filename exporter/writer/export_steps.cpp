@@ -126,9 +126,9 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
     WritesInOrder rewrites(entries, [&imageSet, &settled](const FileNode *entry) {
         return [entry, &imageSet, &settled] {
             Rewrite rewrite;
-            rewrite.result = rewriteObjectFile(entry->sourcePath,
-                                               destPathOf(*entry, FileKind::Object, settled.paths),
-                                               imageSet, settled, rewrite.unrelocated);
+            rewrite.result = rewriteObjectFile(
+                entry->sourcePath, destPathOf(*entry, FileKind::Object, settled.paths), imageSet,
+                settled, rewrite.unrelocated, entry->destinationSeen);
             return rewrite;
         };
     });

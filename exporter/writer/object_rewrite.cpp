@@ -90,13 +90,14 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
 
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, const ExportJob &job,
-                                std::vector<std::string> &unrelocated) {
+                                std::vector<std::string> &unrelocated,
+                                const platform::DestinationSeen &seen) {
     ChunkFile source;
     if (!source.openChunkFile(sourcePath, ChunkFile::Mode::Reading)) {
         return RewriteResult::SourceMissing;
     }
     ChunkFile destination;
-    if (!destination.openChunkFile(destPath, ChunkFile::Mode::Writing)) {
+    if (!destination.openChunkFile(destPath, ChunkFile::Mode::Writing, seen)) {
         return RewriteResult::WriteFailed;
     }
     bool inSurface = destination.writeFormHeader() && source.skipFormHeader() &&

@@ -29,9 +29,10 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
 
 // The same, touching nothing shared (it may run beside other rewrites): the references that
 // could not be relocated are collected in unrelocated, in the order met, for the caller to
-// enter.
+// enter. seen is what the plan saw at the destination.
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, const ExportJob &job,
-                                std::vector<std::string> &unrelocated);
+                                std::vector<std::string> &unrelocated,
+                                const platform::DestinationSeen &seen = {});
 
 } // namespace exporter

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -153,6 +154,59 @@ TEST(BinaryFileTest, AFileThatChangesWhileReadHasFailed) {
         EXPECT_EQ(in.failed(), row.failedBeforeClose);
         EXPECT_EQ(in.close(), !row.change && row.sourceEnd == 0);
         EXPECT_EQ(in.failed(), row.change || row.sourceEnd > 0);
+    }
+}
+
+// Written over a regular file the caller saw there, a file is begun only when its bytes outgrow
+// the buffer or differ from the destination's: bytes already there create nothing, and the
+// destination keeps its identity and times. Each row runs twice: once with every new file
+// refused, which shows whether one was begun, and once to its end.
+TEST(BinaryFileTest, BytesAlreadyAtTheDestinationBeginNoFile) {
+    const std::string small = "FORM small object";
+    const std::string large(150 * KIB, 'L');
+    const struct {
+        const char *label;
+        std::string there;
+        std::string written;
+        bool begun;
+        bool replaced;
+    } rows[] = {
+        {"the same bytes", small, small, false, false},
+        {"other bytes of the same size", small, "FORM other object", true, true},
+        {"more bytes", small, small + "!", true, true},
+        {"the same bytes, more than the buffer holds", large, large, true, false},
+    };
+    for (const auto &row : rows) {
+        for (const bool refused : {true, false}) {
+            SCOPED_TRACE(std::string(row.label) + (refused ? ", no file can be begun" : ""));
+            testsupport::TempFolder folder;
+            const std::string destination = folder.write("out.bin", row.there);
+            struct stat before {};
+            ASSERT_EQ(::stat(destination.c_str(), &before), 0);
+            std::optional<testsupport::ScopedFault> fault;
+            if (refused)
+                fault.emplace(platform::Operation::OpenWrite, 1);
+            BinaryFile out;
+            ASSERT_TRUE(out.open(folder.host("out.bin"), BinaryFile::Mode::Write,
+                                 {true, true, row.there.size()}));
+            out.write(row.written.data(), row.written.size());
+            const bool closed = out.close();
+            if (refused) {
+                EXPECT_EQ(fault->fired(), row.begun);
+                EXPECT_EQ(closed, !row.begun);
+            } else {
+                EXPECT_TRUE(closed);
+            }
+            const bool replaced = row.replaced && !refused;
+            struct stat after {};
+            ASSERT_EQ(::stat(destination.c_str(), &after), 0);
+            EXPECT_EQ(folder.read("out.bin"), replaced ? row.written : row.there);
+            EXPECT_EQ(after.st_ino != before.st_ino, replaced);
+            if (!replaced) {
+                EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+                EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            }
+        }
     }
 }
 
