@@ -1,9 +1,11 @@
 #include "exporter/scan/destination_plan.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/path_rules.h"
 #include "platform/platform.h"
+#include "platform/side_by_side.h"
 
 namespace exporter {
 
@@ -20,6 +23,12 @@ namespace {
 
 using platform::FileIdentity;
 using platform::NamedFile;
+
+// The names looked at together: a long sequence's frames are looked at a batch at a time, the
+// looks of a batch side by side once it holds enough of them to be worth the threads.
+constexpr std::size_t LOOK_BATCH = 4096;
+constexpr std::size_t LOOKS_SIDE_BY_SIDE = 256;
+constexpr std::size_t LOOKS_PER_TASK = 64;
 
 // One per file of a long sequence: the pointer first, so that the record takes 16 bytes.
 struct Entry {
@@ -39,9 +48,18 @@ public:
     void settle() {
         listEntries(FileKind::Object, plan_.objectSet);
         listEntries(FileKind::Image, plan_.imageSet);
-        for (const Entry *entry : singles_) {
-            if (!isHarmless(*entry, destPathOf(*entry->node, entry->kind, paths_))) {
-                move(*entry);
+        for (std::size_t first = 0; first < singles_.size(); first += LOOK_BATCH) {
+            const std::size_t end = std::min(singles_.size(), first + LOOK_BATCH);
+            std::vector<std::string> batch;
+            batch.reserve(end - first);
+            for (std::size_t i = first; i < end; ++i) {
+                batch.push_back(destPathOf(*singles_[i]->node, singles_[i]->kind, paths_));
+            }
+            const std::vector<std::optional<NamedFile>> present = presentAtEach(batch);
+            for (std::size_t i = first; i < end; ++i) {
+                if (!isHarmless(*singles_[i], present[i - first])) {
+                    move(*singles_[i]);
+                }
             }
         }
         for (const auto &[order, frames] : sequences_) {
@@ -80,21 +98,66 @@ private:
     // What is at path, looked up only when its folder may hold that name: an export into a new
     // folder looks up nothing.
     std::optional<NamedFile> presentAt(const std::string &path) {
-        const std::size_t cut = path.find_last_of("\\/");
-        if (cut != std::string::npos) {
-            const std::string folder = path.substr(0, cut);
-            auto listed = folders_.find(folder);
-            if (listed == folders_.end()) {
-                listed = folders_.emplace(folder, list(folder)).first;
-            }
-            const std::optional<std::vector<std::size_t>> &lowered = listed->second.lowered;
-            const std::string name = path.substr(cut + 1);
-            if (lowered && isAscii(name) &&
-                !std::binary_search(lowered->begin(), lowered->end(), loweredHash(name))) {
-                return std::nullopt;
+        return mayHold(path) ? platform::namedFile(path) : std::nullopt;
+    }
+
+    // The same for each path, in order; many looks are made side by side.
+    std::vector<std::optional<NamedFile>> presentAtEach(const std::vector<std::string> &paths) {
+        std::vector<std::optional<NamedFile>> present(paths.size());
+        std::vector<std::size_t> looked;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (mayHold(paths[i])) {
+                looked.push_back(i);
             }
         }
-        return platform::namedFile(path);
+        if (looked.size() < LOOKS_SIDE_BY_SIDE) {
+            for (const std::size_t i : looked) {
+                present[i] = platform::namedFile(paths[i]);
+            }
+            return present;
+        }
+        if (!lookers_) {
+            lookers_ = std::make_unique<platform::SideBySide<Looks>>(platform::helperThreads());
+        }
+        const std::size_t tasks = (looked.size() + LOOKS_PER_TASK - 1) / LOOKS_PER_TASK;
+        std::size_t firstTask = 0;
+        for (std::size_t task = 0; task < tasks; ++task) {
+            const std::size_t index = lookers_->add([&paths, &looked, task] {
+                const std::size_t end = std::min(looked.size(), (task + 1) * LOOKS_PER_TASK);
+                Looks found;
+                for (std::size_t k = task * LOOKS_PER_TASK; k < end; ++k) {
+                    found[k - task * LOOKS_PER_TASK] = platform::namedFile(paths[looked[k]]);
+                }
+                return found;
+            });
+            firstTask = task == 0 ? index : firstTask;
+        }
+        for (std::size_t task = 0; task < tasks; ++task) {
+            const Looks found = lookers_->result(firstTask + task);
+            const std::size_t count =
+                std::min(LOOKS_PER_TASK, looked.size() - task * LOOKS_PER_TASK);
+            for (std::size_t k = 0; k < count; ++k) {
+                present[looked[task * LOOKS_PER_TASK + k]] = found[k];
+            }
+        }
+        return present;
+    }
+
+    // False when the listing of path's folder shows that no file has its name.
+    bool mayHold(const std::string &path) {
+        const std::size_t cut = path.find_last_of("\\/");
+        if (cut == std::string::npos) {
+            return true;
+        }
+        const std::string folder = path.substr(0, cut);
+        auto listed = folders_.find(folder);
+        if (listed == folders_.end()) {
+            listed = folders_.emplace(folder, list(folder)).first;
+        }
+        const std::optional<std::vector<std::size_t>> &lowered = listed->second.lowered;
+        const std::string_view name = std::string_view(path).substr(cut + 1);
+        return !lowered || !isAscii(name) ||
+               std::binary_search(lowered->begin(), lowered->end(), loweredHash(name));
     }
 
     // A file system that ignores case folds names beyond ASCII in ways the plan does not:
@@ -187,8 +250,7 @@ private:
 
     // Writing the file that is at the destination (if any) loses nothing the export reads: it
     // is no source, or it is the entry's own source itself, which is left where it is.
-    bool isHarmless(const Entry &entry, const std::string &destPath) {
-        const std::optional<NamedFile> present = presentAt(destPath);
+    bool isHarmless(const Entry &entry, const std::optional<NamedFile> &present) {
         tell(entry, present);
         return !isSource(present) || entry.node->isOwnDestination;
     }
@@ -220,7 +282,8 @@ private:
     // A name that no other entry holds and whose file is harmless to the entry.
     bool isFree(const Entry &entry, const std::string &name) {
         return !isTaken(entry.kind, toLowerAscii(name)) &&
-               isHarmless(entry, destinationPath(entry.kind, PathForm::Absolute, name, paths_));
+               isHarmless(entry,
+                          presentAt(destinationPath(entry.kind, PathForm::Absolute, name, paths_)));
     }
 
     // A name (lower-cased) some entry of the kind holds in its folder: an entry's own key, or a
@@ -252,10 +315,7 @@ private:
     // name under that prefix.
     void placeSequences(std::int32_t placedWith, const std::vector<const Entry *> &frames) {
         for (std::int32_t counter = 0;; ++counter) {
-            const bool allFree = std::all_of(frames.begin(), frames.end(), [&](const Entry *frame) {
-                return isFree(*frame, destinationName(frame->node->fileName, counter));
-            });
-            if (!allFree) {
+            if (!allFree(frames, counter)) {
                 continue;
             }
             for (const Entry *frame : frames) {
@@ -270,6 +330,33 @@ private:
             }
             return;
         }
+    }
+
+    // Every frame's name under counter is free for it. The frames' names are looked at a batch
+    // at a time; a frame met taken ends the search, as it would one name after another.
+    bool allFree(const std::vector<const Entry *> &frames, std::int32_t counter) {
+        for (std::size_t first = 0; first < frames.size(); first += LOOK_BATCH) {
+            const std::size_t end = std::min(frames.size(), first + LOOK_BATCH);
+            std::vector<std::string> names;
+            std::vector<std::string> batch;
+            names.reserve(end - first);
+            batch.reserve(end - first);
+            for (std::size_t i = first; i < end; ++i) {
+                const Entry &frame = *frames[i];
+                names.push_back(destinationName(frame.node->fileName, counter));
+                batch.push_back(
+                    destinationPath(frame.kind, PathForm::Absolute, names.back(), paths_));
+            }
+            const std::vector<std::optional<NamedFile>> present = presentAtEach(batch);
+            for (std::size_t i = first; i < end; ++i) {
+                const Entry &frame = *frames[i];
+                if (isTaken(frame.kind, toLowerAscii(names[i - first])) ||
+                    !isHarmless(frame, present[i - first])) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     // The entry goes to its name's numbered form counter (0: its own name).
@@ -312,9 +399,14 @@ private:
         }
     }
 
+    // A task's looks, held in place: the helpers allocate nothing that outlives a look.
+    using Looks = std::array<std::optional<NamedFile>, LOOKS_PER_TASK>;
+
     ExportPlan &plan_;
     const JobPaths &paths_;
     const DestinationLooked &looked_;
+    // The helpers that look at a batch's names, started with the first batch that needs them.
+    std::unique_ptr<platform::SideBySide<Looks>> lookers_;
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
     std::vector<FileIdentity> sources_; // sorted

@@ -1,5 +1,6 @@
 #include "exporter/scan/export_planning.h"
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -216,6 +217,45 @@ TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
         EXPECT_EQ(job.plan.sceneName, row.exported);
         EXPECT_EQ(job.plan.scenePath, *job.paths.scenesDestDir + "/" + row.exported);
     }
+}
+
+// A long sequence re-exported over an earlier export: its frames' names are looked at many
+// side by side, and one of them holding another frame's source still moves the whole sequence.
+TEST_F(DestinationPlanTest, ALongSequenceMovesWholeWhenOneOfItsNamesHoldsASource) {
+    constexpr int FRAMES = 600;
+    const auto frameName = [](int frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame%03d.tga", frame);
+        return std::string(name);
+    };
+    const std::filesystem::path images = exportDir() / "images";
+    for (int frame = 1; frame <= FRAMES; ++frame) {
+        writeFile(content() / "seq" / frameName(frame), "source");
+        listFile(FileKind::Image, "seq/" + frameName(frame));
+        for (const std::string prefix : {"", "1_"}) {
+            writeFile(images / (prefix + frameName(frame)), "earlier");
+        }
+    }
+    std::filesystem::remove(images / frameName(450));
+    std::filesystem::create_hard_link(content() / "seq" / frameName(451), images / frameName(450));
+    job.plan.imageSequences = {{host(content()) + "\\seq\\frame.tga", "frame.tga", 0, {}}};
+    exporter::forEachInOrder(job.plan.imageSet.get(),
+                             [](exporter::FileNode &node) { node.sequenceOrder = 0; });
+
+    exporter::settlePlan(job.plan, job.paths);
+
+    std::map<std::string, std::string> expected;
+    for (int frame = 1; frame <= FRAMES; ++frame) {
+        expected["seq/" + frameName(frame)] = "images/1_" + frameName(frame);
+    }
+    EXPECT_EQ(destinations(job.plan.imageSet), expected);
+    EXPECT_EQ(job.plan.imageSequences.at(0).relativePath, "images\\1_frame.tga");
+    int toldEarlierCopy = 0;
+    exporter::forEachInOrder(job.plan.imageSet.get(), [&](const exporter::FileNode &node) {
+        const platform::DestinationSeen &seen = node.destinationSeen;
+        toldEarlierCopy += seen.known && seen.regular && seen.regularSize == 7;
+    });
+    EXPECT_EQ(toldEarlierCopy, FRAMES);
 }
 
 TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
