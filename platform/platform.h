@@ -284,6 +284,7 @@ private:
     WrittenFile file_;
     std::FILE *stream_ = nullptr; // file_'s stream while it is open
     bool failed_ = false;
+    std::string converted_; // the text being written, with CR LF line ends; kept for its room
 };
 
 // ---- Binary files ------------------------------------------------------------------------

@@ -112,14 +112,17 @@ bool TextWriter::open(std::string_view hostPath) {
 bool TextWriter::write(std::string_view text) {
     if (stream_ == nullptr || failed_)
         return false;
-    std::string converted;
-    converted.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            converted += '\r';
-        converted += c;
+    converted_.clear();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t newline = text.find('\n', at);
+        if (newline == std::string_view::npos) {
+            converted_.append(text.substr(at));
+            break;
+        }
+        converted_.append(text.substr(at, newline - at)).append("\r\n");
+        at = newline + 1;
     }
-    if (!writeToStream(stream_, converted.data(), converted.size()))
+    if (!writeToStream(stream_, converted_.data(), converted_.size()))
         failed_ = true;
     return !failed_;
 }
