@@ -238,7 +238,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     }
     ExportSummary summary;
     if (watch) {
-        summary = watch->summarize(elapsed.count());
+        summary = watch->summarize(elapsed.count(), json);
     } else {
         summary.seconds = elapsed.count();
     }

@@ -15,6 +15,7 @@
 #include "exporter/core/file_set.h"
 #include "exporter/core/log_labels.h"
 #include "platform/platform.h"
+#include "platform/side_by_side.h"
 
 namespace zrhost {
 
@@ -203,20 +204,60 @@ bool ExportWatch::holdsEarlierLogs() const {
     return earlier(errInfoLog_) || earlier(modHistLog_);
 }
 
-ExportSummary ExportWatch::summarize(double seconds) const {
+// What became of each watched file, looked at side by side: many files are.
+std::vector<ExportWatch::Outcome> ExportWatch::outcomes() const {
+    constexpr std::size_t FILES_PER_TASK = 256;
+    using Outcomes = std::array<Outcome, FILES_PER_TASK>;
+    std::vector<Outcome> found(files_.size(), Outcome::Neither);
+    const std::size_t tasks = (files_.size() + FILES_PER_TASK - 1) / FILES_PER_TASK;
+    platform::SideBySide<Outcomes> looks(platform::helpersFor(tasks));
+    for (std::size_t task = 0; task < tasks; ++task) {
+        looks.add([this, task] {
+            Outcomes outcomes{};
+            const std::size_t end = std::min(files_.size(), (task + 1) * FILES_PER_TASK);
+            for (std::size_t i = task * FILES_PER_TASK; i < end; ++i) {
+                outcomes[i - task * FILES_PER_TASK] = outcomeOf(files_[i]);
+            }
+            return outcomes;
+        });
+    }
+    for (std::size_t task = 0; task < tasks; ++task) {
+        const Outcomes outcomes = looks.result(task);
+        const std::size_t end = std::min(files_.size(), (task + 1) * FILES_PER_TASK);
+        std::copy(outcomes.begin(),
+                  outcomes.begin() + static_cast<std::ptrdiff_t>(end - task * FILES_PER_TASK),
+                  found.begin() + static_cast<std::ptrdiff_t>(task * FILES_PER_TASK));
+    }
+    return found;
+}
+
+ExportWatch::Outcome ExportWatch::outcomeOf(const Watched &file) const {
+    const auto after = stateOf(file);
+    if (after && !file.before.isNow(*after)) {
+        return Outcome::Written;
+    }
+    return after && file.before.regular ? Outcome::Unchanged : Outcome::Neither;
+}
+
+ExportSummary ExportWatch::summarize(double seconds, bool listFiles) const {
     ExportSummary summary;
     summary.seconds = seconds;
     summary.nullObjects = nullObjects_;
     summary.missing = missing_;
-    for (const Watched &file : files_) {
-        const auto after = stateOf(file);
-        if (after && !file.before.isNow(*after)) {
+    const std::vector<Outcome> found = outcomes();
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const Watched &file = files_[i];
+        if (found[i] == Outcome::Written) {
             ++(file.kind == exporter::FileKind::Object ? summary.objectsWritten
                                                        : summary.imagesWritten);
-            summary.writtenFiles.push_back(pathOf(file));
-        } else if (after && file.before.regular) {
+            if (listFiles) {
+                summary.writtenFiles.push_back(pathOf(file));
+            }
+        } else if (found[i] == Outcome::Unchanged) {
             ++summary.unchanged;
-            summary.unchangedFiles.push_back(pathOf(file));
+            if (listFiles) {
+                summary.unchangedFiles.push_back(pathOf(file));
+            }
         }
     }
     if (changed(scene_)) {

@@ -58,10 +58,11 @@ struct ExportSummary {
     int missing = 0;
     std::optional<int> errors; // none when this run wrote no err_info.log
     double seconds = 0.0;
-    std::optional<std::string> scenePath;    // native; the scene file this run wrote
-    std::optional<std::string> errInfoPath;  // native; when it lists errors
-    std::vector<std::string> writtenFiles;   // native destinations, in plan order
-    std::vector<std::string> unchangedFiles; // native destinations, in plan order
+    std::optional<std::string> scenePath;   // native; the scene file this run wrote
+    std::optional<std::string> errInfoPath; // native; when it lists errors
+    // Native destinations, in plan order, when asked for.
+    std::vector<std::string> writtenFiles;
+    std::vector<std::string> unchangedFiles;
 };
 
 // What the plan saw when it looked at each entry's final destination, kept by kind and by the
@@ -90,7 +91,8 @@ class ExportWatch {
 public:
     // The states the plan saw, where looks has them; the rest are looked at here.
     explicit ExportWatch(const exporter::ExportJob &plan, const DestinationLooks *looks = nullptr);
-    ExportSummary summarize(double seconds) const;
+    // The file lists are made only when asked for.
+    ExportSummary summarize(double seconds, bool listFiles) const;
     // The planned objects and images this run has written so far; without allocating.
     int writtenSoFar() const;
     // The export folder holds a log this run has not (yet) rewritten; without allocating.
@@ -112,6 +114,11 @@ private:
     // Its state now, from a path made without allocating.
     std::optional<FileState> stateOf(const Watched &file) const;
     bool changed(const Watched &file) const;
+    // What the run did to a planned file: wrote it, left a regular file as it was, or neither
+    // (nothing is there, or what was there is no regular file).
+    enum class Outcome : std::uint8_t { Neither, Written, Unchanged };
+    Outcome outcomeOf(const Watched &file) const;
+    std::vector<Outcome> outcomes() const;
 
     std::vector<std::string> folders_; // native, each ending in '/'
     std::vector<Watched> files_;
