@@ -95,38 +95,45 @@ private:
         });
     }
 
+    struct Listing;
+
     // What is at path, looked up only when its folder may hold that name: an export into a new
     // folder looks up nothing.
     std::optional<NamedFile> presentAt(const std::string &path) {
-        return mayHold(path) ? platform::namedFile(path) : std::nullopt;
+        return mayHold(listingOf(path), path) ? platform::namedFile(path) : std::nullopt;
     }
 
-    // The same for each path, in order; many looks are made side by side.
+    // The same for each path, in order. The folders are listed first; then many paths are
+    // checked against their listings and looked at side by side.
     std::vector<std::optional<NamedFile>> presentAtEach(const std::vector<std::string> &paths) {
-        std::vector<std::optional<NamedFile>> present(paths.size());
-        std::vector<std::size_t> looked;
+        std::vector<const Listing *> listings;
+        listings.reserve(paths.size());
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (mayHold(paths[i])) {
-                looked.push_back(i);
-            }
+            const bool folderAsBefore = i > 0 && folderOf(paths[i]) == folderOf(paths[i - 1]);
+            listings.push_back(folderAsBefore ? listings.back() : listingOf(paths[i]));
         }
-        if (looked.size() < LOOKS_SIDE_BY_SIDE) {
-            for (const std::size_t i : looked) {
-                present[i] = platform::namedFile(paths[i]);
+        const auto lookAt = [&paths, &listings](std::size_t i) {
+            return mayHold(listings[i], paths[i]) ? platform::namedFile(paths[i])
+                                                  : std::optional<NamedFile>();
+        };
+        std::vector<std::optional<NamedFile>> present(paths.size());
+        if (paths.size() < LOOKS_SIDE_BY_SIDE) {
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                present[i] = lookAt(i);
             }
             return present;
         }
         if (!lookers_) {
             lookers_ = std::make_unique<platform::SideBySide<Looks>>(platform::helperThreads());
         }
-        const std::size_t tasks = (looked.size() + LOOKS_PER_TASK - 1) / LOOKS_PER_TASK;
+        const std::size_t tasks = (paths.size() + LOOKS_PER_TASK - 1) / LOOKS_PER_TASK;
         std::size_t firstTask = 0;
         for (std::size_t task = 0; task < tasks; ++task) {
-            const std::size_t index = lookers_->add([&paths, &looked, task] {
-                const std::size_t end = std::min(looked.size(), (task + 1) * LOOKS_PER_TASK);
+            const std::size_t index = lookers_->add([&paths, &lookAt, task] {
+                const std::size_t end = std::min(paths.size(), (task + 1) * LOOKS_PER_TASK);
                 Looks found;
-                for (std::size_t k = task * LOOKS_PER_TASK; k < end; ++k) {
-                    found[k - task * LOOKS_PER_TASK] = platform::namedFile(paths[looked[k]]);
+                for (std::size_t i = task * LOOKS_PER_TASK; i < end; ++i) {
+                    found[i - task * LOOKS_PER_TASK] = lookAt(i);
                 }
                 return found;
             });
@@ -135,29 +142,41 @@ private:
         for (std::size_t task = 0; task < tasks; ++task) {
             const Looks found = lookers_->result(firstTask + task);
             const std::size_t count =
-                std::min(LOOKS_PER_TASK, looked.size() - task * LOOKS_PER_TASK);
-            for (std::size_t k = 0; k < count; ++k) {
-                present[looked[task * LOOKS_PER_TASK + k]] = found[k];
-            }
+                std::min(LOOKS_PER_TASK, paths.size() - task * LOOKS_PER_TASK);
+            std::copy(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count),
+                      present.begin() + static_cast<std::ptrdiff_t>(task * LOOKS_PER_TASK));
         }
         return present;
     }
 
-    // False when the listing of path's folder shows that no file has its name.
-    bool mayHold(const std::string &path) {
+    static std::string_view folderOf(std::string_view path) {
+        const std::size_t cut = path.find_last_of("\\/");
+        return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
+    }
+
+    // The listing of path's folder, made the first time it is asked for; none for a path
+    // without a folder.
+    const Listing *listingOf(const std::string &path) {
         const std::size_t cut = path.find_last_of("\\/");
         if (cut == std::string::npos) {
-            return true;
+            return nullptr;
         }
         const std::string folder = path.substr(0, cut);
         auto listed = folders_.find(folder);
         if (listed == folders_.end()) {
             listed = folders_.emplace(folder, list(folder)).first;
         }
-        const std::optional<std::vector<std::size_t>> &lowered = listed->second.lowered;
-        const std::string_view name = std::string_view(path).substr(cut + 1);
-        return !lowered || !isAscii(name) ||
-               std::binary_search(lowered->begin(), lowered->end(), loweredHash(name));
+        return &listed->second;
+    }
+
+    // False when the listing of path's folder shows that no file has its name.
+    static bool mayHold(const Listing *listing, std::string_view path) {
+        if (listing == nullptr || !listing->lowered) {
+            return true;
+        }
+        const std::string_view name = path.substr(path.find_last_of("\\/") + 1);
+        return !isAscii(name) || std::binary_search(listing->lowered->begin(),
+                                                    listing->lowered->end(), loweredHash(name));
     }
 
     // A file system that ignores case folds names beyond ASCII in ways the plan does not:
