@@ -139,12 +139,19 @@ private:
             });
             firstTask = task == 0 ? index : firstTask;
         }
-        for (std::size_t task = 0; task < tasks; ++task) {
-            const Looks found = lookers_->result(firstTask + task);
-            const std::size_t count =
-                std::min(LOOKS_PER_TASK, paths.size() - task * LOOKS_PER_TASK);
-            std::copy(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count),
-                      present.begin() + static_cast<std::ptrdiff_t>(task * LOOKS_PER_TASK));
+        try {
+            for (std::size_t task = 0; task < tasks; ++task) {
+                const Looks found = lookers_->result(firstTask + task);
+                const std::size_t count =
+                    std::min(LOOKS_PER_TASK, paths.size() - task * LOOKS_PER_TASK);
+                std::copy(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count),
+                          present.begin() + static_cast<std::ptrdiff_t>(task * LOOKS_PER_TASK));
+            }
+        } catch (...) {
+            // A look that threw (out of memory) ends the batch: the tasks still queued read
+            // this batch's paths, so they are dropped, and those under way finished, here.
+            lookers_.reset();
+            throw;
         }
         return present;
     }
