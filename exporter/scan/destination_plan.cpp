@@ -1,11 +1,9 @@
 #include "exporter/scan/destination_plan.h"
 
 #include <algorithm>
-#include <array>
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,10 +23,10 @@ using platform::FileIdentity;
 using platform::NamedFile;
 
 // The names looked at together: a long sequence's frames are looked at a batch at a time, the
-// looks of a batch side by side once it holds enough of them to be worth the threads.
+// looks of a batch side by side a run of LOOKS_PER_TASK at a time, so that a small export
+// looks at its names one after another.
 constexpr std::size_t LOOK_BATCH = 4096;
-constexpr std::size_t LOOKS_SIDE_BY_SIDE = 256;
-constexpr std::size_t LOOKS_PER_TASK = 64;
+constexpr std::size_t LOOKS_PER_TASK = 256;
 
 // One per file of a long sequence: the pointer first, so that the record takes 16 bytes.
 struct Entry {
@@ -48,20 +46,15 @@ public:
     void settle() {
         listEntries(FileKind::Object, plan_.objectSet);
         listEntries(FileKind::Image, plan_.imageSet);
-        for (std::size_t first = 0; first < singles_.size(); first += LOOK_BATCH) {
-            const std::size_t end = std::min(singles_.size(), first + LOOK_BATCH);
-            std::vector<std::string> batch;
-            batch.reserve(end - first);
-            for (std::size_t i = first; i < end; ++i) {
-                batch.push_back(destPathOf(*singles_[i]->node, singles_[i]->kind, paths_));
-            }
-            const std::vector<std::optional<NamedFile>> present = presentAtEach(batch);
-            for (std::size_t i = first; i < end; ++i) {
-                if (!isHarmless(*singles_[i], present[i - first])) {
-                    move(*singles_[i]);
+        visitLooked(
+            singles_,
+            [this](const Entry &entry) { return destPathOf(*entry.node, entry.kind, paths_); },
+            [this](const Entry &entry, const std::optional<NamedFile> &present) {
+                if (!isHarmless(entry, present)) {
+                    move(entry);
                 }
-            }
-        }
+                return true;
+            });
         for (const auto &[order, frames] : sequences_) {
             placeSequences(order, frames);
         }
@@ -112,48 +105,11 @@ private:
             const bool folderAsBefore = i > 0 && folderOf(paths[i]) == folderOf(paths[i - 1]);
             listings.push_back(folderAsBefore ? listings.back() : listingOf(paths[i]));
         }
-        const auto lookAt = [&paths, &listings](std::size_t i) {
-            return mayHold(listings[i], paths[i]) ? platform::namedFile(paths[i])
-                                                  : std::optional<NamedFile>();
-        };
-        std::vector<std::optional<NamedFile>> present(paths.size());
-        if (paths.size() < LOOKS_SIDE_BY_SIDE) {
-            for (std::size_t i = 0; i < paths.size(); ++i) {
-                present[i] = lookAt(i);
-            }
-            return present;
-        }
-        if (!lookers_) {
-            lookers_ = std::make_unique<platform::SideBySide<Looks>>(platform::helperThreads());
-        }
-        const std::size_t tasks = (paths.size() + LOOKS_PER_TASK - 1) / LOOKS_PER_TASK;
-        std::size_t firstTask = 0;
-        for (std::size_t task = 0; task < tasks; ++task) {
-            const std::size_t index = lookers_->add([&paths, &lookAt, task] {
-                const std::size_t end = std::min(paths.size(), (task + 1) * LOOKS_PER_TASK);
-                Looks found;
-                for (std::size_t i = task * LOOKS_PER_TASK; i < end; ++i) {
-                    found[i - task * LOOKS_PER_TASK] = lookAt(i);
-                }
-                return found;
+        return platform::eachSideBySide<LOOKS_PER_TASK>(
+            paths.size(), [&paths, &listings](std::size_t i) {
+                return mayHold(listings[i], paths[i]) ? platform::namedFile(paths[i])
+                                                      : std::optional<NamedFile>();
             });
-            firstTask = task == 0 ? index : firstTask;
-        }
-        try {
-            for (std::size_t task = 0; task < tasks; ++task) {
-                const Looks found = lookers_->result(firstTask + task);
-                const std::size_t count =
-                    std::min(LOOKS_PER_TASK, paths.size() - task * LOOKS_PER_TASK);
-                std::copy(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count),
-                          present.begin() + static_cast<std::ptrdiff_t>(task * LOOKS_PER_TASK));
-            }
-        } catch (...) {
-            // A look that threw (out of memory) ends the batch: the tasks still queued read
-            // this batch's paths, so they are dropped, and those under way finished, here.
-            lookers_.reset();
-            throw;
-        }
-        return present;
     }
 
     static std::string_view folderOf(std::string_view path) {
@@ -358,26 +314,38 @@ private:
         }
     }
 
-    // Every frame's name under counter is free for it. The frames' names are looked at a batch
-    // at a time; a frame met taken ends the search, as it would one name after another.
+    // Every frame's name under counter is free for it. A frame met taken ends the search, as
+    // it would one name after another.
     bool allFree(const std::vector<const Entry *> &frames, std::int32_t counter) {
-        for (std::size_t first = 0; first < frames.size(); first += LOOK_BATCH) {
-            const std::size_t end = std::min(frames.size(), first + LOOK_BATCH);
-            std::vector<std::string> names;
+        const auto nameOf = [counter](const Entry &frame) {
+            return destinationName(frame.node->fileName, counter);
+        };
+        return visitLooked(
+            frames,
+            [this, &nameOf](const Entry &frame) {
+                return destinationPath(frame.kind, PathForm::Absolute, nameOf(frame), paths_);
+            },
+            [this, &nameOf](const Entry &frame, const std::optional<NamedFile> &present) {
+                return !isTaken(frame.kind, toLowerAscii(nameOf(frame))) &&
+                       isHarmless(frame, present);
+            });
+    }
+
+    // Visits the entries in order, each with what stands at the path pathOf gives it, looked at
+    // a batch at a time; stops at the first visit that returns false, and tells whether none did.
+    template <typename PathOf, typename Visit>
+    bool visitLooked(const std::vector<const Entry *> &entries, const PathOf &pathOf,
+                     const Visit &visit) {
+        for (std::size_t first = 0; first < entries.size(); first += LOOK_BATCH) {
+            const std::size_t end = std::min(entries.size(), first + LOOK_BATCH);
             std::vector<std::string> batch;
-            names.reserve(end - first);
             batch.reserve(end - first);
             for (std::size_t i = first; i < end; ++i) {
-                const Entry &frame = *frames[i];
-                names.push_back(destinationName(frame.node->fileName, counter));
-                batch.push_back(
-                    destinationPath(frame.kind, PathForm::Absolute, names.back(), paths_));
+                batch.push_back(pathOf(*entries[i]));
             }
             const std::vector<std::optional<NamedFile>> present = presentAtEach(batch);
             for (std::size_t i = first; i < end; ++i) {
-                const Entry &frame = *frames[i];
-                if (isTaken(frame.kind, toLowerAscii(names[i - first])) ||
-                    !isHarmless(frame, present[i - first])) {
+                if (!visit(*entries[i], present[i - first])) {
                     return false;
                 }
             }
@@ -425,14 +393,9 @@ private:
         }
     }
 
-    // A task's looks, held in place: the helpers allocate nothing that outlives a look.
-    using Looks = std::array<std::optional<NamedFile>, LOOKS_PER_TASK>;
-
     ExportPlan &plan_;
     const JobPaths &paths_;
     const DestinationLooked &looked_;
-    // The helpers that look at a batch's names, started with the first batch that needs them.
-    std::unique_ptr<platform::SideBySide<Looks>> lookers_;
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
     std::vector<FileIdentity> sources_; // sorted

@@ -207,28 +207,8 @@ bool ExportWatch::holdsEarlierLogs() const {
 // What became of each watched file, looked at side by side: many files are.
 std::vector<ExportWatch::Outcome> ExportWatch::outcomes() const {
     constexpr std::size_t FILES_PER_TASK = 256;
-    using Outcomes = std::array<Outcome, FILES_PER_TASK>;
-    std::vector<Outcome> found(files_.size(), Outcome::Neither);
-    const std::size_t tasks = (files_.size() + FILES_PER_TASK - 1) / FILES_PER_TASK;
-    platform::SideBySide<Outcomes> looks(platform::helpersFor(tasks));
-    for (std::size_t task = 0; task < tasks; ++task) {
-        looks.add([this, task] {
-            Outcomes outcomes{};
-            const std::size_t end = std::min(files_.size(), (task + 1) * FILES_PER_TASK);
-            for (std::size_t i = task * FILES_PER_TASK; i < end; ++i) {
-                outcomes[i - task * FILES_PER_TASK] = outcomeOf(files_[i]);
-            }
-            return outcomes;
-        });
-    }
-    for (std::size_t task = 0; task < tasks; ++task) {
-        const Outcomes outcomes = looks.result(task);
-        const std::size_t end = std::min(files_.size(), (task + 1) * FILES_PER_TASK);
-        std::copy(outcomes.begin(),
-                  outcomes.begin() + static_cast<std::ptrdiff_t>(end - task * FILES_PER_TASK),
-                  found.begin() + static_cast<std::ptrdiff_t>(task * FILES_PER_TASK));
-    }
-    return found;
+    return platform::eachSideBySide<FILES_PER_TASK>(
+        files_.size(), [this](std::size_t i) { return outcomeOf(files_[i]); });
 }
 
 ExportWatch::Outcome ExportWatch::outcomeOf(const Watched &file) const {
