@@ -244,11 +244,8 @@ bool BinaryFile::holdsSameBytes() {
     struct stat status {};
     if (sys::fstat(written_.descriptor(), &status) != 0)
         return false;
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (!seen_.known)
-        return detail::destinationHoldsSameBytes(destination_, written_.descriptor(), size);
-    return seen_.regular && seen_.regularSize == size &&
-           detail::regularFileHoldsSameBytes(destination_, written_.descriptor(), size);
+    return detail::destinationHoldsSameBytes(destination_, written_.descriptor(),
+                                             static_cast<std::uint64_t>(status.st_size), seen_);
 }
 
 void BinaryFile::discard() {

@@ -199,9 +199,7 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
     // Exactly the bytes the copy would write are there already: the file stays as it is, its
     // identity and times included, and nothing is written or renamed.
     const bool sameBytes =
-        seen.known ? seen.regular && seen.regularSize == opened.size &&
-                         detail::regularFileHoldsSameBytes(destHostPath, source.get(), opened.size)
-                   : detail::destinationHoldsSameBytes(destHostPath, source.get(), opened.size);
+        detail::destinationHoldsSameBytes(destHostPath, source.get(), opened.size, seen);
     if (sameBytes && detail::unchangedSince(source.get(), opened))
         return {CopyStatus::Unchanged, 0};
     std::error_code error;

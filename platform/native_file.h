@@ -28,15 +28,14 @@ bool readsMayBlock(int fd, int error);
 
 // True when a regular file of size bytes is at the destination's name itself (not through a
 // link) and holds the same bytes as the first size bytes of the open file fd: writing there
-// would change nothing, so nothing is written.
-bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size);
+// would change nothing, so nothing is written. seen, when known, is what stood at the name a
+// moment ago: only a regular file of that size is opened, without a second look at the name,
+// and checked to be one still.
+bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size,
+                               const DestinationSeen &seen);
 
-// The same, for a destination already seen to be a regular file of that size: the file opened
-// at the name (never through a link) is checked to be one still, without a second look at the
-// name.
-bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size);
-
-// The same, for bytes in memory rather than in an open file.
+// The same, for a destination already seen to be a regular file of that size, and bytes in
+// memory rather than in an open file.
 bool regularFileHoldsBytes(std::string_view destHostPath, const char *bytes, std::size_t size);
 
 // The same as a stdio stream, or null.

@@ -46,16 +46,8 @@ int openRegularOfSize(std::string_view destHostPath, std::uint64_t size) {
     return destination;
 }
 
-} // namespace
-
-bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size) {
-    // Not through a link, and not a FIFO or a device: only a regular file at the name itself,
-    // and of that size; only then is it opened and read.
-    const auto named = namedFile(destHostPath);
-    return named && named->regular && named->size == size &&
-           regularFileHoldsSameBytes(destHostPath, fd, size);
-}
-
+// The destination, seen to be a regular file of size bytes, is one still and holds the same
+// bytes as the open file fd.
 bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size) {
     const int destination = openRegularOfSize(destHostPath, size);
     if (destination < 0)
@@ -75,6 +67,20 @@ bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint6
     }
     sys::close(destination);
     return same;
+}
+
+} // namespace
+
+bool destinationHoldsSameBytes(std::string_view destHostPath, int fd, std::uint64_t size,
+                               const DestinationSeen &seen) {
+    if (seen.known)
+        return seen.regular && seen.regularSize == size &&
+               regularFileHoldsSameBytes(destHostPath, fd, size);
+    // Not through a link, and not a FIFO or a device: only a regular file at the name itself,
+    // and of that size; only then is it opened and read.
+    const auto named = namedFile(destHostPath);
+    return named && named->regular && named->size == size &&
+           regularFileHoldsSameBytes(destHostPath, fd, size);
 }
 
 bool regularFileHoldsBytes(std::string_view destHostPath, const char *bytes, std::size_t size) {
