@@ -12,9 +12,20 @@
 namespace platform {
 
 namespace {
+
 std::int64_t nanosecondsOf(const timespec &time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
+
+NameState nameStateOf(const struct stat &info) {
+    return NameState{
+        {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+        static_cast<std::uint64_t>(info.st_size),
+        nanosecondsOf(info.st_mtim),
+        nanosecondsOf(info.st_ctim),
+        S_ISREG(info.st_mode)};
+}
+
 } // namespace
 
 std::optional<FileIdentity> fileIdentity(std::string_view hostPath) {
@@ -35,12 +46,7 @@ std::optional<NamedFile> namedFile(std::string_view hostPath) {
     NamedFile named;
     named.regular = S_ISREG(info.st_mode);
     named.size = named.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
-    named.own = NameState{
-        {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
-        static_cast<std::uint64_t>(info.st_size),
-        nanosecondsOf(info.st_mtim),
-        nanosecondsOf(info.st_ctim),
-        named.regular};
+    named.own = nameStateOf(info);
     // A link is looked through only where there is one, which a destination seldom is.
     if (S_ISLNK(info.st_mode) && sys::stat(native.c_str(), &info) != 0) {
         return named;
@@ -48,6 +54,14 @@ std::optional<NamedFile> namedFile(std::string_view hostPath) {
     named.reached = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                                  static_cast<std::uint64_t>(info.st_ino)};
     return named;
+}
+
+std::optional<NameState> nameStateAt(const char *nativePath) {
+    struct stat info {};
+    if (sys::lstat(nativePath, &info) != 0) {
+        return std::nullopt;
+    }
+    return nameStateOf(info);
 }
 
 bool visitFolderEntries(std::string_view hostPath,

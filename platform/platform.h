@@ -102,6 +102,10 @@ struct NamedFile {
 // Nothing when nothing is at the name, or it cannot be looked up.
 std::optional<NamedFile> namedFile(std::string_view hostPath);
 
+// The name's own file at a native path, from one look that allocates nothing, for a caller that
+// looks at many; nothing when nothing is at the name, or it cannot be looked up.
+std::optional<NameState> nameStateAt(const char *nativePath);
+
 // True for a name of the pattern written files have until they land (see below), whichever
 // host or process wrote it.
 bool isTemporaryName(std::string_view name);

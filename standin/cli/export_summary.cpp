@@ -49,22 +49,9 @@ int countErrors(const std::string &errInfoLog) {
     return errors;
 }
 
-std::int64_t nanoseconds(const timespec &time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
 std::string plural(int count, const char *one, const char *many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
-
-} // namespace
-
-FileState fileStateOf(const platform::NameState &state) {
-    return FileState{state.identity.device, state.identity.inode, state.size,
-                     state.modifiedNs,      state.changedNs,      state.regular};
-}
-
-namespace {
 
 // One step of a 64-bit mix, so that a change anywhere in the state changes the whole digest.
 std::uint64_t mixed(std::uint64_t digest, std::uint64_t word) {
@@ -74,11 +61,12 @@ std::uint64_t mixed(std::uint64_t digest, std::uint64_t word) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t digestOf(const FileState &state) {
+std::uint64_t digestOf(const platform::NameState &state) {
     std::uint64_t digest = 0;
     for (const std::uint64_t word :
-         {state.device, state.inode, state.size, static_cast<std::uint64_t>(state.modified),
-          static_cast<std::uint64_t>(state.changed), std::uint64_t{state.regular}}) {
+         {state.identity.device, state.identity.inode, state.size,
+          static_cast<std::uint64_t>(state.modifiedNs), static_cast<std::uint64_t>(state.changedNs),
+          std::uint64_t{state.regular}}) {
         digest = mixed(digest, word);
     }
     return digest;
@@ -86,59 +74,36 @@ std::uint64_t digestOf(const FileState &state) {
 
 } // namespace
 
-StateBefore StateBefore::of(const std::optional<FileState> &state) {
+StateBefore StateBefore::of(const std::optional<platform::NameState> &state) {
     return state ? StateBefore{digestOf(*state), true, state->regular} : StateBefore{};
 }
 
-bool StateBefore::isNow(const FileState &after) const {
+bool StateBefore::isNow(const platform::NameState &after) const {
     return existed && digest == digestOf(after);
-}
-
-std::deque<DestinationLooks::Kept> &DestinationLooks::of(exporter::FileKind kind) {
-    return kind == exporter::FileKind::Object ? objects_ : images_;
 }
 
 void DestinationLooks::record(const exporter::FileNode &node, exporter::FileKind kind,
                               const std::optional<platform::NamedFile> &present) {
-    std::deque<Kept> &kept = of(kind);
+    std::deque<Kept> &kept = kept_[static_cast<std::size_t>(kind)];
     const auto place = static_cast<std::size_t>(node.metOrder);
     if (place >= kept.size()) {
         kept.resize(place + 1);
     }
-    kept[place].looked = true;
-    kept[place].look =
-        StateBefore::of(present ? std::optional(fileStateOf(present->own)) : std::nullopt);
+    kept[place] = {StateBefore::of(present ? std::optional(present->own) : std::nullopt), true};
 }
 
-const DestinationLooks::Look *DestinationLooks::find(const exporter::FileNode &node,
-                                                     exporter::FileKind kind) const {
-    const std::deque<Kept> &kept = kind == exporter::FileKind::Object ? objects_ : images_;
+const StateBefore *DestinationLooks::find(const exporter::FileNode &node,
+                                          exporter::FileKind kind) const {
+    const std::deque<Kept> &kept = kept_[static_cast<std::size_t>(kind)];
     const auto place = static_cast<std::size_t>(node.metOrder);
     return place < kept.size() && kept[place].looked ? &kept[place].look : nullptr;
-}
-
-std::optional<FileState> fileStateOf(const std::string &nativePath) {
-    return fileStateOf(nativePath.c_str());
-}
-
-std::optional<FileState> fileStateOf(const char *nativePath) {
-    struct stat status {};
-    if (::lstat(nativePath, &status) != 0) {
-        return std::nullopt;
-    }
-    return FileState{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino),
-                     static_cast<std::uint64_t>(status.st_size),
-                     nanoseconds(status.st_mtim),
-                     nanoseconds(status.st_ctim),
-                     S_ISREG(status.st_mode)};
 }
 
 std::string ExportWatch::pathOf(const Watched &file) const {
     return folders_[file.folder] + file.name;
 }
 
-std::optional<FileState> ExportWatch::stateOf(const Watched &file) const {
+std::optional<platform::NameState> ExportWatch::stateOf(const Watched &file) const {
     const std::string &folder = folders_[file.folder];
     std::array<char, PATH_MAX> path{};
     if (folder.size() + file.name.size() >= path.size()) {
@@ -146,7 +111,7 @@ std::optional<FileState> ExportWatch::stateOf(const Watched &file) const {
     }
     std::copy(folder.begin(), folder.end(), path.begin());
     std::copy(file.name.begin(), file.name.end(), path.begin() + folder.size());
-    return fileStateOf(path.data());
+    return platform::nameStateAt(path.data());
 }
 
 bool ExportWatch::changed(const Watched &file) const {
@@ -155,7 +120,7 @@ bool ExportWatch::changed(const Watched &file) const {
 }
 
 ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::FileKind kind,
-                                        const DestinationLooks::Look *seen) {
+                                        const StateBefore *seen) {
     const std::string path = platform::toNativePath(hostPath);
     const std::size_t cut = path.find_last_of('/') + 1;
     // Files come folder after folder: the last folder serves most of them.

@@ -6,6 +6,7 @@
 // none, the count is unknown.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -18,20 +19,6 @@
 
 namespace zrhost {
 
-// What tells whether a file at a name was replaced or changed: the name's own file (a link is
-// not followed), its identity, size and times.
-struct FileState {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0; // nanoseconds
-    std::int64_t changed = 0;  // nanoseconds
-    bool regular = false;
-    friend bool operator==(const FileState &, const FileState &) = default;
-};
-
-FileState fileStateOf(const platform::NameState &state);
-
 // What stood at a name before the run, in few bytes: whether a file was there, whether it was a
 // regular one, and a digest of its whole state, which the state after the run matches only
 // when nothing changed (another state gives the same digest by a chance too small to meet).
@@ -40,15 +27,10 @@ struct StateBefore {
     bool existed = false;
     bool regular = false;
 
-    static StateBefore of(const std::optional<FileState> &state);
+    static StateBefore of(const std::optional<platform::NameState> &state);
     // The state after the run is that one.
-    bool isNow(const FileState &after) const;
+    bool isNow(const platform::NameState &after) const;
 };
-
-// Nothing when no file is at the name.
-std::optional<FileState> fileStateOf(const std::string &nativePath);
-// The same without allocating.
-std::optional<FileState> fileStateOf(const char *nativePath);
 
 struct ExportSummary {
     int objectsWritten = 0;
@@ -69,21 +51,19 @@ struct ExportSummary {
 // entry's place in its set: the states before the run, without a second look.
 class DestinationLooks {
 public:
-    using Look = StateBefore;
     // Told of every look: an entry's last is at its final destination.
     void record(const exporter::FileNode &node, exporter::FileKind kind,
                 const std::optional<platform::NamedFile> &present);
-    // The last look at the entry's destination, or null when it was never looked at.
-    const Look *find(const exporter::FileNode &node, exporter::FileKind kind) const;
+    // What the last look at the entry's destination saw, or null when it was never looked at.
+    const StateBefore *find(const exporter::FileNode &node, exporter::FileKind kind) const;
 
 private:
     struct Kept {
         StateBefore look;
         bool looked = false;
     };
-    std::deque<Kept> &of(exporter::FileKind kind);
-    std::deque<Kept> objects_;
-    std::deque<Kept> images_;
+    // By kind (objects, images), each by the entry's place in its set.
+    std::array<std::deque<Kept>, 2> kept_;
 };
 
 // The planned destinations and their states before the run.
@@ -109,10 +89,10 @@ private:
         exporter::FileKind kind = exporter::FileKind::Image;
     };
     Watched watch(const std::string &hostPath, exporter::FileKind kind,
-                  const DestinationLooks::Look *seen = nullptr);
+                  const StateBefore *seen = nullptr);
     std::string pathOf(const Watched &file) const;
     // Its state now, from a path made without allocating.
-    std::optional<FileState> stateOf(const Watched &file) const;
+    std::optional<platform::NameState> stateOf(const Watched &file) const;
     bool changed(const Watched &file) const;
     // What the run did to a planned file: wrote it, left a regular file as it was, or neither
     // (nothing is there, or what was there is no regular file).
