@@ -33,16 +33,21 @@ protected:
         });
         return found;
     }
+
+    // An export into the content folder: three sources whose names meet in its images folder,
+    // and a copy a previous export left there, no source, so free to be written over.
+    void listThreeSkiesAndAnEarlierCopy() {
+        aimAt(content(), "");
+        for (const char *file : {"maps/sky.tga", "images/sky.tga", "images/2_sky.tga"}) {
+            writeFile(content() / file, file);
+            listFile(FileKind::Image, file);
+        }
+        writeFile(content() / "images" / "3_sky.tga", "earlier copy");
+    }
 };
 
 TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
-    aimAt(content(), "");
-    for (const char *file : {"maps/sky.tga", "images/sky.tga", "images/2_sky.tga"}) {
-        writeFile(content() / file, file);
-        listFile(FileKind::Image, file);
-    }
-    // Where a previous export left a copy: no source, so free to be written over.
-    writeFile(content() / "images" / "3_sky.tga", "earlier copy");
+    listThreeSkiesAndAnEarlierCopy();
 
     exporter::settlePlan(job.plan, job.paths);
 
@@ -56,12 +61,7 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
 // Whoever watches the plan's looks learns what stood at each entry's final destination from the
 // last look at it, moved entries included.
 TEST_F(DestinationPlanTest, TheLastLookAtAnEntryIsAtItsFinalDestination) {
-    aimAt(content(), "");
-    for (const char *file : {"maps/sky.tga", "images/sky.tga", "images/2_sky.tga"}) {
-        writeFile(content() / file, file);
-        listFile(FileKind::Image, file);
-    }
-    writeFile(content() / "images" / "3_sky.tga", "earlier copy");
+    listThreeSkiesAndAnEarlierCopy();
     std::map<std::string, std::optional<platform::FileIdentity>> lastLook;
     const exporter::DestinationLooked looked =
         [&](const exporter::FileNode &node, FileKind,
