@@ -150,7 +150,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
                                 const std::optional<platform::NamedFile> &present) {
                            looks.record(node, kind, present);
                        })) {
-            watch.emplace(plan.job(), &looks);
+            watch.emplace(plan.job(), looks);
             planned = plannedFiles(plan.job(), sceneToExport.scene);
             // Only the JSON record lists every file.
             if (json) {

@@ -135,7 +135,7 @@ ExportWatch::Watched ExportWatch::watch(const std::string &hostPath, exporter::F
     return watched;
 }
 
-ExportWatch::ExportWatch(const exporter::ExportJob &plan, const DestinationLooks *looks) {
+ExportWatch::ExportWatch(const exporter::ExportJob &plan, const DestinationLooks &looks) {
     // Held for the whole run: no more room than the files take.
     files_.reserve(static_cast<std::size_t>(plan.plan.objectCount + plan.plan.imageCount));
     for (const auto kind : {exporter::FileKind::Object, exporter::FileKind::Image}) {
@@ -148,7 +148,7 @@ ExportWatch::ExportWatch(const exporter::ExportJob &plan, const DestinationLooks
                 ++missing_;
             } else {
                 files_.push_back(watch(exporter::destPathOf(node, kind, plan.paths), kind,
-                                       looks != nullptr ? looks->find(node, kind) : nullptr));
+                                       looks.find(node, kind)));
             }
         });
     }

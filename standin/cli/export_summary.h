@@ -70,7 +70,7 @@ private:
 class ExportWatch {
 public:
     // The states the plan saw, where looks has them; the rest are looked at here.
-    explicit ExportWatch(const exporter::ExportJob &plan, const DestinationLooks *looks = nullptr);
+    ExportWatch(const exporter::ExportJob &plan, const DestinationLooks &looks);
     // The file lists are made only when asked for.
     ExportSummary summarize(double seconds, bool listFiles) const;
     // The planned objects and images this run has written so far; without allocating.
