@@ -161,6 +161,20 @@ struct DestinationSeen {
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath,
                           const DestinationSeen &seen = {});
 
+// Many small files at once: for each pair, whether the source and the file at the
+// destination's name itself (never through a link) each held exactly size bytes, the same ones,
+// when they were read. The reads of many pairs go to the kernel together, where it takes them so;
+// false where sameness was not seen, whether the bytes differ, a file is missing or is no file
+// of that size, or the kernel takes no such reads: the caller then compares that pair as
+// copyWholeFile does. Only pairs of 1 to SAME_BYTES_AT_ONCE bytes are read.
+inline constexpr std::uint64_t SAME_BYTES_AT_ONCE = std::uint64_t{64} << 10;
+struct SameBytesPair {
+    std::string_view sourceHostPath;
+    std::string_view destHostPath;
+    std::uint64_t size = 0; // of the regular file seen at the destination
+};
+std::vector<bool> seenSameBytes(const std::vector<SameBytesPair> &pairs);
+
 // ---- Written files -----------------------------------------------------------------------
 // A file is written as a temporary file in its destination's folder and put in place only
 // when it is complete and closed without error; until then, and whenever writing fails, the

@@ -37,6 +37,7 @@ enum class SystemCall {
     Lseek,
     Ftruncate,
     ThreadStart, // a worker thread for SideBySide: fails as std::thread does, with system_error
+    RingSetUp,   // a kernel submission queue (setUpRing): refused as by a kernel without one
 };
 
 // Each arms the nth call of call, counted from 1 from this call on; one pending fault per call,

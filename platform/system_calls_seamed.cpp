@@ -5,6 +5,8 @@
 #include "platform/system_calls.h"
 #include "platform/thread_start.h"
 
+#include <liburing.h>
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -32,7 +34,7 @@ struct Slot {
     Fault fault;
 };
 
-constexpr std::size_t CALL_COUNT = static_cast<std::size_t>(SystemCall::ThreadStart) + 1;
+constexpr std::size_t CALL_COUNT = static_cast<std::size_t>(SystemCall::RingSetUp) + 1;
 
 struct Table {
     std::mutex lock;
@@ -273,6 +275,22 @@ int fflush(std::FILE *stream) {
 
 int fclose(std::FILE *stream) {
     return callThenFail(SystemCall::Fclose, EOF, [&] { return std::fclose(stream); });
+}
+
+int setUpRing(unsigned entries, io_uring *ring) {
+    const Fault fault = takeFault(SystemCall::RingSetUp);
+    if (fault.effect == Effect::Fail)
+        return -fault.error;
+    return io_uring_queue_init(entries, ring, 0);
+}
+
+bool fileReadFaultsArmed() {
+    for (const SystemCall call :
+         {SystemCall::Open, SystemCall::Close, SystemCall::Read, SystemCall::Pread}) {
+        if (systemCallFaultPending(call))
+            return true;
+    }
+    return false;
 }
 
 void checkThreadStart() {

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing the project needs on a fresh machine (Debian packages,
-# rsync for the writer bench's second anchor),
+# rsync for the writer bench's second anchor, liburing-dev for the kernel's submission queue),
 # leaving a machine that has them untouched. `--fuzz` adds clang and its fuzzing runtime,
 # which only the fuzz targets need, to the same list.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev nlohmann-json3-dev
           libfreetype-dev fonts-dejavu-core clang-format-14 help2man bash-completion pkg-config
-          rsync)
+          rsync liburing-dev)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -30,26 +30,26 @@ void stepForEntry(const ExportJob &job, const FileNode &node) {
 // busy, few enough that a long sequence is never queued whole.
 constexpr std::size_t WRITES_AHEAD = 64;
 
-// Hands the writes of entries (made by makeTask) to the helpers in order, a few ahead of the
+// Hands the writes of items (made by makeTask) to the helpers in order, a few ahead of the
 // result taken.
-template <typename MakeTask> class WritesInOrder {
+template <typename Item, typename MakeTask> class WritesInOrder {
 public:
-    using Result = std::invoke_result_t<std::invoke_result_t<MakeTask, const FileNode *>>;
+    using Result = std::invoke_result_t<std::invoke_result_t<MakeTask, const Item &>>;
 
-    WritesInOrder(const std::vector<const FileNode *> &entries, MakeTask makeTask)
-        : entries_(entries), makeTask_(std::move(makeTask)),
-          writes_(platform::helpersFor(entries.size())) {}
+    WritesInOrder(const std::vector<Item> &items, MakeTask makeTask)
+        : items_(items), makeTask_(std::move(makeTask)),
+          writes_(platform::helpersFor(items.size())) {}
 
-    // The result of the next entry's write.
+    // The result of the next item's write.
     Result nextResult() {
-        for (; added_ < std::min(entries_.size(), taken_ + 1 + WRITES_AHEAD); ++added_) {
-            writes_.add(makeTask_(entries_[added_]));
+        for (; added_ < std::min(items_.size(), taken_ + 1 + WRITES_AHEAD); ++added_) {
+            writes_.add(makeTask_(items_[added_]));
         }
         return writes_.result(taken_++);
     }
 
 private:
-    const std::vector<const FileNode *> &entries_;
+    const std::vector<Item> &items_;
     MakeTask makeTask_;
     platform::SideBySide<Result> writes_;
     std::size_t added_ = 0;
@@ -65,6 +65,67 @@ std::vector<const FileNode *> entriesToWrite(const FileSet &set) {
         }
     });
     return entries;
+}
+
+// Images whose destinations held a small regular file, as a re-export finds most of its files,
+// are compared with their sources many at once, a run of consecutive ones in one task; the
+// copy of one found to differ follows in the same task. Any other image is a task of its own,
+// so that large files copy side by side.
+constexpr std::size_t IMAGES_COMPARED_AT_ONCE = 64;
+
+bool comparedAtOnce(const FileNode &node) {
+    const platform::DestinationSeen &seen = node.destinationSeen;
+    return seen.known && seen.regular && seen.regularSize > 0 &&
+           seen.regularSize <= platform::SAME_BYTES_AT_ONCE;
+}
+
+struct ImageRun {
+    std::size_t first = 0; // in the entries to write
+    std::size_t count = 0;
+    bool atOnce = false;
+};
+
+std::vector<ImageRun> imageRuns(const std::vector<const FileNode *> &entries) {
+    std::vector<ImageRun> runs;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const bool atOnce = comparedAtOnce(*entries[index]);
+        if (atOnce && !runs.empty() && runs.back().atOnce &&
+            runs.back().count < IMAGES_COMPARED_AT_ONCE) {
+            ++runs.back().count;
+        } else {
+            runs.push_back({index, 1, atOnce});
+        }
+    }
+    return runs;
+}
+
+std::vector<FileCopy> copyRun(const ImageRun &run, const std::vector<const FileNode *> &entries,
+                              const JobPaths &paths) {
+    std::vector<std::string> destinations;
+    destinations.reserve(run.count);
+    for (std::size_t index = run.first; index < run.first + run.count; ++index) {
+        destinations.push_back(destPathOf(*entries[index], FileKind::Image, paths));
+    }
+    std::vector<bool> same(run.count, false);
+    if (run.atOnce) {
+        std::vector<platform::SameBytesPair> pairs;
+        pairs.reserve(run.count);
+        for (std::size_t at = 0; at < run.count; ++at) {
+            const FileNode &entry = *entries[run.first + at];
+            pairs.push_back(
+                {entry.sourcePath, destinations[at], entry.destinationSeen.regularSize});
+        }
+        same = platform::seenSameBytes(pairs);
+    }
+    std::vector<FileCopy> copies;
+    copies.reserve(run.count);
+    for (std::size_t at = 0; at < run.count; ++at) {
+        const FileNode &entry = *entries[run.first + at];
+        copies.push_back(same[at]
+                             ? FileCopy{CopyResult::Unchanged, 0}
+                             : copyFile(entry.sourcePath, destinations[at], entry.destinationSeen));
+    }
+    return copies;
 }
 
 } // namespace
@@ -88,15 +149,15 @@ void createContentDirectories(ExportJob &job) {
 // (the plan saw to it), so no write changes what another one reads.
 void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
-    // The copies only read the paths, which stay as they are while they run.
+    // The copies only read the entries and the paths, which stay as they are while they run.
     const JobPaths &paths = job.paths;
-    WritesInOrder copies(entries, [&paths](const FileNode *entry) {
-        return [entry, &paths] {
-            return copyFile(entry->sourcePath, destPathOf(*entry, FileKind::Image, paths),
-                            entry->destinationSeen);
-        };
+    const std::vector<ImageRun> runs = imageRuns(entries);
+    WritesInOrder copies(runs, [&entries, &paths](const ImageRun &run) {
+        return [run, &entries, &paths] { return copyRun(run, entries, paths); };
     });
     std::size_t next = 0;
+    std::vector<FileCopy> runCopies;
+    std::size_t nextInRun = 0;
     forEachInOrder(imageSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
         if (next == entries.size() || entries[next] != &node) {
@@ -104,7 +165,11 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
         }
         // A source that cannot be read was reported by the scan already.
         ++next;
-        const CopyResult result = copies.nextResult().result;
+        if (nextInRun == runCopies.size()) {
+            runCopies = copies.nextResult();
+            nextInRun = 0;
+        }
+        const CopyResult result = runCopies[nextInRun++].result;
         if (result == CopyResult::WriteFailed) {
             addWriteError(destPathOf(node, FileKind::Image, job.paths), job);
         } else if (result == CopyResult::SourceChanged) {

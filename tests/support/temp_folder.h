@@ -49,9 +49,13 @@ public:
     // Writes a file, creating its missing parent folders, and returns its native path.
     std::string write(std::string_view relative, std::string_view bytes) const {
         const std::filesystem::path file = native(relative);
+        writeNative(file, bytes);
+        return file.string();
+    }
+
+    static void writeNative(const std::filesystem::path &file, std::string_view bytes) {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
-        return file.string();
     }
 
     std::string read(std::string_view relative) const;
