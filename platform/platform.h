@@ -78,6 +78,11 @@ std::optional<FileIdentity> fileIdentity(std::string_view hostPath);
 // and closed at once, as canOpenForReading does), or nothing.
 std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath);
 
+// The same for many paths, in their order. The opens and the closes of many files go to the
+// kernel together, where it takes them so; each file opened is still looked at on its own.
+std::vector<std::optional<FileIdentity>>
+readableFileIdentities(const std::vector<std::string_view> &hostPaths);
+
 // The file a name itself holds (a link itself, not what it reaches) as one look saw it: what
 // tells afterwards whether the name was given another file or its file was changed.
 struct NameState {

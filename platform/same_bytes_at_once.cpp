@@ -73,12 +73,12 @@ bool compareRound(SubmissionRing &ring, const std::vector<SameBytesPair> &pairs,
                         buffers[slot], count);
         }
     }
-    const bool submitted = ring.submitAll(static_cast<unsigned>(2 * round.size() * KINDS),
-                                          [&got](std::uint64_t done, int result) {
-                                              if (done % KINDS == Read)
-                                                  got[done / KINDS] = result;
-                                          });
-    if (!submitted)
+    const SubmissionRing::Submitted submitted = ring.submitAll(
+        static_cast<unsigned>(2 * round.size() * KINDS), [&got](std::uint64_t done, int result) {
+            if (done % KINDS == Read)
+                got[done / KINDS] = result;
+        });
+    if (submitted != SubmissionRing::Submitted::All)
         return false;
     for (std::size_t k = 0; k < round.size(); ++k) {
         const auto size = static_cast<std::size_t>(pairs[round[k]].size);

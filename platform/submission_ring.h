@@ -31,10 +31,13 @@ public:
     // At least bytes of room, kept for the thread's next call.
     char *room(std::size_t bytes);
 
-    // Submits the count requests prepared and calls seen with each completion, until all count
-    // have come. False when the kernel took fewer: the ring is then dropped for this thread, once
-    // every request it took has completed.
-    template <typename Seen> bool submitAll(unsigned count, Seen seen);
+    // How a submission ended: every request completed; the kernel took fewer than all, and
+    // each it took completed (the rest were never made); or the wait failed, and requests may
+    // still be under way. Only the first keeps the ring: the others drop it for this thread.
+    enum class Submitted { All, Partly, Unknown };
+
+    // Submits the count requests prepared and calls seen with each completion as it comes.
+    template <typename Seen> Submitted submitAll(unsigned count, Seen seen);
 
 private:
     SubmissionRing() = default;
@@ -52,7 +55,8 @@ private:
     std::size_t roomSize_ = 0;
 };
 
-template <typename Seen> bool SubmissionRing::submitAll(unsigned count, Seen seen) {
+template <typename Seen>
+SubmissionRing::Submitted SubmissionRing::submitAll(unsigned count, Seen seen) {
     const int submitted = io_uring_submit_and_wait(&ring_, count);
     const unsigned taken = submitted > 0 ? static_cast<unsigned>(submitted) : 0;
     for (unsigned done = 0; done < taken; ++done) {
@@ -60,16 +64,16 @@ template <typename Seen> bool SubmissionRing::submitAll(unsigned count, Seen see
         if (completion == nullptr) {
             // Reads may still be under way into the room: nothing of the ring is let go.
             drop(Release::Never);
-            return false;
+            return Submitted::Unknown;
         }
         seen(completion->user_data, completion->res);
         io_uring_cqe_seen(&ring_, completion);
     }
     if (taken != count) {
         drop(Release::Now);
-        return false;
+        return Submitted::Partly;
     }
-    return true;
+    return Submitted::All;
 }
 
 } // namespace platform::detail
