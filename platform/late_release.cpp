@@ -3,7 +3,6 @@
 #include <atomic>
 #include <new>
 #include <system_error>
-#include <utility>
 
 #include "platform/system_calls.h"
 #include "platform/thread_start.h"
@@ -11,7 +10,9 @@
 namespace platform {
 
 namespace {
+
 std::atomic<LateRelease *> openRelease{nullptr};
+
 } // namespace
 
 LateRelease::LateRelease() {
@@ -26,23 +27,25 @@ LateRelease::~LateRelease() {
         std::lock_guard guard(lock_);
         closed_ = true;
     }
-    handedOver_.notify_one();
-    // The thread closes every file handed over before it ends.
-    if (thread_.joinable())
-        thread_.join();
+    handedOver_.notify_all();
+    // The threads close every file handed over before they end.
+    for (std::size_t i = 0; i < threadsStarted_; ++i)
+        threads_[i].join();
 }
 
 void LateRelease::release(int fd) {
     {
         std::lock_guard guard(lock_);
-        if (!thread_.joinable() && !threadRefused_) {
+        if (threadsStarted_ < threads_.size() && waiting_.size() >= threadsStarted_ &&
+            !threadRefused_) {
             try {
-                thread_ = sys::startThread([this] { releaseUntilClosed(); });
+                threads_[threadsStarted_] = sys::startThread([this] { releaseUntilClosed(); });
+                ++threadsStarted_;
             } catch (const std::system_error &) {
                 threadRefused_ = true;
             }
         }
-        if (!threadRefused_) {
+        if (threadsStarted_ > 0) {
             try {
                 waiting_.push_back(fd);
                 fd = -1;
@@ -63,10 +66,10 @@ void LateRelease::releaseUntilClosed() {
         handedOver_.wait(guard, [this] { return closed_ || !waiting_.empty(); });
         if (waiting_.empty())
             return;
-        std::vector<int> closing = std::exchange(waiting_, {});
+        const int fd = waiting_.back();
+        waiting_.pop_back();
         guard.unlock();
-        for (const int fd : closing)
-            sys::close(fd);
+        sys::close(fd);
         guard.lock();
     }
 }

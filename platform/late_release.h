@@ -5,15 +5,17 @@
 // threads go on writing while the old blocks are freed.
 #pragma once
 
+#include <array>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace platform {
 
-// While one is open, files handed over are closed on its thread; it closes what is left and
-// waits for that thread when it goes. One at a time: a second opened inside the first leaves
+// While one is open, files handed over are closed on its threads; it closes what is left and
+// waits for those threads when it goes. One at a time: a second opened inside the first leaves
 // the work to the first.
 class LateRelease {
 public:
@@ -22,8 +24,9 @@ public:
     LateRelease &operator=(const LateRelease &) = delete;
     ~LateRelease();
 
-    // Closes fd on the release thread, started with the first file handed over; at once when
-    // no thread can be started.
+    // Closes fd on a release thread: the first is started with the first file handed over, and
+    // another, up to a few, whenever the files waiting outnumber them. At once when no thread
+    // can be started.
     void release(int fd);
 
 private:
@@ -35,7 +38,10 @@ private:
     bool closed_ = false;
     bool threadRefused_ = false;
     bool current_ = false;
-    std::thread thread_;
+    // Freeing a file mostly waits for the disk, so a few threads overlap their waits: those
+    // started are the first threadsStarted_.
+    std::array<std::thread, 4> threads_;
+    std::size_t threadsStarted_ = 0;
 };
 
 namespace detail {

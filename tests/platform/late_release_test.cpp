@@ -37,17 +37,23 @@ TEST(LateReleaseTest, AReplacedFileIsLetGoWhateverTheLandingDoes) {
         bool releaseOpen;
         std::optional<SystemCallFault> fault;
         const char *landed;
+        int files = 1;
     } rows[] = {
         {"replaced while a release is open", true, std::nullopt, "new"},
         {"replaced with no release open", false, std::nullopt, "new"},
         {"the release thread cannot start", true, failing(SystemCall::ThreadStart, 1, EAGAIN),
          "new"},
         {"the rename is refused", true, failing(SystemCall::Rename, 1, EIO), "old"},
+        // Several release threads start as the files back up, and each is let go at the end.
+        {"many replaced while a release is open", true, std::nullopt, "new", 300},
+        {"a second release thread cannot start", true,
+         failing(SystemCall::ThreadStart, 2, EAGAIN, 1000), "new", 300},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
         const testsupport::TempFolder folder;
-        folder.write("out/dest", "old");
+        for (int file = 0; file < row.files; ++file)
+            folder.write("out/dest" + std::to_string(file), "old");
         {
             std::optional<platform::LateRelease> release;
             if (row.releaseOpen)
@@ -55,9 +61,12 @@ TEST(LateReleaseTest, AReplacedFileIsLetGoWhateverTheLandingDoes) {
             std::optional<testsupport::ScopedSystemCallFault> fault;
             if (row.fault)
                 fault.emplace(*row.fault);
-            ASSERT_EQ(platform::writeWholeFile(folder.host("out\\dest"), "new", 3) == 0,
-                      row.landed == std::string("new"));
-            if (fault) {
+            for (int file = 0; file < row.files; ++file) {
+                const std::string dest = folder.host("out\\dest" + std::to_string(file));
+                ASSERT_EQ(platform::writeWholeFile(dest, "new", 3) == 0,
+                          row.landed == std::string("new"));
+            }
+            if (fault && row.files == 1) {
                 EXPECT_TRUE(fault->fired());
             }
             if (!row.releaseOpen) {
@@ -65,7 +74,8 @@ TEST(LateReleaseTest, AReplacedFileIsLetGoWhateverTheLandingDoes) {
             }
         }
         EXPECT_EQ(heldUnder(folder.native()), std::vector<std::string>());
-        EXPECT_EQ(folder.read("out/dest"), row.landed);
+        for (int file = 0; file < row.files; ++file)
+            EXPECT_EQ(folder.read("out/dest" + std::to_string(file)), row.landed);
     }
 }
 
