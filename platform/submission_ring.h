@@ -1,7 +1,7 @@
 // Internal to the platform layer: a kernel submission queue of the calling thread's own, kept
 // for the thread's life, through which the reads of many small files go to the kernel in one
-// call. On this platform a system call costs far more than the work of a small read, so a
-// re-export that finds its files in place reads them this way.
+// call. Entering the kernel can cost more than the work of a small read (about a microsecond
+// on a virtual machine), so a re-export that finds its files in place reads them this way.
 #pragma once
 
 #include <liburing.h>
