@@ -49,10 +49,7 @@ void prepareRead(io_uring &ring, const char *path, int flags, unsigned slot, cha
 // submission; false when the ring failed.
 bool compareRound(SubmissionRing &ring, const std::vector<SameBytesPair> &pairs,
                   const std::vector<std::size_t> &round, std::vector<bool> &same) {
-    std::size_t roomNeeded = 0;
-    for (const std::size_t index : round)
-        roomNeeded += 2 * (pairs[index].size + 1);
-    char *room = ring.room(roomNeeded);
+    char *room = ring.room(ROOM);
     std::vector<std::string> paths;
     paths.reserve(2 * round.size());
     std::vector<char *> buffers(2 * round.size());
