@@ -22,10 +22,10 @@ namespace {
 using platform::FileIdentity;
 using platform::NamedFile;
 
-// The names looked at together: a long sequence's frames are looked at a batch at a time, the
-// looks of a batch side by side a run of LOOKS_PER_TASK at a time, so that a small export
-// looks at its names one after another.
-constexpr std::size_t LOOK_BATCH = 4096;
+// The names looked at together: a long sequence's frames are looked at side by side a run of
+// LOOKS_PER_TASK at a time, at most LOOK_AHEAD names ahead of what the plan has settled, so
+// that a small export looks at its names one after another.
+constexpr std::size_t LOOK_AHEAD = 4096;
 constexpr std::size_t LOOKS_PER_TASK = 256;
 
 // One per file of a long sequence: the pointer first, so that the record takes 16 bytes.
@@ -94,22 +94,6 @@ private:
     // folder looks up nothing.
     std::optional<NamedFile> presentAt(const std::string &path) {
         return mayHold(listingOf(path), path) ? platform::namedFile(path) : std::nullopt;
-    }
-
-    // The same for each path, in order. The folders are listed first; then many paths are
-    // checked against their listings and looked at side by side.
-    std::vector<std::optional<NamedFile>> presentAtEach(const std::vector<std::string> &paths) {
-        std::vector<const Listing *> listings;
-        listings.reserve(paths.size());
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            const bool folderAsBefore = i > 0 && folderOf(paths[i]) == folderOf(paths[i - 1]);
-            listings.push_back(folderAsBefore ? listings.back() : listingOf(paths[i]));
-        }
-        return platform::eachSideBySide<LOOKS_PER_TASK>(
-            paths.size(), [&paths, &listings](std::size_t i) {
-                return mayHold(listings[i], paths[i]) ? platform::namedFile(paths[i])
-                                                      : std::optional<NamedFile>();
-            });
     }
 
     static std::string_view folderOf(std::string_view path) {
@@ -331,26 +315,58 @@ private:
             });
     }
 
-    // Visits the entries in order, each with what stands at the path pathOf gives it, looked at
-    // a batch at a time; stops at the first visit that returns false, and tells whether none did.
+    using Looks = std::vector<std::optional<NamedFile>>;
+
+    // Visits the entries in order, each with what stands at the path pathOf gives it; stops at
+    // the first visit that returns false, and tells whether none did. The looks run side by
+    // side a run of LOOKS_PER_TASK at a time, up to LOOK_AHEAD names ahead of the visits, so
+    // that the visits of one run overlap the looks of the next.
     template <typename PathOf, typename Visit>
     bool visitLooked(const std::vector<const Entry *> &entries, const PathOf &pathOf,
                      const Visit &visit) {
-        for (std::size_t first = 0; first < entries.size(); first += LOOK_BATCH) {
-            const std::size_t end = std::min(entries.size(), first + LOOK_BATCH);
-            std::vector<std::string> batch;
-            batch.reserve(end - first);
-            for (std::size_t i = first; i < end; ++i) {
-                batch.push_back(pathOf(*entries[i]));
+        const std::size_t runs = (entries.size() + LOOKS_PER_TASK - 1) / LOOKS_PER_TASK;
+        platform::SideBySide<Looks> looks(platform::helpersFor(runs));
+        std::size_t given = 0;
+        for (std::size_t run = 0; run < runs; ++run) {
+            for (; given < runs && given < run + LOOK_AHEAD / LOOKS_PER_TASK; ++given) {
+                looks.add(lookTask(entries, given, pathOf));
             }
-            const std::vector<std::optional<NamedFile>> present = presentAtEach(batch);
-            for (std::size_t i = first; i < end; ++i) {
-                if (!visit(*entries[i], present[i - first])) {
+            const Looks present = looks.result(run);
+            const std::size_t first = run * LOOKS_PER_TASK;
+            for (std::size_t i = 0; i < present.size(); ++i) {
+                if (!visit(*entries[first + i], present[i])) {
                     return false;
                 }
             }
         }
         return true;
+    }
+
+    // The looks at a run of entries' paths, made on any thread: the paths and their folders'
+    // listings are taken here, on the caller's, which alone lists folders.
+    template <typename PathOf> std::function<Looks()>
+    lookTask(const std::vector<const Entry *> &entries, std::size_t run, const PathOf &pathOf) {
+        const std::size_t first = run * LOOKS_PER_TASK;
+        const std::size_t end = std::min(entries.size(), first + LOOKS_PER_TASK);
+        std::vector<std::string> paths;
+        std::vector<const Listing *> listings;
+        paths.reserve(end - first);
+        listings.reserve(end - first);
+        for (std::size_t i = first; i < end; ++i) {
+            paths.push_back(pathOf(*entries[i]));
+            const bool folderAsBefore =
+                i > first && folderOf(paths.back()) == folderOf(paths[paths.size() - 2]);
+            listings.push_back(folderAsBefore ? listings.back() : listingOf(paths.back()));
+        }
+        return [paths = std::move(paths), listings = std::move(listings)] {
+            Looks present;
+            present.reserve(paths.size());
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                present.push_back(mayHold(listings[i], paths[i]) ? platform::namedFile(paths[i])
+                                                                 : std::nullopt);
+            }
+            return present;
+        };
     }
 
     // The entry goes to its name's numbered form counter (0: its own name).

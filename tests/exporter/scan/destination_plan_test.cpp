@@ -220,24 +220,26 @@ TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
 }
 
 // A long sequence re-exported over an earlier export: its frames' names are looked at many
-// side by side, and one of them holding another frame's source still moves the whole sequence.
+// side by side, further ahead than the plan settles at once, and one of them near the end
+// holding another frame's source still moves the whole sequence.
 TEST_F(DestinationPlanTest, ALongSequenceMovesWholeWhenOneOfItsNamesHoldsASource) {
-    constexpr int FRAMES = 600;
+    constexpr int FRAMES = 4500;
     const auto frameName = [](int frame) {
         char name[32];
-        std::snprintf(name, sizeof name, "frame%03d.tga", frame);
+        std::snprintf(name, sizeof name, "frame%04d.tga", frame);
         return std::string(name);
     };
     const std::filesystem::path images = exportDir() / "images";
     for (int frame = 1; frame <= FRAMES; ++frame) {
         writeFile(content() / "seq" / frameName(frame), "source");
         listFile(FileKind::Image, "seq/" + frameName(frame));
-        for (const std::string prefix : {"", "1_"}) {
-            writeFile(images / (prefix + frameName(frame)), "earlier");
-        }
+        writeFile(images / frameName(frame), "earlier");
+        // Each frame's own size where it ends, so that what each frame is told is its own.
+        writeFile(images / ("1_" + frameName(frame)), std::string(1 + frame % 97, 'e'));
     }
-    std::filesystem::remove(images / frameName(450));
-    std::filesystem::create_hard_link(content() / "seq" / frameName(451), images / frameName(450));
+    std::filesystem::remove(images / frameName(4450));
+    std::filesystem::create_hard_link(content() / "seq" / frameName(4451),
+                                      images / frameName(4450));
     job.plan.imageSequences = {{host(content()) + "\\seq\\frame.tga", "frame.tga", 0, {}}};
     exporter::forEachInOrder(job.plan.imageSet.get(),
                              [](exporter::FileNode &node) { node.sequenceOrder = 0; });
@@ -250,12 +252,14 @@ TEST_F(DestinationPlanTest, ALongSequenceMovesWholeWhenOneOfItsNamesHoldsASource
     }
     EXPECT_EQ(destinations(job.plan.imageSet), expected);
     EXPECT_EQ(job.plan.imageSequences.at(0).relativePath, "images\\1_frame.tga");
-    int toldEarlierCopy = 0;
+    int toldItsEarlierCopy = 0;
     exporter::forEachInOrder(job.plan.imageSet.get(), [&](const exporter::FileNode &node) {
         const platform::DestinationSeen &seen = node.destinationSeen;
-        toldEarlierCopy += seen.known && seen.regular && seen.regularSize == 7;
+        const int frame = std::stoi(node.fileName.substr(std::string("frame").size()));
+        toldItsEarlierCopy += seen.known && seen.regular &&
+                              seen.regularSize == static_cast<std::uint64_t>(1 + frame % 97);
     });
-    EXPECT_EQ(toldEarlierCopy, FRAMES);
+    EXPECT_EQ(toldItsEarlierCopy, FRAMES);
 }
 
 TEST_F(DestinationPlanTest, AMissingFrameOfAMovedSequenceIsAdvisedWhereItGoes) {
