@@ -124,17 +124,6 @@ struct Listing {
 };
 
 void printJson(const Listing &listing, std::ostream &out) {
-    nlohmann::json objects = nlohmann::json::array();
-    listing.forEachFile(exporter::FileKind::Object,
-                        [&](const ListedFile &file) { objects.push_back(jsonOf(file)); });
-    nlohmann::json images = nlohmann::json::array();
-    listing.forEachFile(exporter::FileKind::Image, [&](const ListedFile &file) {
-        nlohmann::json entry = jsonOf(file);
-        const auto users = listing.surfaceUsers.find(file.source);
-        entry["surfaceOf"] = users == listing.surfaceUsers.end() ? nlohmann::json::array()
-                                                                 : nlohmann::json(users->second);
-        images.push_back(std::move(entry));
-    });
     nlohmann::json plugins = nlohmann::json::array();
     for (const auto &[name, description] : listing.plugins) {
         plugins.push_back({{"name", name}, {"description", description}});
@@ -145,11 +134,27 @@ void printJson(const Listing &listing, std::ostream &out) {
         {"imagesAndFrames", listing.countOf(exporter::FileKind::Image, "", "")},
         {"missing", listing.missing()},
         {"plugins", static_cast<int>(listing.plugins.size())}};
-    const nlohmann::json document = {
-        {"format", JSON_FORMAT}, {"scene", listing.scene}, {"exportedScene", listing.exportedScene},
-        {"counts", counts},      {"objects", objects},     {"images", images},
-        {"plugins", plugins}};
-    writeJsonDocument(document, out);
+    const nlohmann::json document = {{"format", JSON_FORMAT},
+                                     {"scene", listing.scene},
+                                     {"exportedScene", listing.exportedScene},
+                                     {"counts", counts},
+                                     {"plugins", plugins}};
+    // The files as they are listed: a long sequence's records are never all held at once.
+    const JsonElements objects = [&listing](const auto &put) {
+        listing.forEachFile(exporter::FileKind::Object,
+                            [&put](const ListedFile &file) { put(jsonOf(file)); });
+    };
+    const JsonElements images = [&listing](const auto &put) {
+        listing.forEachFile(exporter::FileKind::Image, [&](const ListedFile &file) {
+            nlohmann::json entry = jsonOf(file);
+            const auto users = listing.surfaceUsers.find(file.source);
+            entry["surfaceOf"] = users == listing.surfaceUsers.end()
+                                     ? nlohmann::json::array()
+                                     : nlohmann::json(users->second);
+            put(entry);
+        });
+    };
+    writeJsonDocument(document, out, {{"objects", objects}, {"images", images}});
 }
 
 void printFiles(std::string_view heading, const Listing &listing, exporter::FileKind kind,

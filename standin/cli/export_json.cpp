@@ -69,13 +69,14 @@ std::vector<LoggedError> loggedErrors(const std::string &errInfoLogPath) {
 
 void printExportJson(const ExportRun &run, std::ostream &out) {
     const ExportSummary &summary = run.summary;
-    nlohmann::json files = nlohmann::json::array();
     const Outcomes outcomes(summary);
-    for (const ListedFile &file : run.files) {
-        nlohmann::json entry = jsonOf(file);
-        entry["outcome"] = outcomes.of(file);
-        files.push_back(std::move(entry));
-    }
+    const JsonElements files = [&run, &outcomes](const auto &put) {
+        for (const ListedFile &file : run.files) {
+            nlohmann::json entry = jsonOf(file);
+            entry["outcome"] = outcomes.of(file);
+            put(entry);
+        }
+    };
     nlohmann::json errors = nlohmann::json::array();
     if (summary.errInfoPath) {
         for (const LoggedError &error : loggedErrors(*summary.errInfoPath)) {
@@ -95,12 +96,11 @@ void printExportJson(const ExportRun &run, std::ostream &out) {
     const nlohmann::json document = {{"format", JSON_FORMAT},
                                      {"exportFolder", run.exportFolder},
                                      {"counts", counts},
-                                     {"files", files},
                                      {"errors", errors},
                                      {"exportedScene", nullOr(summary.scenePath)},
                                      {"errInfoLog", nullOr(summary.errInfoPath)},
                                      {"seconds", summary.seconds}};
-    writeJsonDocument(document, out);
+    writeJsonDocument(document, out, {{"files", files}});
 }
 
 } // namespace zrhost

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace zrhost {
 
@@ -113,6 +114,45 @@ std::string jsonText(std::string_view bytes) {
 
 void writeJsonDocument(const nlohmann::json &document, std::ostream &out) {
     out << withJsonText(document).dump(2) << '\n';
+}
+
+void writeJsonDocument(const nlohmann::json &document, std::ostream &out,
+                       const std::map<std::string, JsonElements> &streamed) {
+    nlohmann::json skeleton = document;
+    for (const auto &[key, elements] : streamed) {
+        skeleton[key] = nlohmann::json::array();
+    }
+    const std::string text = withJsonText(skeleton).dump(2);
+    // Where each array stands empty in the text, in the text's order. A key at the top is the
+    // only thing that follows a line break and two spaces: strings hold no line break.
+    std::map<std::size_t, const JsonElements *> places;
+    for (const auto &[key, elements] : streamed) {
+        const std::string place = "\n  " + nlohmann::json(jsonText(key)).dump() + ": ";
+        places.emplace(text.find(place) + place.size(), &elements);
+    }
+    std::size_t written = 0;
+    for (const auto &[at, elements] : places) {
+        out.write(text.data() + written, static_cast<std::streamsize>(at - written));
+        // As the whole document is written: each element on lines of its own, four spaces in.
+        out << '[';
+        bool first = true;
+        (*elements)([&out, &first](const nlohmann::json &element) {
+            out << (first ? "\n    " : ",\n    ");
+            first = false;
+            const std::string dumped = withJsonText(element).dump(2);
+            std::size_t from = 0;
+            for (std::size_t cut = dumped.find('\n'); cut != std::string::npos;
+                 from = cut + 1, cut = dumped.find('\n', from)) {
+                out.write(dumped.data() + from, static_cast<std::streamsize>(cut + 1 - from));
+                out << "    ";
+            }
+            out.write(dumped.data() + from, static_cast<std::streamsize>(dumped.size() - from));
+        });
+        out << (first ? "]" : "\n  ]");
+        written = at + std::string_view("[]").size();
+    }
+    out.write(text.data() + written, static_cast<std::streamsize>(text.size() - written));
+    out << '\n';
 }
 
 } // namespace zrhost

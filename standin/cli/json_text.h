@@ -7,6 +7,8 @@
 // other character its UTF-8 bytes.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,5 +26,14 @@ std::string jsonText(std::string_view bytes);
 // Writes the document, indented by two, with every string (object keys included) passed through
 // jsonText, and a newline. The document holds names as the bytes they are.
 void writeJsonDocument(const nlohmann::json &document, std::ostream &out);
+
+// An array given element by element as it is written, so that a listing of a hundred thousand
+// files is never held whole: it is called once, with where to put each element, in order.
+using JsonElements = std::function<void(const std::function<void(const nlohmann::json &)> &)>;
+
+// The same document, with each of streamed's arrays at its key at the top (which document does
+// not hold), written exactly as the document that held them whole would be.
+void writeJsonDocument(const nlohmann::json &document, std::ostream &out,
+                       const std::map<std::string, JsonElements> &streamed);
 
 } // namespace zrhost

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -82,6 +84,43 @@ TEST(JsonText, ADocumentWithAnyBytesIsWrittenAndReadsBack) {
     EXPECT_EQ(bytesOf(read["names"][0]), name);
     EXPECT_EQ(read["names"][1], "plain");
     EXPECT_EQ(bytesOf(read[zrhost::jsonText("key \xFE")]["n"]), name);
+}
+
+// Arrays given element by element are written exactly as the document that held them whole.
+TEST(JsonText, StreamedArraysAreWrittenAsTheWholeDocumentWouldBe) {
+    const std::string name = "Images/\xFF\"\x01.tga";
+    const nlohmann::json nested = {{"n", name},
+                                   {"list", {1, nlohmann::json::array(), {{"k", 2}}}},
+                                   {"empty", nlohmann::json::object()}};
+    const struct {
+        const char *label;
+        std::map<std::string, std::vector<nlohmann::json>> arrays;
+    } cases[] = {
+        {"an empty array", {{"files", {}}}},
+        {"one element", {{"files", {nested}}}},
+        {"several elements of every kind", {{"files", {nested, name, 3, nullptr, nested}}}},
+        {"two arrays, the first key and the last", {{"a", {1, 2}}, {"z", {nested}}}},
+        {"a key beyond ASCII", {{"files \xFE", {name}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const nlohmann::json rest = {{"format", 1}, {"m", name}, {"counts", {{"x", 1}}}};
+        nlohmann::json whole = rest;
+        std::map<std::string, zrhost::JsonElements> streamed;
+        for (const auto &[key, elements] : c.arrays) {
+            whole[key] = elements;
+            streamed[key] = [&elements](const auto &put) {
+                for (const nlohmann::json &element : elements) {
+                    put(element);
+                }
+            };
+        }
+        std::ostringstream expected;
+        zrhost::writeJsonDocument(whole, expected);
+        std::ostringstream out;
+        zrhost::writeJsonDocument(rest, out, streamed);
+        EXPECT_EQ(out.str(), expected.str());
+    }
 }
 
 } // namespace
