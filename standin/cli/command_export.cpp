@@ -139,7 +139,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     std::optional<ExportWatch> watch;
     PlannedFiles planned;
     std::optional<ProgressNotes> notes;
-    std::vector<ListedFile> plannedRecords;
+    ListedFiles plannedRecords;
     {
         PlannedExport plan;
         // The plan looks at every destination already: what it saw is the state before the run.
@@ -155,12 +155,8 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
             // Only the JSON record lists every file.
             if (json) {
                 const exporter::ExportJob &job = plan.job();
-                plannedRecords =
-                    listedFiles(job.plan.objectSet, exporter::FileKind::Object, job.paths);
-                for (ListedFile &image :
-                     listedFiles(job.plan.imageSet, exporter::FileKind::Image, job.paths)) {
-                    plannedRecords.push_back(std::move(image));
-                }
+                plannedRecords.add(job.plan.objectSet, exporter::FileKind::Object, job.paths);
+                plannedRecords.add(job.plan.imageSet, exporter::FileKind::Image, job.paths);
             }
             if (!quiet && !console.terminal) {
                 notes.emplace(console.out, plan.job());

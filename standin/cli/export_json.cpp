@@ -1,9 +1,6 @@
 #include "standin/cli/export_json.h"
 
-#include <algorithm>
 #include <fstream>
-#include <string_view>
-#include <unordered_set>
 
 #include "exporter/core/log_labels.h"
 #include "standin/cli/json_text.h"
@@ -20,24 +17,31 @@ std::string withoutCarriageReturn(std::string line) {
     return line;
 }
 
-// The destinations the summary names, looked up once per listed file.
-struct Outcomes {
-    std::unordered_set<std::string_view> written;
-    std::unordered_set<std::string_view> unchanged;
+// What the run did with each listed file. The summary holds the outcomes of the files to be
+// written (neither null objects nor missing) in the order of the plan, which the records keep.
+class Outcomes {
+public:
+    explicit Outcomes(const ExportSummary &summary) : outcomes_(summary.fileOutcomes) {}
 
-    explicit Outcomes(const ExportSummary &summary)
-        : written(summary.writtenFiles.begin(), summary.writtenFiles.end()),
-          unchanged(summary.unchangedFiles.begin(), summary.unchangedFiles.end()) {}
-
-    std::string of(const ListedFile &file) const {
+    // Of each record in turn.
+    std::string next(const ListedFile &file) {
         if (file.status != "located") {
             return file.status;
         }
-        if (written.contains(file.destination)) {
-            return "written";
+        const FileOutcome outcome =
+            next_ < outcomes_.size() ? outcomes_[next_] : FileOutcome::Neither;
+        ++next_;
+        switch (outcome) {
+        case FileOutcome::Written: return "written";
+        case FileOutcome::Unchanged: return "unchanged";
+        case FileOutcome::Neither: break;
         }
-        return unchanged.contains(file.destination) ? "unchanged" : "not written";
+        return "not written";
     }
+
+private:
+    const std::vector<FileOutcome> &outcomes_;
+    std::size_t next_ = 0;
 };
 
 nlohmann::json nullOr(const std::optional<std::string> &text) {
@@ -69,13 +73,13 @@ std::vector<LoggedError> loggedErrors(const std::string &errInfoLogPath) {
 
 void printExportJson(const ExportRun &run, std::ostream &out) {
     const ExportSummary &summary = run.summary;
-    const Outcomes outcomes(summary);
-    const JsonElements files = [&run, &outcomes](const auto &put) {
-        for (const ListedFile &file : run.files) {
+    const JsonElements files = [&run, &summary](const auto &put) {
+        Outcomes outcomes(summary);
+        run.files.forEach([&](const ListedFile &file) {
             nlohmann::json entry = jsonOf(file);
-            entry["outcome"] = outcomes.of(file);
+            entry["outcome"] = outcomes.next(file);
             put(entry);
-        }
+        });
     };
     nlohmann::json errors = nlohmann::json::array();
     if (summary.errInfoPath) {

@@ -24,8 +24,8 @@ struct LoggedError {
 std::vector<LoggedError> loggedErrors(const std::string &errInfoLogPath);
 
 struct ExportRun {
-    std::string exportFolder;      // native, as given
-    std::vector<ListedFile> files; // the plan's objects, then images; none without a plan
+    std::string exportFolder; // native, as given
+    ListedFiles files;        // the plan's objects, then images; none without a plan
     ExportSummary summary;
     std::uint64_t bytesWritten = 0;
 };

@@ -170,18 +170,18 @@ bool ExportWatch::holdsEarlierLogs() const {
 }
 
 // What became of each watched file, looked at side by side: many files are.
-std::vector<ExportWatch::Outcome> ExportWatch::outcomes() const {
+std::vector<FileOutcome> ExportWatch::outcomes() const {
     constexpr std::size_t FILES_PER_TASK = 256;
     return platform::eachSideBySide<FILES_PER_TASK>(
         files_.size(), [this](std::size_t i) { return outcomeOf(files_[i]); });
 }
 
-ExportWatch::Outcome ExportWatch::outcomeOf(const Watched &file) const {
+FileOutcome ExportWatch::outcomeOf(const Watched &file) const {
     const auto after = stateOf(file);
     if (after && !file.before.isNow(*after)) {
-        return Outcome::Written;
+        return FileOutcome::Written;
     }
-    return after && file.before.regular ? Outcome::Unchanged : Outcome::Neither;
+    return after && file.before.regular ? FileOutcome::Unchanged : FileOutcome::Neither;
 }
 
 ExportSummary ExportWatch::summarize(double seconds, bool listFiles) const {
@@ -189,21 +189,17 @@ ExportSummary ExportWatch::summarize(double seconds, bool listFiles) const {
     summary.seconds = seconds;
     summary.nullObjects = nullObjects_;
     summary.missing = missing_;
-    const std::vector<Outcome> found = outcomes();
+    std::vector<FileOutcome> found = outcomes();
     for (std::size_t i = 0; i < files_.size(); ++i) {
-        const Watched &file = files_[i];
-        if (found[i] == Outcome::Written) {
-            ++(file.kind == exporter::FileKind::Object ? summary.objectsWritten
-                                                       : summary.imagesWritten);
-            if (listFiles) {
-                summary.writtenFiles.push_back(pathOf(file));
-            }
-        } else if (found[i] == Outcome::Unchanged) {
+        if (found[i] == FileOutcome::Written) {
+            ++(files_[i].kind == exporter::FileKind::Object ? summary.objectsWritten
+                                                            : summary.imagesWritten);
+        } else if (found[i] == FileOutcome::Unchanged) {
             ++summary.unchanged;
-            if (listFiles) {
-                summary.unchangedFiles.push_back(pathOf(file));
-            }
         }
+    }
+    if (listFiles) {
+        summary.fileOutcomes = std::move(found);
     }
     if (changed(scene_)) {
         summary.scenePath = fs::path(pathOf(scene_)).lexically_normal().string();

@@ -32,6 +32,10 @@ struct StateBefore {
     bool isNow(const platform::NameState &after) const;
 };
 
+// What the run did to a planned file: wrote it, left a regular file as it was, or neither
+// (nothing is there, or what was there is no regular file).
+enum class FileOutcome : std::uint8_t { Neither, Written, Unchanged };
+
 struct ExportSummary {
     int objectsWritten = 0;
     int imagesWritten = 0; // every frame of a sequence counts
@@ -42,9 +46,9 @@ struct ExportSummary {
     double seconds = 0.0;
     std::optional<std::string> scenePath;   // native; the scene file this run wrote
     std::optional<std::string> errInfoPath; // native; when it lists errors
-    // Native destinations, in plan order, when asked for.
-    std::vector<std::string> writtenFiles;
-    std::vector<std::string> unchangedFiles;
+    // When asked for: the outcome of each planned file that is neither a null object nor
+    // missing, in plan order (objects, then images).
+    std::vector<FileOutcome> fileOutcomes;
 };
 
 // What the plan saw when it looked at each entry's final destination, kept by kind and by the
@@ -71,7 +75,7 @@ class ExportWatch {
 public:
     // The states the plan saw, where looks has them; the rest are looked at here.
     ExportWatch(const exporter::ExportJob &plan, const DestinationLooks &looks);
-    // The file lists are made only when asked for.
+    // Each file's outcome is kept only when asked for.
     ExportSummary summarize(double seconds, bool listFiles) const;
     // The planned objects and images this run has written so far; without allocating.
     int writtenSoFar() const;
@@ -94,11 +98,8 @@ private:
     // Its state now, from a path made without allocating.
     std::optional<platform::NameState> stateOf(const Watched &file) const;
     bool changed(const Watched &file) const;
-    // What the run did to a planned file: wrote it, left a regular file as it was, or neither
-    // (nothing is there, or what was there is no regular file).
-    enum class Outcome : std::uint8_t { Neither, Written, Unchanged };
-    Outcome outcomeOf(const Watched &file) const;
-    std::vector<Outcome> outcomes() const;
+    FileOutcome outcomeOf(const Watched &file) const;
+    std::vector<FileOutcome> outcomes() const;
 
     std::vector<std::string> folders_; // native, each ending in '/'
     std::vector<Watched> files_;

@@ -1,5 +1,7 @@
 #include "standin/cli/planned_file_records.h"
 
+#include <algorithm>
+
 #include "exporter/core/file_set.h"
 #include "platform/platform.h"
 
@@ -48,13 +50,38 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
     return file;
 }
 
-std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind,
-                                    const exporter::JobPaths &paths) {
-    std::vector<ListedFile> files;
-    exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
-        files.push_back(listedFile(node, kind, paths));
-    });
-    return files;
+void ListedFiles::add(const exporter::FileSet &set, exporter::FileKind kind,
+                      const exporter::JobPaths &paths) {
+    exporter::forEachInOrder(
+        set.get(), [&](const exporter::FileNode &node) { add(listedFile(node, kind, paths)); });
+}
+
+void ListedFiles::add(const ListedFile &file) {
+    Record record;
+    record.source = paths_.size();
+    record.sourceSize = static_cast<std::uint32_t>(file.source.size());
+    record.destinationSize = static_cast<std::uint32_t>(file.destination.size());
+    record.kind = wordOf(file.kind);
+    record.status = wordOf(file.status);
+    record.renamed = wordOf(file.renamed);
+    paths_ += file.source;
+    paths_ += file.destination;
+    records_.push_back(record);
+}
+
+std::uint8_t ListedFiles::wordOf(const std::string &word) {
+    const auto known = std::find(words_.begin(), words_.end(), word);
+    if (known != words_.end()) {
+        return static_cast<std::uint8_t>(known - words_.begin());
+    }
+    words_.push_back(word);
+    return static_cast<std::uint8_t>(words_.size() - 1);
+}
+
+ListedFile ListedFiles::fileOf(const Record &record) const {
+    return {words_[record.kind], paths_.substr(record.source, record.sourceSize),
+            paths_.substr(record.source + record.sourceSize, record.destinationSize),
+            words_[record.status], words_[record.renamed]};
 }
 
 nlohmann::json jsonOf(const ListedFile &file) {

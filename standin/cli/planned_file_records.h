@@ -3,6 +3,8 @@
 // why it renamed it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,41 @@ struct ListedFile {
 
 ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
                       const exporter::JobPaths &paths);
-std::vector<ListedFile> listedFiles(const exporter::FileSet &set, exporter::FileKind kind,
-                                    const exporter::JobPaths &paths);
+
+// Many records kept in little room, for a run that holds them while the export runs: their
+// paths in one text, the rest a few numbers each. Each is given back as a ListedFile.
+class ListedFiles {
+public:
+    // Adds a record for each file of the set, in its order.
+    void add(const exporter::FileSet &set, exporter::FileKind kind,
+             const exporter::JobPaths &paths);
+    void add(const ListedFile &file);
+
+    // Calls visit with each record, in the order added.
+    template <typename Visit> void forEach(Visit visit) const {
+        for (const Record &record : records_) {
+            visit(fileOf(record));
+        }
+    }
+
+private:
+    struct Record {
+        std::size_t source = 0; // where its source starts in paths_, its destination right after
+        std::uint32_t sourceSize = 0;
+        std::uint32_t destinationSize = 0;
+        // Each an index in words_.
+        std::uint8_t kind = 0;
+        std::uint8_t status = 0;
+        std::uint8_t renamed = 0;
+    };
+    std::uint8_t wordOf(const std::string &word);
+    ListedFile fileOf(const Record &record) const;
+
+    std::string paths_;
+    // The few kinds, statuses and reasons to rename, each once.
+    std::vector<std::string> words_;
+    std::vector<Record> records_;
+};
 
 // {"kind", "source", "destination", "status", "renamed"}, the last two null when empty.
 nlohmann::json jsonOf(const ListedFile &file);

@@ -150,6 +150,26 @@ TEST(JsonDocuments, ExportAgainCountsUnchangedFiles) {
     }
 }
 
+// Each file's outcome is its own, wherever it stands among null objects and missing files.
+TEST(JsonDocuments, ExportAgainTellsTheOneFileItRewrote) {
+    for (const char *changed : {"images/a/wood.tga", "images/b/wood.tga", "images/sky001.tga"}) {
+        SCOPED_TRACE(changed);
+        const JsonScene fixture;
+        ASSERT_EQ(runZrhost(fixture.arguments("export")).status, zrhost::EXIT_FAILED);
+        fixture.folder.write(std::string("content/") + changed, "other bytes");
+        const Outcome again = runZrhost(fixture.arguments("export"));
+        const nlohmann::json document = nlohmann::json::parse(again.out);
+        EXPECT_EQ(document["counts"]["written"], 1) << document["counts"].dump(2);
+        for (const auto &file : document["files"]) {
+            SCOPED_TRACE(file.dump());
+            if (file["status"] == "located") {
+                EXPECT_EQ(file["outcome"],
+                          file["source"] == fixture.content(changed) ? "written" : "unchanged");
+            }
+        }
+    }
+}
+
 TEST(JsonDocuments, ListCountsFilesAndNamesTheObjectsOfASurfaceImage) {
     const JsonScene fixture;
     const Outcome outcome = runZrhost(fixture.arguments("list"));
