@@ -216,8 +216,10 @@ public:
         bool terminal = false; // one bar, redrawn in place; otherwise a line per file written
         int columns = 80;      // the terminal's width, which the bar never passes
         bool progress = true;  // draw monitors at all
-        std::function<std::uint64_t()> bytesWritten; // for the bar's bytes and rate
-        std::function<void()> betweenEntries;        // each monitorStep, before it is served
+        // For the bar's bytes and rate; asked for seldom when it takes long (counting may look
+        // at every file of a large export).
+        std::function<std::uint64_t()> bytesWritten;
+        std::function<void()> betweenEntries; // each monitorStep, before it is served
     };
     void setConsole(ConsoleSettings settings);
 
@@ -253,6 +255,10 @@ private:
         std::string caption;
         std::chrono::steady_clock::time_point opened;
         std::chrono::steady_clock::time_point drawn; // the bar's last redraw
+        // The bytes written as last counted, and when they may be counted again.
+        std::uint64_t bytes = 0;
+        double bytesPerSecond = 0.0;
+        std::chrono::steady_clock::time_point bytesDue;
     };
 
     void refreshSceneInfo();

@@ -16,6 +16,9 @@ std::optional<std::string> optionalText(const char *text) {
 
 // The bar is redrawn at most this often, so a long run of small steps costs no terminal time.
 constexpr std::chrono::milliseconds BAR_REDRAW_INTERVAL{100};
+// The bytes written are counted again only after this many times as long as the last count
+// took, so that counting takes a small share of the run however many files it looks at.
+constexpr int BYTES_COUNT_SHARE = 20;
 
 } // namespace
 
@@ -121,11 +124,18 @@ void Host::drawMonitor(const MonitorCall &call) {
         return;
     }
     state.drawn = now;
-    if (console_.bytesWritten) {
-        view.bytes = console_.bytesWritten();
+    // The first and the last draw count the bytes whatever the cost: the last tells the total.
+    if (console_.bytesWritten &&
+        (call.kind == MonitorCall::Kind::Open || last || now >= state.bytesDue)) {
+        state.bytes = console_.bytesWritten();
+        const auto counted = std::chrono::steady_clock::now();
+        state.bytesDue = counted + BYTES_COUNT_SHARE * (counted - now);
+        state.drawn = counted;
         const std::chrono::duration<double> elapsed = now - state.opened;
-        view.bytesPerSecond = elapsed.count() > 0.0 ? double(view.bytes) / elapsed.count() : 0.0;
+        state.bytesPerSecond = elapsed.count() > 0.0 ? double(state.bytes) / elapsed.count() : 0.0;
     }
+    view.bytes = state.bytes;
+    view.bytesPerSecond = state.bytesPerSecond;
     *console_.out << "\r\033[K" << progressBarLine(view, console_.columns);
     if (last) {
         *console_.out << '\n';

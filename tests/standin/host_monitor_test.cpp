@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <sstream>
+#include <thread>
 
 #include "standin/host.h"
 
@@ -45,6 +48,34 @@ TEST(HostMonitor, ATerminalBarCountsFilesOnlyAndClearsTheLineAtEachRedraw) {
     EXPECT_TRUE(out.ends_with("\r\033[KScene File Export [##############################] 2/2 "
                               "files, 0 B, 0 B/s Writing Log Files - Processing\n"))
         << out;
+}
+
+// Counting the bytes written may look at every file of a large export: a count that takes
+// long is asked for again only after many times as long, whatever the steps between, and the
+// last draw still tells the total.
+TEST(HostMonitor, ABarAsksForASlowByteCountSeldom) {
+    Host host;
+    std::ostringstream console;
+    int counts = 0;
+    Host::ConsoleSettings settings;
+    settings.out = &console;
+    settings.errors = &console;
+    settings.terminal = true;
+    settings.columns = 120;
+    settings.bytesWritten = [&counts] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return static_cast<std::uint64_t>(++counts) * 1000;
+    };
+    host.setConsole(std::move(settings));
+    const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
+    MonitorHandle monitor = monitors->monitorOpen(10, -1, -1, 0, "Scene File Export", "", "");
+    for (int file = 0; file < 10; ++file) {
+        monitors->monitorStep(monitor, 1, nullptr, "a.tga");
+    }
+    monitors->monitorClose(monitor);
+
+    EXPECT_EQ(counts, 2) << "counted at the opening and the closing draw only";
+    EXPECT_NE(console.str().find("6/6 files, 2.0 kB"), std::string::npos) << console.str();
 }
 
 } // namespace
