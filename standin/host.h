@@ -255,10 +255,13 @@ private:
         std::string caption;
         std::chrono::steady_clock::time_point opened;
         std::chrono::steady_clock::time_point drawn; // the bar's last redraw
-        // The bytes written as last counted, and when they may be counted again.
-        std::uint64_t bytes = 0;
-        double bytesPerSecond = 0.0;
-        std::chrono::steady_clock::time_point bytesDue;
+        double bytesPerSecond = 0.0;                 // as last counted while this monitor was open
+    };
+    // The bytes written as last counted for any monitor's bar, and when they may be counted
+    // again.
+    struct BytesCount {
+        std::optional<std::uint64_t> bytes;
+        std::chrono::steady_clock::time_point due;
     };
 
     void refreshSceneInfo();
@@ -274,6 +277,7 @@ private:
     BoundedLog<Message> messages_;
     BoundedLog<MonitorCall> monitorCalls_;
     std::vector<std::unique_ptr<MonitorState>> monitors_;
+    BytesCount bytesCount_;
 
     std::map<std::string, std::string, std::less<>> directories_;
 

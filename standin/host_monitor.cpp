@@ -124,17 +124,18 @@ void Host::drawMonitor(const MonitorCall &call) {
         return;
     }
     state.drawn = now;
-    // The first and the last draw count the bytes whatever the cost: the last tells the total.
-    if (console_.bytesWritten &&
-        (call.kind == MonitorCall::Kind::Open || last || now >= state.bytesDue)) {
-        state.bytes = console_.bytesWritten();
+    // The first draw of all and each monitor's last count the bytes whatever the cost: the last
+    // tells the total. A monitor opened after another starts from the other's count.
+    if (console_.bytesWritten && (last || !bytesCount_.bytes || now >= bytesCount_.due)) {
+        bytesCount_.bytes = console_.bytesWritten();
         const auto counted = std::chrono::steady_clock::now();
-        state.bytesDue = counted + BYTES_COUNT_SHARE * (counted - now);
+        bytesCount_.due = counted + BYTES_COUNT_SHARE * (counted - now);
         state.drawn = counted;
         const std::chrono::duration<double> elapsed = now - state.opened;
-        state.bytesPerSecond = elapsed.count() > 0.0 ? double(state.bytes) / elapsed.count() : 0.0;
+        state.bytesPerSecond =
+            elapsed.count() > 0.0 ? double(*bytesCount_.bytes) / elapsed.count() : 0.0;
     }
-    view.bytes = state.bytes;
+    view.bytes = bytesCount_.bytes.value_or(0);
     view.bytesPerSecond = state.bytesPerSecond;
     *console_.out << "\r\033[K" << progressBarLine(view, console_.columns);
     if (last) {

@@ -51,8 +51,8 @@ TEST(HostMonitor, ATerminalBarCountsFilesOnlyAndClearsTheLineAtEachRedraw) {
 }
 
 // Counting the bytes written may look at every file of a large export: a count that takes
-// long is asked for again only after many times as long, whatever the steps between, and the
-// last draw still tells the total.
+// long is asked for again only after many times as long, whatever the steps between and
+// whichever monitor draws, and each monitor's last draw still tells the total.
 TEST(HostMonitor, ABarAsksForASlowByteCountSeldom) {
     Host host;
     std::ostringstream console;
@@ -68,14 +68,17 @@ TEST(HostMonitor, ABarAsksForASlowByteCountSeldom) {
     };
     host.setConsole(std::move(settings));
     const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
-    MonitorHandle monitor = monitors->monitorOpen(10, -1, -1, 0, "Scene File Export", "", "");
-    for (int file = 0; file < 10; ++file) {
-        monitors->monitorStep(monitor, 1, nullptr, "a.tga");
+    for (const char *title : {"Generating File Lists", "Scene File Export"}) {
+        MonitorHandle monitor = monitors->monitorOpen(10, -1, -1, 0, title, "", "");
+        for (int file = 0; file < 10; ++file) {
+            monitors->monitorStep(monitor, 1, nullptr, "a.tga");
+        }
+        monitors->monitorClose(monitor);
     }
-    monitors->monitorClose(monitor);
 
-    EXPECT_EQ(counts, 2) << "counted at the opening and the closing draw only";
-    EXPECT_NE(console.str().find("6/6 files, 2.0 kB"), std::string::npos) << console.str();
+    EXPECT_EQ(counts, 3) << "counted at the first draw and at each monitor's last only";
+    const std::string out = console.str();
+    EXPECT_NE(out.substr(out.rfind('\r')).find("files, 3.0 kB"), std::string::npos) << out;
 }
 
 } // namespace
