@@ -234,7 +234,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     }
     ExportSummary summary;
     if (watch) {
-        summary = watch->summarize(elapsed.count(), json);
+        summary = watch->summarize(elapsed.count());
     } else {
         summary.seconds = elapsed.count();
     }

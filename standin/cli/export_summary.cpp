@@ -184,22 +184,19 @@ FileOutcome ExportWatch::outcomeOf(const Watched &file) const {
     return after && file.before.regular ? FileOutcome::Unchanged : FileOutcome::Neither;
 }
 
-ExportSummary ExportWatch::summarize(double seconds, bool listFiles) const {
+ExportSummary ExportWatch::summarize(double seconds) const {
     ExportSummary summary;
     summary.seconds = seconds;
     summary.nullObjects = nullObjects_;
     summary.missing = missing_;
-    std::vector<FileOutcome> found = outcomes();
+    summary.fileOutcomes = outcomes();
     for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (found[i] == FileOutcome::Written) {
+        if (summary.fileOutcomes[i] == FileOutcome::Written) {
             ++(files_[i].kind == exporter::FileKind::Object ? summary.objectsWritten
                                                             : summary.imagesWritten);
-        } else if (found[i] == FileOutcome::Unchanged) {
+        } else if (summary.fileOutcomes[i] == FileOutcome::Unchanged) {
             ++summary.unchanged;
         }
-    }
-    if (listFiles) {
-        summary.fileOutcomes = std::move(found);
     }
     if (changed(scene_)) {
         summary.scenePath = fs::path(pathOf(scene_)).lexically_normal().string();

@@ -46,8 +46,8 @@ struct ExportSummary {
     double seconds = 0.0;
     std::optional<std::string> scenePath;   // native; the scene file this run wrote
     std::optional<std::string> errInfoPath; // native; when it lists errors
-    // When asked for: the outcome of each planned file that is neither a null object nor
-    // missing, in plan order (objects, then images).
+    // The outcome of each planned file that is neither a null object nor missing, in plan
+    // order (objects, then images): a byte each.
     std::vector<FileOutcome> fileOutcomes;
 };
 
@@ -75,8 +75,7 @@ class ExportWatch {
 public:
     // The states the plan saw, where looks has them; the rest are looked at here.
     ExportWatch(const exporter::ExportJob &plan, const DestinationLooks &looks);
-    // Each file's outcome is kept only when asked for.
-    ExportSummary summarize(double seconds, bool listFiles) const;
+    ExportSummary summarize(double seconds) const;
     // The planned objects and images this run has written so far; without allocating.
     int writtenSoFar() const;
     // The export folder holds a log this run has not (yet) rewritten; without allocating.

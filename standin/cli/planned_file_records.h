@@ -32,7 +32,6 @@ public:
     // Adds a record for each file of the set, in its order.
     void add(const exporter::FileSet &set, exporter::FileKind kind,
              const exporter::JobPaths &paths);
-    void add(const ListedFile &file);
 
     // Calls visit with each record, in the order added.
     template <typename Visit> void forEach(Visit visit) const {
@@ -51,6 +50,7 @@ private:
         std::uint8_t status = 0;
         std::uint8_t renamed = 0;
     };
+    void add(const ListedFile &file);
     std::uint8_t wordOf(const std::string &word);
     ListedFile fileOf(const Record &record) const;
 

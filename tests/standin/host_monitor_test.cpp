@@ -68,7 +68,7 @@ TEST(HostMonitor, ABarAsksForASlowByteCountSeldom) {
     };
     host.setConsole(std::move(settings));
     const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
-    for (const char *title : {"Generating File Lists", "Scene File Export"}) {
+    for (const char *title : {"Generating File List", "Scene File Export"}) {
         MonitorHandle monitor = monitors->monitorOpen(10, -1, -1, 0, title, "", "");
         for (int file = 0; file < 10; ++file) {
             monitors->monitorStep(monitor, 1, nullptr, "a.tga");
