@@ -52,21 +52,44 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
 
 void ListedFiles::add(const exporter::FileSet &set, exporter::FileKind kind,
                       const exporter::JobPaths &paths) {
+    std::size_t count = 0;
+    exporter::forEachInOrder(set.get(), [&count](const exporter::FileNode &) { ++count; });
+    records_.reserve(records_.size() + count);
     exporter::forEachInOrder(
         set.get(), [&](const exporter::FileNode &node) { add(listedFile(node, kind, paths)); });
 }
 
 void ListedFiles::add(const ListedFile &file) {
+    const auto [sourceFolder, sourceName] = split(file.source);
+    const auto [destinationFolder, destinationName] = split(file.destination);
     Record record;
-    record.source = paths_.size();
-    record.sourceSize = static_cast<std::uint32_t>(file.source.size());
-    record.destinationSize = static_cast<std::uint32_t>(file.destination.size());
+    record.sourceFolder = sourceFolder;
+    record.destinationFolder = destinationFolder;
+    record.sourceNameSize = static_cast<std::uint32_t>(sourceName.size());
+    record.destinationNameSize = static_cast<std::uint32_t>(destinationName.size());
+    record.sameName = destinationName == sourceName;
     record.kind = wordOf(file.kind);
     record.status = wordOf(file.status);
     record.renamed = wordOf(file.renamed);
-    paths_ += file.source;
-    paths_ += file.destination;
+    names_ += sourceName;
+    if (!record.sameName) {
+        names_ += destinationName;
+    }
     records_.push_back(record);
+}
+
+std::pair<std::uint32_t, std::string_view> ListedFiles::split(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view folder = path.substr(0, nameStart);
+    const auto known = folderIndex_.find(folder);
+    if (known != folderIndex_.end()) {
+        return {known->second, path.substr(nameStart)};
+    }
+    const auto index = static_cast<std::uint32_t>(folders_.size());
+    folders_.emplace_back(folder);
+    folderIndex_.emplace(folder, index);
+    return {index, path.substr(nameStart)};
 }
 
 std::uint8_t ListedFiles::wordOf(const std::string &word) {
@@ -78,9 +101,17 @@ std::uint8_t ListedFiles::wordOf(const std::string &word) {
     return static_cast<std::uint8_t>(words_.size() - 1);
 }
 
-ListedFile ListedFiles::fileOf(const Record &record) const {
-    return {words_[record.kind], paths_.substr(record.source, record.sourceSize),
-            paths_.substr(record.source + record.sourceSize, record.destinationSize),
+ListedFile ListedFiles::fileOf(const Record &record, std::size_t &names) const {
+    const std::size_t sourceName = names;
+    names += record.sourceNameSize;
+    const std::size_t destinationName = record.sameName ? sourceName : names;
+    if (!record.sameName) {
+        names += record.destinationNameSize;
+    }
+    return {words_[record.kind],
+            folders_[record.sourceFolder] + names_.substr(sourceName, record.sourceNameSize),
+            folders_[record.destinationFolder] +
+                names_.substr(destinationName, record.destinationNameSize),
             words_[record.status], words_[record.renamed]};
 }
 

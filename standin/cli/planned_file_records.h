@@ -5,7 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,8 +29,10 @@ struct ListedFile {
 ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
                       const exporter::JobPaths &paths);
 
-// Many records kept in little room, for a run that holds them while the export runs: their
-// paths in one text, the rest a few numbers each. Each is given back as a ListedFile.
+// Many records kept in little room, for a run that holds them while the export runs: each path
+// as its folder, kept once for every record in it, and its name in one text (a destination's
+// only when it is not its source's); the rest a few numbers each. Each is given back as a
+// ListedFile.
 class ListedFiles {
 public:
     // Adds a record for each file of the set, in its order.
@@ -35,26 +41,44 @@ public:
 
     // Calls visit with each record, in the order added.
     template <typename Visit> void forEach(Visit visit) const {
+        std::size_t names = 0;
         for (const Record &record : records_) {
-            visit(fileOf(record));
+            visit(fileOf(record, names));
         }
     }
 
 private:
+    // Its names follow the earlier record's in names_: the source's, then the destination's
+    // unless it is the same.
     struct Record {
-        std::size_t source = 0; // where its source starts in paths_, its destination right after
-        std::uint32_t sourceSize = 0;
-        std::uint32_t destinationSize = 0;
+        std::uint32_t sourceFolder = 0; // each an index in folders_
+        std::uint32_t destinationFolder = 0;
+        std::uint32_t sourceNameSize = 0;
+        std::uint32_t destinationNameSize = 0;
         // Each an index in words_.
         std::uint8_t kind = 0;
         std::uint8_t status = 0;
         std::uint8_t renamed = 0;
+        bool sameName = false; // the destination's name is the source's
     };
     void add(const ListedFile &file);
     std::uint8_t wordOf(const std::string &word);
-    ListedFile fileOf(const Record &record) const;
+    // The path's folder (up to its last '/', which it keeps) as an index in folders_, and its
+    // name after it.
+    std::pair<std::uint32_t, std::string_view> split(std::string_view path);
+    // The record whose names start at names in names_, which it moves past them.
+    ListedFile fileOf(const Record &record, std::size_t &names) const;
 
-    std::string paths_;
+    std::string names_;
+    std::vector<std::string> folders_;
+    // Looked up by views of the paths, without a text of their own.
+    struct FolderHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view folder) const {
+            return std::hash<std::string_view>{}(folder);
+        }
+    };
+    std::unordered_map<std::string, std::uint32_t, FolderHash, std::equal_to<>> folderIndex_;
     // The few kinds, statuses and reasons to rename, each once.
     std::vector<std::string> words_;
     std::vector<Record> records_;
