@@ -61,6 +61,9 @@ fault own-destination-inverted exporter/scan/destination_plan.cpp \
 fault profile-failure-unreported exporter/core/profile.cpp \
     's/return writer.close\(\) \? 1 : 0;/writer.close();\n    return 1;/' \
     "a profile that could not be written is reported as saved"
+fault json-renamed-destination standin/cli/planned_file_records.cpp \
+    's/record.sameName = destinationName == sourceName;/record.sameName = true;/' \
+    "export --json names a file exported under another name by its source's name"
 
 if [[ ${1:-} == --list ]]; then
     for i in "${!names[@]}"; do
