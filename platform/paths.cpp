@@ -38,8 +38,10 @@ std::string toHostPath(std::string_view nativeAbsolutePath) {
 std::string_view fileNameOf(std::string_view hostPath) {
     if (startsWithDrive(hostPath))
         hostPath.remove_prefix(2);
-    const std::size_t lastSeparator = hostPath.find_last_of("\\/");
-    return lastSeparator == std::string_view::npos ? hostPath : hostPath.substr(lastSeparator + 1);
+    // Looked for from the end one character at a time: a name is asked for on every compare of
+    // an entry, and a search for either of two characters calls the library once per character.
+    const auto nameStart = std::find_if(hostPath.rbegin(), hostPath.rend(), isSeparator).base();
+    return hostPath.substr(static_cast<std::size_t>(nameStart - hostPath.begin()));
 }
 
 PathParts splitPath(std::string_view hostPath) {
