@@ -81,7 +81,7 @@ bool insertBalanced(std::unique_ptr<Node> &link, const Compare &compareWith, con
 FileNode *findKey(const FileSet &set, std::string_view key) {
     FileNode *node = set.get();
     while (node != nullptr) {
-        const int order = key.compare(node->key);
+        const int order = compareWithKey(key, *node);
         if (order == 0) {
             return node;
         }
@@ -154,7 +154,7 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
     const std::string key = toLowerAscii(destinationName(fileName, counter));
     FileNode *listed = nullptr;
     insertBalanced(
-        set, [&](const FileNode &node) { return key.compare(node.key); },
+        set, [&](const FileNode &node) { return compareWithKey(key, node); },
         [&](FileNode &node) {
             clash = isSameSource(node, sourcePath) ? 0 : 1;
             listed = clash == 0 ? &node : nullptr;
@@ -164,7 +164,7 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
             listed = node.get();
             node->sourcePath = sourcePath;
             node->fileName = fileName;
-            node->key = key;
+            node->keyNumber = counter;
             // A numbered entry goes to a file of its numbered name, so that two sources
             // with one file name are exported to two files.
             node->renamed = counter > 0 ? RenameReason::NameClash : RenameReason::None;
@@ -177,6 +177,28 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
 }
 
 FileNode *findByKey(const FileSet &set, std::string_view key) { return findKey(set, key); }
+
+std::string keyOf(const FileNode &node) {
+    return toLowerAscii(destinationName(node.fileName, node.keyNumber));
+}
+
+int compareWithKey(std::string_view key, const FileNode &node) {
+    if (node.keyNumber != 0) {
+        return key.compare(keyOf(node));
+    }
+    // The plain name's key, lower-cased as it is compared: most entries hold it, and a long
+    // sequence is compared many times while it is entered.
+    const std::string_view name = platform::fileNameOf(node.fileName);
+    const std::size_t common = std::min(key.size(), name.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto ours = static_cast<unsigned char>(key[i]);
+        const auto theirs = static_cast<unsigned char>(toLowerAscii(name[i]));
+        if (ours != theirs) {
+            return ours < theirs ? -1 : 1;
+        }
+    }
+    return key.size() < name.size() ? -1 : key.size() > name.size() ? 1 : 0;
+}
 
 std::string exportedNameOf(const FileNode &node) {
     return destinationName(node.fileName, node.exportNumber);

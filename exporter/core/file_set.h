@@ -55,7 +55,6 @@ enum class RenameReason : std::uint8_t {
 struct FileNode {
     std::string sourcePath; // resolved source path, case as reported
     std::string fileName;   // plain destination file name, case as reported
-    std::string key;        // destination name given to the insert, lower-cased
     FileStatus status = FileStatus::NotFound;
     bool isNullObject = false; // objects only
     bool isClip = false;       // images only
@@ -79,6 +78,9 @@ struct FileNode {
     // met it first, by its place in the job's imageSequences; NOT_A_FRAME for a file that is
     // no frame.
     std::int32_t sequenceOrder = NOT_A_FRAME;
+    // The numbered form of its name it was entered under (0: the plain name): that form,
+    // lower-cased, is its key in the set, made when compared rather than held by every entry.
+    std::int32_t keyNumber = 0;
 
     // The file the source was when the scan opened it; nothing when it could not be read.
     std::optional<platform::FileIdentity> sourceIdentity;
@@ -126,6 +128,11 @@ FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view
 
 // The entry listed under this key (lower-cased), or null.
 FileNode *findByKey(const FileSet &set, std::string_view key);
+
+// The entry's key in its set, and how a key (lower-cased) orders against it: below zero when
+// the key comes first, as the keys' texts compare.
+std::string keyOf(const FileNode &node);
+int compareWithKey(std::string_view key, const FileNode &node);
 
 // The name the entry is exported under, and its destination, in full and relative to the
 // export content directory: made when asked rather than held by every entry.

@@ -374,10 +374,11 @@ private:
         FileNode &node = *entry.node;
         node.exportNumber = counter;
         std::string lowered = toLowerAscii(destinationName(node.fileName, counter));
-        if (node.renamed == RenameReason::None && lowered != node.key) {
+        const bool ownKey = compareWithKey(lowered, node) == 0;
+        if (node.renamed == RenameReason::None && !ownKey) {
             node.renamed = RenameReason::DestinationPlan;
         }
-        if (lowered == node.key) {
+        if (ownKey) {
             node.holdsKey = true;
         } else {
             numberedNames_[entry.kind].insert(std::move(lowered));

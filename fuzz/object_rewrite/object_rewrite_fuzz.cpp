@@ -61,7 +61,6 @@ exporter::FileSet makeImageSet() {
     auto node = std::make_unique<exporter::FileNode>();
     node->sourcePath = "C:\\maps\\sky.tga";
     node->fileName = "sky.tga";
-    node->key = "sky.tga";
     return node;
 }
 

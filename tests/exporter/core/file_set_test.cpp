@@ -110,7 +110,7 @@ TEST_F(FileSetTest, EntryFieldsAndTwoSpellingsOfOnePath) {
     EXPECT_EQ(notFoundEntries(job.plan, job.paths).size(), 1u);
     EXPECT_EQ(set->sourcePath, sourceOf("Images\\Sky.TGA"));
     EXPECT_EQ(set->fileName, "Sky.TGA");
-    EXPECT_EQ(set->key, "sky.tga");
+    EXPECT_EQ(keyOf(*set), "sky.tga");
     EXPECT_EQ(relativePathOf(*set, FileKind::Image, job.paths), "images\\proj\\Sky.TGA");
     EXPECT_EQ(destPathOf(*set, FileKind::Image, job.paths), "Z:\\export\\images\\proj\\Sky.TGA");
 }
@@ -160,6 +160,9 @@ TEST_F(FileSetTest, LookupFindsEachSourcesOwnEntry) {
     // A file whose own name is 1_wood.tga holds that key, so the third wood.tga is 2_.
     enter(set, "C:\\d\\1_wood.tga", "1_wood.tga", job);
     enter(set, "C:\\b\\Wood.tga", "Wood.tga", job);
+    // Names that begin as another name does are keys of their own.
+    enter(set, "C:\\a\\wood.tg", "wood.tg", job);
+    enter(set, "C:\\a\\Wood.tga.bak", "Wood.tga.bak", job);
     for (int i = 0; i < 20; ++i) {
         // Built piece by piece: GCC 12 takes the operator+ chain for an overlapping copy.
         std::string name = "f";
@@ -180,6 +183,9 @@ TEST_F(FileSetTest, LookupFindsEachSourcesOwnEntry) {
          "images\\proj\\2_Wood.tga"},
         {"file named like a numbered form", "1_wood.tga", "C:\\d\\1_wood.tga",
          "images\\proj\\1_wood.tga"},
+        {"a name the start of another's", "wood.tg", "C:\\a\\wood.tg", "images\\proj\\wood.tg"},
+        {"a name that goes on past another's", "WOOD.TGA.BAK", "C:\\a\\Wood.tga.bak",
+         "images\\proj\\Wood.tga.bak"},
         {"source not listed", "wood.tga", "C:\\e\\wood.tga", ""},
         {"name not listed", "pine.tga", "C:\\a\\pine.tga", ""},
         {"listed source under another name", "apple.tga", "C:\\a\\wood.tga", ""},
@@ -288,8 +294,8 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
     std::string last;
     bool ascending = true;
     forEachInOrder(set.get(), [&](const FileNode &node) {
-        ascending = ascending && (walked == 0 || last < node.key);
-        last = node.key;
+        ascending = ascending && (walked == 0 || last < keyOf(node));
+        last = keyOf(node);
         ++walked;
     });
     EXPECT_EQ(walked, COUNT);

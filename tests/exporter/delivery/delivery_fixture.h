@@ -161,15 +161,15 @@ protected:
         std::string nativeRelative(relative);
         std::replace(nativeRelative.begin(), nativeRelative.end(), '\\', '/');
         auto node = std::make_unique<exporter::FileNode>();
-        node->key = std::filesystem::path(nativeRelative).filename().string();
-        node->fileName = node->key;
+        node->fileName = std::filesystem::path(nativeRelative).filename().string();
         node->isNullObject = onDisk == OnDisk::NullObject ? 1 : 0;
         if (onDisk == OnDisk::Present) {
             writeBytes(nativeRelative, "data");
         }
         exporter::FileSet *slot = &set;
         while (*slot != nullptr) {
-            slot = node->key < (*slot)->key ? &(*slot)->left : &(*slot)->right;
+            slot =
+                exporter::keyOf(*node) < exporter::keyOf(**slot) ? &(*slot)->left : &(*slot)->right;
         }
         *slot = std::move(node);
     }

@@ -19,7 +19,6 @@ FileNode fileNode(std::string sourcePath, std::string fileName, exporter::FileSt
     FileNode node;
     node.sourcePath = std::move(sourcePath);
     node.fileName = std::move(fileName);
-    node.key = exporter::toLowerAscii(node.fileName);
     node.status = status;
     node.isNullObject = isNullObject;
     return node;

@@ -406,7 +406,7 @@ TEST_F(SceneWalkTest, FramesKnowTheSequenceTheyBelongTo) {
         } else {
             sequence += " ";
         }
-        seen.push_back(node.key + " " + folder + " " + sequence);
+        seen.push_back(keyOf(node) + " " + folder + " " + sequence);
     });
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "1_clouds001.tga B 1 clouds.tga \\B\\clouds.tga",

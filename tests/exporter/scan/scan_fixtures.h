@@ -48,7 +48,7 @@ protected:
 
 inline std::vector<std::string> keysInOrder(const exporter::FileSet &set) {
     std::vector<std::string> keys;
-    exporter::forEachInOrder(set.get(),
-                             [&](const exporter::FileNode &node) { keys.push_back(node.key); });
+    exporter::forEachInOrder(
+        set.get(), [&](const exporter::FileNode &node) { keys.push_back(exporter::keyOf(node)); });
     return keys;
 }

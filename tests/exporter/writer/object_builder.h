@@ -71,17 +71,25 @@ inline std::string objectFile(const std::vector<std::string> &chunks,
     return "FORM" + bigEndian(length, 4) + std::string(type) + body;
 }
 
+// An entry entered under its name's numbered form exportNumber, and exported under it.
 struct ImageEntry {
     std::string sourcePath;
     std::string fileName;
-    std::string key;
     std::int32_t exportNumber = 0;
 };
+
+// Its key in the set, as the set makes it.
+inline std::string keyOf(const ImageEntry &entry) {
+    exporter::FileNode node;
+    node.fileName = entry.fileName;
+    node.keyNumber = entry.exportNumber;
+    return exporter::keyOf(node);
+}
 
 // A balanced search tree over the entries, as the scan would have built it.
 inline exporter::FileSet imageSetOf(std::vector<ImageEntry> entries) {
     std::sort(entries.begin(), entries.end(),
-              [](const ImageEntry &a, const ImageEntry &b) { return a.key < b.key; });
+              [](const ImageEntry &a, const ImageEntry &b) { return keyOf(a) < keyOf(b); });
     struct Builder {
         static exporter::FileSet build(const std::vector<ImageEntry> &all, std::size_t first,
                                        std::size_t last) {
@@ -92,7 +100,7 @@ inline exporter::FileSet imageSetOf(std::vector<ImageEntry> entries) {
             auto node = std::make_unique<exporter::FileNode>();
             node->sourcePath = all[middle].sourcePath;
             node->fileName = all[middle].fileName;
-            node->key = all[middle].key;
+            node->keyNumber = all[middle].exportNumber;
             node->exportNumber = all[middle].exportNumber;
             node->status = exporter::FileStatus::Image;
             node->left = build(all, first, middle);

@@ -42,9 +42,9 @@ protected:
         job.paths.imagesRelDir = "images/proj";
         job.paths.imagesDestDir = "C:\\export/images/proj";
         imageSet = object_builder::imageSetOf({
-            {"C:\\maps\\sky.tga", "sky.tga", "sky.tga", 0},
-            {"C:\\other\\Sky.tga", "Sky.tga", "1_sky.tga", 1},
-            {"C:\\content\\Images\\wood.tga", "wood.tga", "wood.tga", 0},
+            {"C:\\maps\\sky.tga", "sky.tga", 0},
+            {"C:\\other\\Sky.tga", "Sky.tga", 1},
+            {"C:\\content\\Images\\wood.tga", "wood.tga", 0},
         });
     }
 
