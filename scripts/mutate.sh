@@ -61,6 +61,9 @@ fault own-destination-inverted exporter/scan/destination_plan.cpp \
 fault profile-failure-unreported exporter/core/profile.cpp \
     's/return writer.close\(\) \? 1 : 0;/writer.close();\n    return 1;/' \
     "a profile that could not be written is reported as saved"
+fault key-prefix-merged exporter/core/file_set.cpp \
+    's/return key.size\(\) < name.size\(\) \? -1 : key.size\(\) > name.size\(\) \? 1 : 0;/return 0;/' \
+    "two files whose names begin alike are one entry, and one of them is exported for both"
 fault json-renamed-destination standin/cli/planned_file_records.cpp \
     's/record.sameName = destinationName == sourceName;/record.sameName = true;/' \
     "export --json names a file exported under another name by its source's name"
