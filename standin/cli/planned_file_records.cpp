@@ -87,8 +87,7 @@ std::pair<std::uint32_t, std::string_view> ListedFiles::split(std::string_view p
         return {known->second, path.substr(nameStart)};
     }
     const auto index = static_cast<std::uint32_t>(folders_.size());
-    folders_.emplace_back(folder);
-    folderIndex_.emplace(folder, index);
+    folderIndex_.emplace(folders_.emplace_back(folder), index);
     return {index, path.substr(nameStart)};
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,15 +70,9 @@ private:
     ListedFile fileOf(const Record &record, std::size_t &names) const;
 
     std::string names_;
-    std::vector<std::string> folders_;
-    // Looked up by views of the paths, without a text of their own.
-    struct FolderHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view folder) const {
-            return std::hash<std::string_view>{}(folder);
-        }
-    };
-    std::unordered_map<std::string, std::uint32_t, FolderHash, std::equal_to<>> folderIndex_;
+    // Each folder once, where a view of it stays put as more are added, and by its text.
+    std::deque<std::string> folders_;
+    std::unordered_map<std::string_view, std::uint32_t> folderIndex_;
     // The few kinds, statuses and reasons to rename, each once.
     std::vector<std::string> words_;
     std::vector<Record> records_;
