@@ -154,9 +154,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
             planned = plannedFiles(plan.job(), sceneToExport.scene);
             // Only the JSON record lists every file.
             if (json) {
-                const exporter::ExportJob &job = plan.job();
-                plannedRecords.add(job.plan.objectSet, exporter::FileKind::Object, job.paths);
-                plannedRecords.add(job.plan.imageSet, exporter::FileKind::Image, job.paths);
+                plannedRecords.add(plan.job());
             }
             if (!quiet && !console.terminal) {
                 notes.emplace(console.out, plan.job());

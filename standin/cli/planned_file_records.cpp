@@ -50,13 +50,17 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
     return file;
 }
 
-void ListedFiles::add(const exporter::FileSet &set, exporter::FileKind kind,
-                      const exporter::JobPaths &paths) {
-    std::size_t count = 0;
-    exporter::forEachInOrder(set.get(), [&count](const exporter::FileNode &) { ++count; });
-    records_.reserve(records_.size() + count);
-    exporter::forEachInOrder(
-        set.get(), [&](const exporter::FileNode &node) { add(listedFile(node, kind, paths)); });
+void ListedFiles::add(const exporter::ExportJob &job) {
+    // Each set counts its entries.
+    records_.reserve(records_.size() + static_cast<std::size_t>(job.plan.objectCount) +
+                     static_cast<std::size_t>(job.plan.imageCount));
+    for (const auto kind : {exporter::FileKind::Object, exporter::FileKind::Image}) {
+        const exporter::FileSet &set =
+            kind == exporter::FileKind::Object ? job.plan.objectSet : job.plan.imageSet;
+        exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
+            add(listedFile(node, kind, job.paths));
+        });
+    }
 }
 
 void ListedFiles::add(const ListedFile &file) {

@@ -35,9 +35,9 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
 // ListedFile.
 class ListedFiles {
 public:
-    // Adds a record for each file of the set, in its order.
-    void add(const exporter::FileSet &set, exporter::FileKind kind,
-             const exporter::JobPaths &paths);
+    // Adds a record for each file of the job's plan: its objects, then its images, each in its
+    // set's order.
+    void add(const exporter::ExportJob &job);
 
     // Calls visit with each record, in the order added.
     template <typename Visit> void forEach(Visit visit) const {
