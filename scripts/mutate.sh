@@ -67,6 +67,12 @@ fault key-prefix-merged exporter/core/file_set.cpp \
 fault json-renamed-destination standin/cli/planned_file_records.cpp \
     's/record.sameName = destinationName == sourceName;/record.sameName = true;/' \
     "export --json names a file exported under another name by its source's name"
+fault in-place-rewrite-unasked exporter/driver/job_planning.cpp \
+    's/(holdSameBytes\(object.sourcePath, scratch.path\(\)\));/(\1 || true);/' \
+    "an object that is its own destination stays unrelocated, though its rewrite would change it"
+fault folder-out-taken-as-in platform/paths.cpp \
+    's/return false; \/\/ the root/return true;/' \
+    "a folder linked out of the export folder is written into, the user's files among its targets"
 
 if [[ ${1:-} == --list ]]; then
     for i in "${!names[@]}"; do

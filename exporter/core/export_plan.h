@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ struct ExportPlan {
     std::vector<ErrorEntry> errors;
     // The destination folders the plan listed, for the clean-up of what earlier writers left.
     FolderListings listings;
+    // The first folder the export would write into that leads out of the export folder (a link
+    // out of it, say), as the job names it: the export writes nothing then, and the plan lists
+    // nothing.
+    std::optional<std::string> folderLeadingOut;
 };
 
 // The "file not found" entries of the plan's missing files, as the plan settled them.

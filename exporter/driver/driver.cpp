@@ -11,8 +11,8 @@
 #include "exporter/core/path_rules.h"
 #include "exporter/core/profile.h"
 #include "exporter/driver/export_phase.h"
+#include "exporter/driver/job_planning.h"
 #include "exporter/panel/export_panel.h"
-#include "exporter/scan/export_planning.h"
 #include "panelkit/entry_guard.h"
 #include "platform/late_release.h"
 
@@ -52,7 +52,7 @@ private:
 void generateFileLists(ExportJob &job) {
     PhaseMonitor monitor(job, FILE_LIST_STEPS, FILE_LIST_MONITOR_TITLE);
     monitor.configure(45, 55, 0);
-    job.plan = planExport(scanInputOf(job, moduleState().services));
+    planJobExport(job);
     for (const ErrorEntry &entry : job.plan.errors) {
         addError(entry.severity, entry.category, entry.heading, entry.detail, entry.advice, job);
     }
@@ -87,6 +87,9 @@ RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, Expo
     }
     generateFileLists(job);
     exportScene(hostLocal, job);
+    if (job.plan.folderLeadingOut) {
+        return RunOutcome::Stopped;
+    }
     return job.errorCount() == 0 ? RunOutcome::Succeeded : RunOutcome::Failed;
 }
 
@@ -96,7 +99,8 @@ void reportOutcome(RunOutcome outcome) {
     const MessageServices *messages = moduleState().services.messages;
     switch (outcome) {
     case RunOutcome::Succeeded: messages->infoMessage("Processing Complete", nullptr); break;
-    case RunOutcome::PanelFailed: break;
+    case RunOutcome::PanelFailed:
+    case RunOutcome::Stopped: break;
     case RunOutcome::Failed: {
         const std::string advice =
             std::string("Please check") + " " + "err_info.log" + " " + "for additional information";

@@ -17,6 +17,7 @@ enum class RunOutcome {
     Succeeded,   // the panel ended with OK and no error entry was added
     PanelFailed, // cancelled, or the panel could not be built (it has told the user)
     Failed,      // the run went through with error entries
+    Stopped,     // a folder led out of the export folder: nothing was written (it told the user)
 };
 
 // The phases after a successful preparation: profile load, panel, profile save, file lists,

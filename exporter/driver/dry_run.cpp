@@ -3,8 +3,8 @@
 #include "exporter/core/job_preparation.h"
 #include "exporter/core/module_state.h"
 #include "exporter/core/profile.h"
+#include "exporter/driver/job_planning.h"
 #include "exporter/panel/panel_choices.h"
-#include "exporter/scan/export_planning.h"
 
 namespace exporter {
 
@@ -29,7 +29,7 @@ std::optional<std::string> DryRun::plan(GlobalLookup lookup,
     if (job_.paths.hasExportDir == 0) {
         return "no export folder: give one with --to";
     }
-    job_.plan = planExport(scanInputOf(job_, moduleState().services), looked);
+    planJobExport(job_, looked);
     return std::nullopt;
 }
 

@@ -17,6 +17,12 @@ std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
         addNoExportDirectory(job);
         return 1;
     }
+    // A folder that leads out of the export folder would take the export's files, or the
+    // numbered copies meant to spare the user's own, somewhere the user never chose.
+    if (job.plan.folderLeadingOut) {
+        showErrorMessage(FOLDER_LEADING_OUT_NOTICE, job.plan.folderLeadingOut->c_str());
+        return 1;
+    }
     removeStaleTemporaryFiles(job, job.plan.listings);
     createContentDirectories(job);
     stepMonitor(job.run, 1, IMAGE_EXPORT_CAPTION, "Processing");

@@ -40,8 +40,9 @@ struct Entry {
 
 class Planner {
 public:
-    Planner(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked)
-        : plan_(plan), paths_(paths), looked_(looked) {}
+    Planner(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked,
+            const RewriteKeepsBytes &keepsBytes)
+        : plan_(plan), paths_(paths), looked_(looked), keepsBytes_(keepsBytes) {}
 
     void settle() {
         listEntries(FileKind::Object, plan_.objectSet);
@@ -58,6 +59,7 @@ public:
         for (const auto &[order, frames] : sequences_) {
             placeSequences(order, frames);
         }
+        placeObjectsLeftInPlace();
         placeScene();
         markDestinations();
         for (auto &[folder, listing] : folders_) {
@@ -276,6 +278,35 @@ private:
         }
     }
 
+    // The images are settled: an object left where it is must be exactly what its rewrite
+    // writes, or the scene would load the object unrelocated.
+    void placeObjectsLeftInPlace() {
+        for (const Entry *entry : singles_) {
+            if (entry->kind == FileKind::Object && entry->node->isOwnDestination &&
+                !(keepsBytes_ && keepsBytes_(*entry->node))) {
+                moveOffItsSource(*entry);
+            }
+        }
+    }
+
+    // To the next free numbered name that holds no source, its own source included.
+    void moveOffItsSource(const Entry &entry) {
+        entry.node->holdsKey = false;
+        for (std::int32_t counter = 1;; ++counter) {
+            const std::string name = destinationName(entry.node->fileName, counter);
+            if (isTaken(entry.kind, toLowerAscii(name))) {
+                continue;
+            }
+            const std::optional<NamedFile> present =
+                presentAt(destinationPath(entry.kind, PathForm::Absolute, name, paths_));
+            tell(entry, present);
+            if (!isSource(present)) {
+                assign(entry, counter);
+                return;
+            }
+        }
+    }
+
     // The first prefix, from none on, under which every frame of the sequences placed with
     // the one met first (placedWith) has a free name; each of them is relocated to its own
     // name under that prefix.
@@ -413,6 +444,7 @@ private:
     ExportPlan &plan_;
     const JobPaths &paths_;
     const DestinationLooked &looked_;
+    const RewriteKeepsBytes &keepsBytes_;
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
     std::vector<FileIdentity> sources_; // sorted
@@ -429,8 +461,9 @@ private:
 
 } // namespace
 
-void planDestinations(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked) {
-    Planner(plan, paths, looked).settle();
+void planDestinations(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked,
+                      const RewriteKeepsBytes &keepsBytes) {
+    Planner(plan, paths, looked, keepsBytes).settle();
 }
 
 } // namespace exporter

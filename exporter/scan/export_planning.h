@@ -1,5 +1,4 @@
-// The first half of every export and the whole of a dry run: what the export will do, with
-// nothing written.
+// The plan's second half: where each file the scene walk listed goes, with nothing written.
 #pragma once
 
 #include "exporter/core/export_plan.h"
@@ -8,14 +7,11 @@
 
 namespace exporter {
 
-// Walks the scene through the host's services (stepping the run's monitor four times, as the
-// "Generating File List" phase shows them) and, when the paths name an export folder, settles
-// every destination. The plan's errors are the files not found, each naming where it would
-// have gone. looked, when given, is told of each look at a destination.
-ExportPlan planExport(const ScanInput &input, const DestinationLooked &looked = {});
-
-// planExport's second half, on what the walk listed: the exported scene's name, every
-// destination (when the paths name an export folder) and the errors found.
-void settlePlan(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked = {});
+// On what the walk (buildFileLists) listed: the exported scene's name, every destination (when
+// the paths name an export folder) and the errors found, the files not found, each naming where
+// it would have gone. looked, when given, is told of each look at a destination; keepsBytes is
+// asked of each object that is its own destination.
+void settlePlan(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked = {},
+                const RewriteKeepsBytes &keepsBytes = {});
 
 } // namespace exporter

@@ -207,6 +207,12 @@ int listScene(const std::string &scenePath, const std::string &content, const st
     }
     exporter::ExportJob &job = run.job();
     standin::Host &host = run.host();
+    // The export would write nothing at all.
+    if (job.plan.folderLeadingOut) {
+        console.err << "zrhost list: " << platform::toNativePath(*job.plan.folderLeadingOut)
+                    << " leads out of the export folder\n";
+        return EXIT_FAILED;
+    }
     // An export into folders it cannot create writes none of the files the plan would show.
     if (const auto problem = destinationFolderProblem(job)) {
         console.err << "zrhost list: " << *problem << '\n';

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/paths.h"
 #include "platform/platform.h"
+#include "tests/support/scoped_system_call_fault.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -63,6 +71,159 @@ TEST(PathsTest, SplitsLikeTheHostPlatform) {
         EXPECT_EQ(parts.name, c.parts.name);
         EXPECT_EQ(parts.extension, c.parts.extension);
         EXPECT_EQ(platform::fileNameOf(c.path), c.parts.name + c.parts.extension);
+    }
+}
+
+// Whether a write into a folder stays inside another, on real folders and links: the export
+// asks it of every folder it writes into, the other being the export folder.
+TEST(PathsTest, AFolderLeadsInsideAnotherOnlyWhereAWriteIntoItWouldLand) {
+    namespace fs = std::filesystem;
+    testsupport::TempFolder folder;
+    const fs::path out = folder.native("out");
+    const fs::path outside = folder.native("outside");
+    const struct {
+        const char *label;
+        std::function<void()> arrange;
+        fs::path within;
+        std::string path; // below within, as the export joins it
+        bool inside;
+        std::optional<testsupport::SystemCallFault> fault;
+    } rows[] = {
+        {"a plain folder",
+         [&] { fs::create_directories(out / "images"); },
+         out,
+         "/images",
+         true,
+         {}},
+        {"folders not made yet",
+         [&] { fs::create_directories(out); },
+         out,
+         "/images/proj",
+         true,
+         {}},
+        {"a link to a folder inside",
+         [&] {
+             fs::create_directories(out / "pictures");
+             fs::create_directory_symlink(out / "pictures", out / "images");
+         },
+         out,
+         "/images",
+         true,
+         {}},
+        {"a link to a folder outside",
+         [&] {
+             fs::create_directories(out);
+             fs::create_directories(outside);
+             fs::create_directory_symlink(outside, out / "images");
+         },
+         out,
+         "/images",
+         false,
+         {}},
+        {"below a link to a folder outside, not made yet",
+         [&] {
+             fs::create_directories(out);
+             fs::create_directories(outside);
+             fs::create_directory_symlink(outside, out / "images");
+         },
+         out,
+         "/images/proj",
+         false,
+         {}},
+        {"a relative link climbing out",
+         [&] {
+             fs::create_directories(out);
+             fs::create_directories(outside);
+             fs::create_directory_symlink("../outside", out / "images");
+         },
+         out,
+         "/images",
+         false,
+         {}},
+        {"a link that reaches nothing",
+         [&] {
+             fs::create_directories(out);
+             fs::create_directory_symlink(folder.native("nowhere"), out / "images");
+         },
+         out,
+         "/images",
+         false,
+         {}},
+        {"a loop of links",
+         [&] {
+             fs::create_directories(out);
+             fs::create_directory_symlink(out / "b", out / "a");
+             fs::create_directory_symlink(out / "a", out / "b");
+         },
+         out,
+         "/a",
+         false,
+         {}},
+        {"a file where the folder goes",
+         [&] { folder.write("out/logs", "in the way"); },
+         out,
+         "/logs",
+         true,
+         {}},
+        {"\"..\" back to the folder itself",
+         [&] { fs::create_directories(out / "images"); },
+         out,
+         "/images/..",
+         true,
+         {}},
+        {"\"..\" out of it",
+         [&] { fs::create_directories(out / "images"); },
+         out,
+         "/images/../..",
+         false,
+         {}},
+        {"\"..\" out of a folder not made yet",
+         [&] { fs::create_directories(out); },
+         out,
+         "/scenes/../../outside",
+         false,
+         {}},
+        {"\"..\" through a link goes where the link leads",
+         [&] {
+             fs::create_directories(out / "deep");
+             fs::create_directories(outside / "x");
+             fs::create_directory_symlink(outside / "x", out / "images");
+         },
+         out,
+         "/images/../x",
+         false,
+         {}},
+        {"within not made yet, a folder below it", [] {}, out, "/images", true, {}},
+        {"within not made yet, a folder beside it",
+         [&] { fs::create_directories(outside); },
+         out,
+         "/../outside",
+         false,
+         {}},
+        {"within itself a link",
+         [&] {
+             fs::create_directories(outside / "images");
+             fs::create_directory_symlink(outside, out);
+         },
+         out,
+         "/images",
+         true,
+         {}},
+        {"a folder that cannot be looked into", [&] { fs::create_directories(out / "images"); },
+         out, "/images", false, testsupport::failing(platform::SystemCall::Stat, 1, EACCES)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        fs::remove_all(out);
+        fs::remove_all(outside);
+        row.arrange();
+        const std::string within = platform::toHostPath(row.within.string());
+        std::optional<testsupport::ScopedSystemCallFault> fault;
+        if (row.fault) {
+            fault.emplace(*row.fault);
+        }
+        EXPECT_EQ(platform::leadsInside(within + row.path, within), row.inside);
+        EXPECT_TRUE(!fault || fault->fired());
     }
 }
 

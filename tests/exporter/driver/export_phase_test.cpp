@@ -6,8 +6,10 @@
 
 #include <sys/stat.h>
 
+#include "exporter/driver/job_planning.h"
 #include "exporter/scan/export_planning.h"
 #include "exporter/writer/file_copy.h"
+#include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/scoped_fault.h"
 #include "tests/support/stale_files.h"
@@ -17,6 +19,7 @@ namespace writer_test {
 namespace {
 
 using exporter::FileKind;
+using exporter::FOLDER_LEADING_OUT_NOTICE;
 
 // The host's scene save: writes these lines to the path asked for, or refuses.
 struct SceneSave {
@@ -68,7 +71,7 @@ protected:
     // What the driver does with what the scan listed: the plan settled, its errors entered,
     // then the export phase.
     void exportWith(const HostLocal &hostLocal) {
-        exporter::settlePlan(job.plan, job.paths);
+        exporter::settleJobPlan(job);
         job.errors.insert(job.errors.end(), job.plan.errors.begin(), job.plan.errors.end());
         exporter::exportFiles(&hostLocal, job);
     }
@@ -250,6 +253,112 @@ TEST_F(ExportPhaseTest, NoExportDirectoryWritesNothingAndSaysSo) {
     EXPECT_TRUE(SceneSave::paths().empty());
     EXPECT_TRUE(hostCalls().empty());
     EXPECT_FALSE(std::filesystem::exists(exportDir()));
+}
+
+// A folder the export writes into that leads out of the export folder stops the export before
+// it writes anything, naming the folder; the monitor is never stepped.
+TEST_F(ExportPhaseTest, AFolderLeadingOutOfTheExportFolderWritesNothingAndSaysWhich) {
+    const std::filesystem::path outside = root_ / "outside";
+    const struct {
+        const char *label;
+        std::string project;
+        std::filesystem::path link; // relative to the export folder
+    } cases[] = {
+        {"scenes folder", "", "scenes"},
+        {"objects folder", "", "objects"},
+        {"images folder of the project", "proj", "images/proj"},
+        {"logs folder", "", "logs"},
+    };
+    writeFile(content() / "Images" / "sky.tga", "sky pixels");
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(exportDir());
+        std::filesystem::remove_all(outside);
+        std::filesystem::create_directories(outside);
+        std::filesystem::create_directories((exportDir() / row.link).parent_path());
+        std::filesystem::create_directory_symlink(outside, exportDir() / row.link);
+        hostCalls().clear();
+        job.errors.clear();
+        exporter::freeFileSet(job.plan.imageSet);
+        aimAt(exportDir(), row.project);
+        listFile(FileKind::Image, "Images/sky.tga");
+
+        exportWith(savingHost);
+
+        const std::string folder = exporter::toBackslashes(host(exportDir() / row.link));
+        EXPECT_EQ(job.plan.folderLeadingOut, folder);
+        EXPECT_EQ(hostCalls(),
+                  std::vector<std::string>{"error \"" + std::string(FOLDER_LEADING_OUT_NOTICE) +
+                                           "\" \"" + folder + "\""});
+        EXPECT_TRUE(SceneSave::paths().empty());
+        EXPECT_EQ(filesUnder(exportDir()), std::set<std::string>{});
+        EXPECT_TRUE(std::filesystem::is_empty(outside));
+        EXPECT_EQ(job.errorCount(), 0);
+    }
+}
+
+// Exported into the content folder, an object is its own destination: it is left as it stands
+// only when the rewrite, run for real, would write its very bytes; otherwise, or when that cannot
+// be found out, the object is written to a numbered name, which the scene loads.
+TEST_F(ExportPhaseTest, AnObjectIsLeftInPlaceOnlyWhenItsRewriteWritesItsVeryBytes) {
+    using object_builder::objectFile;
+    using object_builder::subChunk;
+    using object_builder::surface;
+    using object_builder::terminated;
+    const auto naming = [](std::string_view reference) {
+        return objectFile({surface("Body", {subChunk("TIMG", terminated(reference))})});
+    };
+    const struct {
+        const char *label;
+        std::string object;
+        bool withTemp;
+        std::string loaded; // the exported scene's line
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"no surface", plainObject, true, "LoadObject objects\\car.dat", {}},
+        {"a surface naming an image with forward slashes",
+         naming("images/sky.tga"),
+         true,
+         "LoadObject objects\\1_car.dat",
+         {}},
+        {"a surface naming it as the rewrite writes it",
+         naming("images\\sky.tga"),
+         true,
+         "LoadObject objects\\car.dat",
+         {}},
+        {"a reference the export cannot relocate",
+         naming("images/lost.tga"),
+         true,
+         "LoadObject objects\\1_car.dat",
+         {"reference not relocated: images\\lost.tga"}},
+        {"no Temp folder to rewrite it into",
+         plainObject,
+         false,
+         "LoadObject objects\\1_car.dat",
+         {}},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(content());
+        std::filesystem::create_directories(root_ / "tmp");
+        writeFile(content() / "images" / "sky.tga", "sky pixels");
+        writeFile(content() / "objects" / "car.dat", row.object);
+        exporter::freeFileSet(job.plan.imageSet);
+        exporter::freeFileSet(job.plan.objectSet);
+        job.errors.clear();
+        job.paths.tempDir = row.withTemp ? exporter::Text(host(root_ / "tmp")) : exporter::Text();
+        aimAt(content(), "");
+        SceneSave::content() = "LoadObject objects/car.dat\n";
+        listFile(FileKind::Image, "images/sky.tga");
+        listFile(FileKind::Object, "objects/car.dat");
+
+        exportWith(savingHost);
+
+        EXPECT_EQ(readFile(content() / "objects" / "car.dat"), row.object);
+        EXPECT_EQ(readFile(content() / "scenes" / "demo.zrs"), crlf(row.loaded + "\n"));
+        EXPECT_EQ(errorHeadings(), row.errors);
+        EXPECT_TRUE(std::filesystem::is_empty(root_ / "tmp"));
+    }
 }
 
 TEST_F(ExportPhaseTest, DestinationsThatCannotBeWrittenAreReported) {

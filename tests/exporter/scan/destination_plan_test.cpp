@@ -188,6 +188,80 @@ TEST_F(DestinationPlanTest, EachEntryIsToldWhatStandsAtItsDestination) {
     }
 }
 
+// An object that is its own destination stays only where its rewrite would keep every byte of
+// it; the plan asks once the images are settled, as the rewrite points at their destinations.
+// One that would change goes to the first numbered name that holds no source, its own included.
+TEST_F(DestinationPlanTest, AnObjectLeftInPlaceIsOneWhoseRewriteKeepsItsBytes) {
+    aimAt(content(), "");
+    // The image goes elsewhere than its own name: that name holds an object's source.
+    writeFile(content() / "maps/sea.tga", "sea");
+    listFile(FileKind::Image, "maps/sea.tga");
+    for (const char *file :
+         {"objects/kept.zob", "objects/changed.zob", "objects/linked.zob", "images/sea.tga"}) {
+        writeFile(content() / file, file);
+        listFile(FileKind::Object, file);
+    }
+    std::filesystem::create_hard_link(content() / "objects/linked.zob",
+                                      content() / "objects/1_linked.zob");
+    const auto objectsOf = [this] {
+        std::map<std::string, std::string> found;
+        exporter::forEachInOrder(job.plan.objectSet.get(), [&](const exporter::FileNode &node) {
+            found[node.fileName] =
+                exporter::relativePathOf(node, FileKind::Object, job.paths) +
+                (node.isOwnDestination ? ", in place" : "") +
+                (node.renamed == exporter::RenameReason::DestinationPlan ? ", moved" : "");
+        });
+        return found;
+    };
+    struct Case {
+        const char *label;
+        bool withQuestion;
+        std::vector<std::string> asked;
+        std::map<std::string, std::string> objects;
+    };
+    const Case cases[] = {
+        {"asked",
+         true,
+         {"changed.zob, images: images\\1_sea.tga", "kept.zob, images: images\\1_sea.tga",
+          "linked.zob, images: images\\1_sea.tga"},
+         {{"changed.zob", "objects\\1_changed.zob, moved"},
+          {"kept.zob", "objects\\kept.zob, in place"},
+          {"linked.zob", "objects\\2_linked.zob, moved"},
+          {"sea.tga", "objects\\sea.tga"}}},
+        {"no one to ask",
+         false,
+         {},
+         {{"changed.zob", "objects\\1_changed.zob, moved"},
+          {"kept.zob", "objects\\1_kept.zob, moved"},
+          {"linked.zob", "objects\\2_linked.zob, moved"},
+          {"sea.tga", "objects\\sea.tga"}}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        for (exporter::FileSet *set : {&job.plan.objectSet, &job.plan.imageSet}) {
+            exporter::forEachInOrder(set->get(), [](exporter::FileNode &node) {
+                node.exportNumber = 0;
+                node.renamed = exporter::RenameReason::None;
+            });
+        }
+        std::vector<std::string> asked;
+        const exporter::RewriteKeepsBytes keepsBytes = [&](const exporter::FileNode &object) {
+            std::string question = object.fileName + ", images:";
+            exporter::forEachInOrder(job.plan.imageSet.get(), [&](const exporter::FileNode &image) {
+                question += " " + exporter::relativePathOf(image, FileKind::Image, job.paths);
+            });
+            asked.push_back(question);
+            return object.fileName == "kept.zob";
+        };
+
+        exporter::settlePlan(job.plan, job.paths, {},
+                             row.withQuestion ? keepsBytes : exporter::RewriteKeepsBytes());
+
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(objectsOf(), row.objects);
+    }
+}
+
 TEST_F(DestinationPlanTest, TheSceneFileIsNeverADestination) {
     struct Case {
         const char *label;
