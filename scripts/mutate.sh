@@ -70,6 +70,9 @@ fault json-renamed-destination standin/cli/planned_file_records.cpp \
 fault in-place-rewrite-unasked exporter/driver/job_planning.cpp \
     's/(holdSameBytes\(object.sourcePath, scratch.path\(\)\));/(\1 || true);/' \
     "an object that is its own destination stays unrelocated, though its rewrite would change it"
+fault missing-spelling-merged exporter/core/file_set.cpp \
+    's/return (platform::fileIdentity\(node.sourcePath\)) == (platform::fileIdentity\(sourcePath\));/return !\1 || !\2 || \1 == \2;/' \
+    "a spelling that loads nothing takes the file another case reaches, or hides it as missing"
 fault folder-out-taken-as-in platform/paths.cpp \
     's/return false; \/\/ the root/return true;/' \
     "a folder linked out of the export folder is written into, the user's files among its targets"

@@ -90,10 +90,11 @@ FileNode *findKey(const FileSet &set, std::string_view key) {
     return nullptr;
 }
 
-// Sources equal but for ASCII case name one source, as on a disk that ignores case, unless the
-// two spellings reach two different files: on a disk that tells case apart, Images/Sky.tga and
-// Images/sky.tga are two files, and merging them would export one for both. A spelling that
-// reaches no file, or the same file (through a link, say), stays with the listed entry.
+// Sources equal but for ASCII case name one source, as on a disk that ignores case, only where
+// the two spellings reach the same file (through a link, say), or neither reaches a file. On a
+// disk that tells case apart, Images/Sky.tga and Images/sky.tga are two files, and merging them
+// would export one for both; and a spelling that reaches no file loads nothing, so merged with
+// one that does it would either hide the file (listed missing) or pass for found (listed found).
 bool isSameSource(const FileNode &node, std::string_view sourcePath) {
     if (sourcePath == node.sourcePath) {
         return true;
@@ -101,9 +102,7 @@ bool isSameSource(const FileNode &node, std::string_view sourcePath) {
     if (!equalIgnoringAsciiCase(sourcePath, node.sourcePath)) {
         return false;
     }
-    const auto listed = platform::fileIdentity(node.sourcePath);
-    const auto met = platform::fileIdentity(sourcePath);
-    return !listed || !met || *listed == *met;
+    return platform::fileIdentity(node.sourcePath) == platform::fileIdentity(sourcePath);
 }
 
 // The caller's protocol lists a source under the plain name or, when that is held by another

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,79 @@ TEST_F(FileSetTest, LookupFindsEachSourcesOwnEntry) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(findRelativePath(set, FileKind::Image, job.paths, c.fileName, c.source),
                   c.expected);
+    }
+}
+
+// Spellings that differ in case only are one source where they reach one file, or where neither
+// reaches any; a spelling that reaches no file and one that reaches a file are two entries, the
+// first found missing, each found again by its own spelling.
+TEST_F(FileSetTest, SpellingsInOtherCaseAreOneEntryOnlyWhereTheyReachTheSameFileOrNone) {
+    struct Case {
+        const char *label;
+        std::vector<std::string> files;     // made in the content folder
+        std::string link;                   // a link to the first file, beside it
+        std::vector<std::string> spellings; // entered in this order, backslashes
+        std::vector<std::string> entries;   // key, status, in key order
+        std::vector<std::string> relocated; // each spelling's relative path
+    };
+    const Case cases[] = {
+        {"two files",
+         {"Images/Sky.tga", "Images/sky.tga"},
+         {},
+         {"Images\\Sky.tga", "Images\\sky.tga"},
+         {"1_sky.tga: Determined to be an image", "sky.tga: Determined to be an image"},
+         {"images\\proj\\Sky.tga", "images\\proj\\1_sky.tga"}},
+        {"one file through a link",
+         {"Images/Sky.tga"},
+         "Images/SKY.tga",
+         {"Images\\Sky.tga", "Images\\SKY.tga"},
+         {"sky.tga: Determined to be an image"},
+         {"images\\proj\\Sky.tga", "images\\proj\\Sky.tga"}},
+        {"neither reaches a file",
+         {},
+         {},
+         {"Images\\SKY.tga", "Images\\Sky.tga"},
+         {"sky.tga: >> FILE NOT FOUND <<"},
+         {"images\\proj\\SKY.tga", "images\\proj\\SKY.tga"}},
+        {"the one that reaches nothing met first",
+         {"Images/Sky.tga"},
+         {},
+         {"Images\\SKY.tga", "Images\\Sky.tga"},
+         {"1_sky.tga: Determined to be an image", "sky.tga: >> FILE NOT FOUND <<"},
+         {"images\\proj\\SKY.tga", "images\\proj\\1_Sky.tga"}},
+        {"the one that reaches nothing met second",
+         {"Images/wood.tga"},
+         {},
+         {"Images\\wood.tga", "IMAGES\\WOOD.TGA"},
+         {"1_wood.tga: >> FILE NOT FOUND <<", "wood.tga: Determined to be an image"},
+         {"images\\proj\\wood.tga", "images\\proj\\1_WOOD.TGA"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(content_ / "Images");
+        for (const std::string &file : c.files) {
+            createFile(file);
+        }
+        if (!c.link.empty()) {
+            std::filesystem::create_symlink(content_ / c.files.front(), content_ / c.link);
+        }
+        FileSet set;
+        for (const std::string &spelling : c.spellings) {
+            enter(set, sourceOf(spelling), std::string(platform::fileNameOf(spelling)), job);
+        }
+
+        std::vector<std::string> entries;
+        forEachInOrder(set.get(), [&](const FileNode &node) {
+            entries.push_back(keyOf(node) + ": " + std::string(statusText(node.status)));
+        });
+        EXPECT_EQ(entries, c.entries);
+        std::vector<std::string> relocated;
+        for (const std::string &spelling : c.spellings) {
+            relocated.push_back(findRelativePath(set, FileKind::Image, job.paths,
+                                                 platform::fileNameOf(spelling),
+                                                 sourceOf(spelling)));
+        }
+        EXPECT_EQ(relocated, c.relocated);
     }
 }
 

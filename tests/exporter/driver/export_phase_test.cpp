@@ -226,6 +226,11 @@ TEST_F(ExportPhaseTest, FilesThatAreTheirOwnDestinationAreKept) {
         {"export into the content folder", "content"},
         {"the same folder by another spelling", "content/../content/."},
     };
+    // The scene names the files as they are spelt on disk, and the object's rewrite can be tried
+    // in the Temp folder.
+    SceneSave::content() = "LoadObject objects/car.dat\nBGImage images/sky.tga\n";
+    std::filesystem::create_directories(root_ / "tmp");
+    job.paths.tempDir = host(root_ / "tmp");
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
         writeFile(content() / "images" / "sky.tga", "sky pixels");
@@ -239,7 +244,8 @@ TEST_F(ExportPhaseTest, FilesThatAreTheirOwnDestinationAreKept) {
         exportWith(savingHost);
         EXPECT_EQ(readFile(content() / "images" / "sky.tga"), "sky pixels");
         EXPECT_EQ(readFile(content() / "objects" / "car.dat"), plainObject);
-        EXPECT_EQ(job.errorCount(), 0);
+        EXPECT_EQ(filesUnder(content() / "objects"), std::set<std::string>{"car.dat"});
+        EXPECT_EQ(job.errorCount(), 0) << ::testing::PrintToString(errorHeadings());
     }
 }
 
