@@ -73,6 +73,9 @@ fault in-place-rewrite-unasked exporter/driver/job_planning.cpp \
 fault missing-spelling-merged exporter/core/file_set.cpp \
     's/return (platform::fileIdentity\(node.sourcePath\)) == (platform::fileIdentity\(sourcePath\));/return !\1 || !\2 || \1 == \2;/' \
     "a spelling that loads nothing takes the file another case reaches, or hides it as missing"
+fault separator-runs-kept exporter/core/path_rules.cpp \
+    's/separatorOwed = !read.empty\(\) && read.back\(\) != (.\\\\.);/read += \1;/' \
+    "one file named by two texts (Images//a.tga, Images/a.tga) is copied twice"
 fault folder-out-taken-as-in platform/paths.cpp \
     's/return false; \/\/ the root/return true;/' \
     "a folder linked out of the export folder is written into, the user's files among its targets"

@@ -18,6 +18,41 @@ std::string_view withoutLeadingSeparator(std::string_view path) {
     return path;
 }
 
+// The path as the host reads it, with backslashes: a run of separators is one separator, and a
+// "." folder is no folder, so that two texts naming one file are one source. A path's leading
+// pair of separators (a network path) stays, and so does a "." that ends it (it names a
+// folder, never a file). ".." stays as it is: where it leads depends on the links before it.
+std::string withSeparatorsAsTheHostReadsThem(std::string_view path) {
+    std::string read;
+    read.reserve(path.size());
+    const std::size_t leading = path.starts_with("\\\\") ? 2 : path.starts_with('\\') ? 1 : 0;
+    read.append(leading, '\\');
+    std::size_t at = leading;
+    bool separatorOwed = false;
+    while (at < path.size()) {
+        if (path[at] == '\\') {
+            separatorOwed = !read.empty() && read.back() != '\\';
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(path.find('\\', at), path.size());
+        const std::string_view part = path.substr(at, end - at);
+        at = end;
+        if (part == "." && at < path.size()) {
+            continue;
+        }
+        if (separatorOwed) {
+            read += '\\';
+            separatorOwed = false;
+        }
+        read += part;
+    }
+    if (separatorOwed) {
+        read += '\\';
+    }
+    return read;
+}
+
 } // namespace
 
 std::string resolveSourcePath(FileKind kind, std::string_view path, const JobPaths &paths) {
@@ -26,13 +61,14 @@ std::string resolveSourcePath(FileKind kind, std::string_view path, const JobPat
     }
     const bool hasDrive = path.size() >= 2 && path[1] == ':';
     if (hasDrive) {
-        return toBackslashes(std::string(path));
+        return withSeparatorsAsTheHostReadsThem(toBackslashes(std::string(path)));
     }
-    // A second leading separator (a network path) stays: only one is dropped before joining.
+    // Only one leading separator is dropped before joining: a second one (a network path) is
+    // then the separator after the content folder.
     std::string joined = textOr(paths.contentDir);
     joined += '/';
     joined += withoutLeadingSeparator(path);
-    return toBackslashes(std::move(joined));
+    return withSeparatorsAsTheHostReadsThem(toBackslashes(std::move(joined)));
 }
 
 std::string destinationName(std::string_view path, std::int32_t counter) {

@@ -115,4 +115,34 @@ TEST(Spellings, ASpellingThatReachesNothingIsNoOtherSpellingsFile) {
     exportEach(cases);
 }
 
+// Texts that name one path once read as the host reads them (a run of separators being one, a
+// "." folder none) name one source: it is exported once, and every reference loads that copy.
+TEST(Spellings, TextsThatNameOnePathAreOneSource) {
+    using standin_test::imageSubChunk;
+    using standin_test::objectFile;
+    using standin_test::surface;
+    const Case cases[] = {
+        {"two scene lines",
+         {{"Images/metal.tga", "metal"}},
+         "BGImage Images//metal.tga\nTextureImage Images/metal.tga\nBGImage ./Images/./metal.tga\n",
+         zrhost::EXIT_SUCCEEDED,
+         {"BGImage images\\metal.tga", "TextureImage images\\metal.tga",
+          "BGImage images\\metal.tga"},
+         {{"metal.tga", "metal"}},
+         {}},
+        {"a scene line and a surface",
+         {{"Images/metal.tga", "metal"},
+          {"Objects/box.zob",
+           objectFile(surface("Metal", imageSubChunk("TIMG", "Images//metal.tga")))}},
+         "LoadObject Objects/box.zob\nBGImage Images/metal.tga\n",
+         zrhost::EXIT_SUCCEEDED,
+         {"LoadObject objects\\box.zob", "BGImage images\\metal.tga"},
+         {{"metal.tga", "metal"},
+          {"objects/box.zob",
+           objectFile(surface("Metal", imageSubChunk("TIMG", "images\\metal.tga")))}},
+         {}},
+    };
+    exportEach(cases);
+}
+
 } // namespace

@@ -19,12 +19,14 @@ ExportJob jobWithFolders() {
     return job;
 }
 
+// Read as the host reads it: two texts that name one path give one source.
 TEST(ResolveSourcePath, DrivePathsStandAndOthersJoinTheContentFolder) {
     struct Case {
         const char *label;
         FileKind kind;
         std::string path;
         std::string expected;
+        const char *contentDir = nullptr; // the job's, C:/content, when none
     };
     const Case cases[] = {
         {"drive path", FileKind::Image, "C:\\maps\\sky.tga", "C:\\maps\\sky.tga"},
@@ -34,14 +36,31 @@ TEST(ResolveSourcePath, DrivePathsStandAndOthersJoinTheContentFolder) {
         {"leading backslash", FileKind::Object, "\\Objects\\a.zrob",
          "C:\\content\\Objects\\a.zrob"},
         {"two leading backslashes lose one", FileKind::Image, "\\\\server\\maps\\sky.tga",
-         "C:\\content\\\\server\\maps\\sky.tga"},
+         "C:\\content\\server\\maps\\sky.tga"},
+        {"a run of separators is one", FileKind::Image, "Images//\\sky.tga",
+         "C:\\content\\Images\\sky.tga"},
+        {"a run in a drive path", FileKind::Object, "d://maps\\\\sky.tga", "d:\\maps\\sky.tga"},
+        {"a . folder is no folder", FileKind::Image, "./Images/./sky.tga",
+         "C:\\content\\Images\\sky.tga"},
+        {"a . that ends the path stays", FileKind::Image, "Images/.", "C:\\content\\Images\\."},
+        {"a folder named with dots stays", FileKind::Image, "Images/.../sky.tga",
+         "C:\\content\\Images\\...\\sky.tga"},
+        {".. stays", FileKind::Image, "Images/../sky.tga", "C:\\content\\Images\\..\\sky.tga"},
+        {"trailing separators are one", FileKind::Image, "Images//", "C:\\content\\Images\\"},
+        {"a content folder with a run", FileKind::Image, "Images/sky.tga",
+         "C:\\content\\Images\\sky.tga", "C://content/"},
+        {"a network content folder keeps its two backslashes", FileKind::Image, "Images/sky.tga",
+         "\\\\server\\share\\Images\\sky.tga", "\\\\server\\share"},
         {"colon later in the path", FileKind::Image, "ab:c.tga", "C:\\content\\ab:c.tga"},
         {"empty", FileKind::Object, "", "C:\\content\\"},
         {"another kind", static_cast<FileKind>(7), "C:\\maps\\sky.tga", ""},
     };
-    const ExportJob job = jobWithFolders();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
+        ExportJob job = jobWithFolders();
+        if (c.contentDir != nullptr) {
+            job.paths.contentDir = c.contentDir;
+        }
         EXPECT_EQ(resolveSourcePath(c.kind, c.path, job.paths), c.expected);
     }
 }
