@@ -23,7 +23,7 @@ names=() files=() scripts=() harms=()
 fault() { names+=("$1") files+=("$2") scripts+=("$3") harms+=("$4"); }
 
 fault plan-case exporter/scan/destination_plan.cpp \
-    's/!lowered->contains\(toLowerAscii\(name\)\)/!lowered->contains(name)/' \
+    's/listing->lowered->end\(\), loweredHash\(name\)\)/listing->lowered->end(), std::hash<std::string_view>{}(name))/' \
     "the plan misses a source named with capitals in a destination folder and writes over it"
 fault copy-read-error-as-end platform/file_copy.cpp \
     's/return ChunkResult::ReadFailed;/return ChunkResult::End;/' \
@@ -56,7 +56,7 @@ fault flush-failure-ignored platform/written_file.cpp \
     's/sys::fflush\(stream_\) != 0/(sys::fflush(stream_), false)/' \
     "a text file whose last bytes did not reach the disk lands as whole"
 fault own-destination-inverted exporter/scan/destination_plan.cpp \
-    's/&& !platform::isSymbolicLink\(destPath\)/\&\& platform::isSymbolicLink(destPath)/' \
+    's/return present->reached == sourceOf\(entry\);/return present->reached != sourceOf(entry);/' \
     "a link to a source is left as the export's file, and a source itself is written over"
 fault profile-failure-unreported exporter/core/profile.cpp \
     's/return writer.close\(\) \? 1 : 0;/writer.close();\n    return 1;/' \
@@ -67,6 +67,9 @@ fault key-prefix-merged exporter/core/file_set.cpp \
 fault json-renamed-destination standin/cli/planned_file_records.cpp \
     's/record.sameName = destinationName == sourceName;/record.sameName = true;/' \
     "export --json names a file exported under another name by its source's name"
+fault logs-scene-beside-itself exporter/logs/result_logs.cpp \
+    's/logText\(job.plan.sceneName\)/logText(textOr(job.paths.modifiedSceneName))/' \
+    "the logs name the scene s.zrs when an export beside itself wrote 1_s.zrs"
 fault in-place-rewrite-unasked exporter/driver/job_planning.cpp \
     's/(holdSameBytes\(object.sourcePath, scratch.path\(\)\));/(\1 || true);/' \
     "an object that is its own destination stays unrelocated, though its rewrite would change it"

@@ -193,6 +193,26 @@ TEST_F(OwnDestinationTest, AnObjectIsItsOwnDestinationOnlyWhenItsRewriteKeepsIts
     }
 }
 
+// Exported beside itself, the scene is written as 1_shot.zrs: every log names that file as the
+// scene it wrote, and the scene file as its source.
+TEST_F(OwnDestinationTest, TheLogsNameTheSceneWrittenBesideItself) {
+    const fs::path content = folder.native("content");
+    const Outcome exported = run({"export", scene, "--quiet"}, common(content));
+    ASSERT_EQ(exported.status, zrhost::EXIT_SUCCEEDED) << exported.err;
+    ASSERT_TRUE(fs::exists(content / "scenes" / "1_shot.zrs"));
+    for (const char *log : {"mod_hist.log", "plugins.log", "err_info.log"}) {
+        SCOPED_TRACE(log);
+        std::vector<std::string> named;
+        for (const std::string &line : lines(testsupport::readFile(content / "logs" / log))) {
+            if (line.find("Scene File: ") != std::string::npos) {
+                named.push_back(line);
+            }
+        }
+        EXPECT_EQ(named, (std::vector<std::string>{"Source Scene File: shot.zrs",
+                                                   "Modified Scene File: 1_shot.zrs"}));
+    }
+}
+
 // A folder the export writes into that leads out of the export folder (here back into the
 // user's own files) ends the run before anything is written, and names the folder; the export
 // folder's own path may pass through a link, as the user chose it.
