@@ -82,6 +82,9 @@ fault separator-runs-kept exporter/core/path_rules.cpp \
 fault folder-out-taken-as-in platform/paths.cpp \
     's/return false; \/\/ the root/return true;/' \
     "a folder linked out of the export folder is written into, the user's files among its targets"
+fault snapshot-replaces-any-name standin/toolkit/picture.cpp \
+    's/if \(type == S_IFREG\) \{/if (type != S_IFDIR) {/' \
+    "a --snapshot naming a device or a link replaces it, /dev/stdout included"
 
 if [[ ${1:-} == --list ]]; then
     for i in "${!names[@]}"; do

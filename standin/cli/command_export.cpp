@@ -65,7 +65,9 @@ const CommandSpec COMMAND = {
     "--to folder cannot be written; 2 bad arguments, an unreadable scene or a module that\n"
     "cannot be loaded; 3 cancelled; 130 interrupted by Ctrl-C (SIGINT), 143 by SIGTERM:\n"
     "the files written so far are whole, the rest not written.\n"
-    "A snapshot that cannot be written makes a completed export end with 1.\n",
+    "A snapshot that cannot be written makes a completed export end with 1. A --snapshot\n"
+    "name that holds anything but a regular file (a link, a device, a FIFO, a socket, a\n"
+    "folder) is left as it is: the command ends with 1 before any work.\n",
     {
         {"--to", true},
         {"--project", true},
@@ -282,6 +284,9 @@ int runExport(const std::vector<std::string> &words, Console console) {
     std::vector<SceneToRun> &scenes = *read;
     if (const auto reason = unwritableFolderReason(*destination)) {
         console.err << "zrhost export: cannot write " << *destination << ": " << *reason << '\n';
+        return EXIT_FAILED;
+    }
+    if (snapshotNameRefused(arguments, COMMAND, console)) {
         return EXIT_FAILED;
     }
     // From here a signal ends the run where the module steps, with what it wrote.

@@ -32,7 +32,9 @@ const CommandSpec COMMAND = {
     "  -h, --help           show this help\n"
     "\n"
     "Exit status: 0 a sample was picked; 1 the gallery failed or no snapshot was written;\n"
-    "2 bad arguments or a module that cannot be loaded; 3 cancelled.\n",
+    "2 bad arguments or a module that cannot be loaded; 3 cancelled. A --snapshot name that\n"
+    "holds anything but a regular file (a link, a device, a FIFO, a socket, a folder) is\n"
+    "left as it is: the command ends with 1 before the gallery runs.\n",
     {
         {"--tabs", true},
         {"--rows", true},
@@ -122,6 +124,9 @@ int runGallery(const std::vector<std::string> &words, Console console) {
     if (const std::string fontProblem = standin::text::panelFontProblem();
         arguments.has("--snapshot") && !fontProblem.empty()) {
         return usageError(console, "cannot draw the panel for --snapshot: " + fontProblem);
+    }
+    if (snapshotNameRefused(arguments, COMMAND, console)) {
+        return EXIT_FAILED;
     }
 
     standin::Toolkit toolkit;

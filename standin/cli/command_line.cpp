@@ -1,5 +1,7 @@
 #include "standin/cli/command_line.h"
 
+#include "standin/toolkit/picture.h"
+
 namespace zrhost {
 
 CommandLine readCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
@@ -35,6 +37,20 @@ std::optional<int> reportSceneWarnings(const standin::SceneLoad &load, const Arg
         return std::nullopt;
     }
     return usageError(console, command.name, "--strict: the scene has likely mistakes");
+}
+
+bool snapshotNameRefused(const Arguments &arguments, const CommandSpec &command, Console console) {
+    const auto snapshot = arguments.value("--snapshot");
+    if (!snapshot) {
+        return false;
+    }
+    const std::string problem = standin::pictureNameProblem(*snapshot);
+    if (problem.empty()) {
+        return false;
+    }
+    console.err << "zrhost " << command.name << ": no snapshot written to " << *snapshot << ": "
+                << problem << '\n';
+    return true;
 }
 
 int usageError(Console console, const std::string &command, const std::string &problem) {

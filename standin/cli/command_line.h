@@ -36,6 +36,11 @@ CommandLine readSceneCommandLine(const std::vector<std::string> &words, const Co
 std::optional<int> reportSceneWarnings(const standin::SceneLoad &load, const Arguments &arguments,
                                        const CommandSpec &command, Console console);
 
+// Whether --snapshot names what no picture may replace (standin::pictureNameProblem), said to
+// err as the picture's own failure is said; checked before the command runs anything, so that
+// no work is done for a picture that would not be written.
+bool snapshotNameRefused(const Arguments &arguments, const CommandSpec &command, Console console);
+
 // "zrhost NAME: PROBLEM" and where help is, to err; returns EXIT_USAGE.
 int usageError(Console console, const std::string &command, const std::string &problem);
 

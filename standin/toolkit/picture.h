@@ -17,9 +17,16 @@ struct Picture {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
+// Why no picture may be written at a native path, or nothing when one may: the name is free or
+// holds a regular file. A landing file replaces the name itself, so a link (to whatever it
+// leads), a device, a FIFO, a socket or a folder there would be replaced: each is refused, with
+// what it is, and left alone. The name is looked at itself (lstat), never through a link.
+std::string pictureNameProblem(const std::string &path);
+
 // Writes the picture as an 8-bit RGB PNG file at a native path, as the platform writes every
 // file; what was at the path stays when it fails. Returns why it was not written (the picture is
-// empty, or the file could not be written), or nothing when it was.
+// empty, the name is refused by pictureNameProblem, or the file could not be written), or
+// nothing when it was.
 std::string writePng(const Picture &picture, const std::string &path);
 
 } // namespace standin
