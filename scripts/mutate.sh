@@ -85,6 +85,9 @@ fault folder-out-taken-as-in platform/paths.cpp \
 fault snapshot-replaces-any-name standin/toolkit/picture.cpp \
     's/if \(type == S_IFREG\) \{/if (type != S_IFDIR) {/' \
     "a --snapshot naming a device or a link replaces it, /dev/stdout included"
+fault list-unwritable-to-passes standin/cli/command_list.cpp \
+    's/if \(const auto reason = unwritableFolderReason\(\*destination\)\) \{/if (const std::optional<std::string> reason; false) {/' \
+    "list shows a plan for a --to the export refuses, and says all is well"
 
 if [[ ${1:-} == --list ]]; then
     for i in "${!names[@]}"; do

@@ -1,8 +1,8 @@
 // zrhost list SCENE [--content DIR] [--to DIR] [--project NAME] [--json]: what an export of
 // the scene would do, from the exporter's own scan and destination rules, with nothing written
 // to the export folder, the content folder or the profile. It refuses what the export refuses
-// about where it writes. Exit 0 when every file was found, 1 when something is missing or the
-// export could not create its folders.
+// about where it writes. Exit 0 when every file was found, 1 when something is missing, the
+// --to folder cannot be written or the export could not create its folders.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -24,6 +24,7 @@
 #include "standin/cli/command_line.h"
 #include "standin/cli/export_destination.h"
 #include "standin/cli/export_plan.h"
+#include "standin/cli/export_summary.h"
 #include "standin/cli/json_text.h"
 #include "standin/cli/planned_file_records.h"
 #include "standin/cli/scene_batch.h"
@@ -77,9 +78,10 @@ const CommandSpec COMMAND = {
     "  --strict         treat a likely mistake in SCENE as a malformed scene\n"
     "  -h, --help       show this help\n"
     "\n"
-    "Exit status: 0 every file was found; 1 something is missing, the export could not\n"
-    "create its folders, or the scene copy could not be rewritten; 2 bad arguments (a --to\n"
-    "the export refuses among them) or an unreadable scene.\n",
+    "Exit status: 0 every file was found; 1 something is missing, the --to folder cannot\n"
+    "be written, the export could not create its folders, or the scene copy could not be\n"
+    "rewritten; 2 bad arguments (a --to the file requester cannot take among them) or an\n"
+    "unreadable scene.\n",
     {{"--content", true},
      {"--to", true},
      {"--project", true},
@@ -265,6 +267,13 @@ int runList(const std::vector<std::string> &words, Console console) {
         return status;
     }
     std::vector<SceneToRun> &scenes = *read;
+    // What the export refuses before any work, list refuses alike: it shows that export's plan.
+    if (const auto destination = arguments.value("--to")) {
+        if (const auto reason = unwritableFolderReason(*destination)) {
+            console.err << "zrhost list: cannot write " << *destination << ": " << *reason << '\n';
+            return EXIT_FAILED;
+        }
+    }
     // Several listings in JSON are one array of them, so that the output stays one document.
     const bool array = arguments.has("--json") && scenes.size() > 1;
     for (std::size_t i = 0; i < scenes.size(); ++i) {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "standin/cli/zrhost.h"
 #include "tests/support/run_zrhost.h"
@@ -712,8 +716,40 @@ TEST(Cli, AFileThatCannotBeWrittenIsNamedWithTheSystemsReason) {
     }
 }
 
+// A folder no file can be made in, even by root: a read-only file system where one can be
+// mounted, else a folder without write permission.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::filesystem::path &at) : at_(at) {
+        std::filesystem::create_directories(at);
+        mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        if (!mounted_) {
+            std::filesystem::permissions(at, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+        }
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    ~ReadOnlyFolder() {
+        if (mounted_) {
+            ::umount2(at_.c_str(), MNT_DETACH);
+        } else {
+            std::filesystem::permissions(at_, std::filesystem::perms::owner_all);
+        }
+    }
+    // Why writing there fails: root writes past permissions, never onto a read-only disk.
+    std::string reason() const { return mounted_ ? "Read-only file system" : "Permission denied"; }
+    // Whether the folder refuses this process a file.
+    bool refuses() const { return mounted_ || ::geteuid() != 0; }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
 // list refuses what the export refuses, with the same exit status: a --to the file requester
-// cannot take, and a project name too long for a folder name, which the export cannot create.
+// cannot take, a --to where no folder can be made (checked before any work), and a project
+// name too long for a folder name, which the export cannot create.
 TEST(Cli, ListFailsWhereTheExportFails) {
     const std::string project(300, 'p');
     struct Case {
@@ -727,17 +763,43 @@ TEST(Cli, ListFailsWhereTheExportFails) {
     TempFolder folder;
     const std::string longTo = folder.native(std::string(600, 'd')).string();
     const std::string out = folder.native("out").string();
+    const std::string plainFile = folder.write("plain", "not a folder");
+    const ReadOnlyFolder readOnly(folder.native("read-only"));
+    const std::string readOnlyTo = folder.native("read-only").string();
     const std::string requester = "--to is longer than the host's file requester takes (511 "
                                   "characters as a host path)";
-    const Case cases[] = {
+    const auto cannotWrite = [](const std::string &command, const std::string &to,
+                                const std::string &reason) {
+        return "zrhost " + command + ": cannot write " + to + ": " + reason + "\n";
+    };
+    std::vector<Case> cases = {
         {"--to too long for the file requester", longTo, "", zrhost::EXIT_USAGE,
          "zrhost list: " + requester + "\nRun \"zrhost list --help\" for usage.\n",
          "zrhost export: " + requester},
+        {"--to a plain file", plainFile, "", zrhost::EXIT_FAILED,
+         cannotWrite("list", plainFile, "Not a directory"),
+         cannotWrite("export", plainFile, "Not a directory")},
+        {"--to a folder below a plain file", plainFile + "/out", "", zrhost::EXIT_FAILED,
+         cannotWrite("list", plainFile + "/out", "Not a directory"),
+         cannotWrite("export", plainFile + "/out", "Not a directory")},
+
         {"a 300-character project name", out, project, zrhost::EXIT_FAILED,
          "zrhost list: the export cannot create " + out + "/scenes/" + project +
              ": File name too long\n",
          "Unable to create temporary copy of scene"},
     };
+    if (readOnly.refuses()) {
+        cases.push_back({"--to a read-only folder", readOnlyTo, "", zrhost::EXIT_FAILED,
+                         cannotWrite("list", readOnlyTo, readOnly.reason()),
+                         cannotWrite("export", readOnlyTo, readOnly.reason())});
+        cases.push_back({"--to a folder to be made in a read-only folder", readOnlyTo + "/out", "",
+                         zrhost::EXIT_FAILED,
+                         cannotWrite("list", readOnlyTo + "/out", readOnly.reason()),
+                         cannotWrite("export", readOnlyTo + "/out", readOnly.reason())});
+    } else {
+        std::cout << "The read-only rows are skipped: root cannot mount a read-only file "
+                     "system here, and writes past permissions.\n";
+    }
     folder.write("content/images/sky.tga", "sky");
     const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
     std::filesystem::create_directories(folder.native("install"));
