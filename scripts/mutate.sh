@@ -88,6 +88,9 @@ fault snapshot-replaces-any-name standin/toolkit/picture.cpp \
 fault list-unwritable-to-passes standin/cli/command_list.cpp \
     's/if \(const auto reason = unwritableFolderReason\(\*destination\)\) \{/if (const std::optional<std::string> reason; false) {/' \
     "list shows a plan for a --to the export refuses, and says all is well"
+fault stems-case-apart standin/cli/scene_batch.cpp \
+    's/byFolder.emplace\(exporter::toLowerAscii\(project\), scene\)/byFolder.emplace(project, scene)/' \
+    "scenes s.zrs and S.zrs export into one folder where case is not told apart, one over the other"
 
 if [[ ${1:-} == --list ]]; then
     for i in "${!names[@]}"; do

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "exporter/core/path_rules.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 
@@ -65,14 +66,22 @@ CommandLine readScenesCommandLine(const std::vector<std::string> &words, const C
                                         "their files")};
         }
     }
-    std::map<std::string, std::string> byProject;
+    // Keyed by the project's name as the host compares names, ignoring the case of A to Z: on
+    // a file system that does too, projects "s" and "S" are one folder.
+    std::map<std::string, std::string> byFolder;
     for (const std::string &scene : scenes) {
-        const auto [earlier, added] = byProject.emplace(projectOfScene(scene), scene);
-        if (!added) {
-            return {std::nullopt, usageError(console, command.name,
-                                             "scenes " + earlier->second + " and " + scene +
-                                                 " would both go into project " + earlier->first)};
+        const std::string project = projectOfScene(scene);
+        const auto [earlier, added] = byFolder.emplace(exporter::toLowerAscii(project), scene);
+        if (added) {
+            continue;
         }
+        const std::string earlierProject = projectOfScene(earlier->second);
+        const std::string problem = earlierProject == project
+                                        ? " would both go into project " + project
+                                        : " would go into projects " + earlierProject + " and " +
+                                              project + ", one folder where case is not told apart";
+        return {std::nullopt, usageError(console, command.name,
+                                         "scenes " + earlier->second + " and " + scene + problem)};
     }
     return commandLine;
 }

@@ -17,7 +17,8 @@ namespace zrhost {
 
 // The same as readSceneCommandLine, for a command that takes one SCENE or more. With several,
 // options that name one scene's output (projectOptions) are usage errors, and so are two scenes
-// of the same stem, whose projects would be one.
+// whose stems are the same but for the case of A to Z, whose projects would be one folder (on
+// many file systems, for a case apart).
 CommandLine readScenesCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
                                   const std::vector<std::string> &projectOptions, Console console);
 

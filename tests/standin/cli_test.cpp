@@ -24,6 +24,7 @@ TEST(Cli, BadArgumentsExitWithTwo) {
     const auto scene = folder.write("scenes/a.zrs", "NullObject Pivot\n");
     const auto otherA = folder.write("other/a.zrs", "NullObject Pivot\n");
     const auto b = folder.write("scenes/b.zrs", "NullObject Pivot\n");
+    const auto capitalA = folder.write("other/A.zrs", "NullObject Pivot\n");
     const auto badModule = std::string(STANDIN_TEST_MODULES) + "/bad_magic.p";
     const auto malformed =
         folder.write("scenes/malformed.zrs", "NullObject Pivot\nFrameRange 1 three\n");
@@ -44,6 +45,10 @@ TEST(Cli, BadArgumentsExitWithTwo) {
         {"export two scenes of one stem",
          {"export", scene, otherA, "--to", "/tmp/x"},
          "would both go into project a"},
+        {"export two scenes whose stems differ only in case",
+         {"export", scene, capitalA, "--to", folder.native("out"), "--install", folder.native()},
+         "scenes " + scene + " and " + capitalA +
+             " would go into projects a and A, one folder where case is not told apart"},
         {"export several scenes with --project",
          {"export", scene, b, "--to", "/tmp/x", "--project", "P"},
          "--project takes one SCENE"},
@@ -71,6 +76,10 @@ TEST(Cli, BadArgumentsExitWithTwo) {
          {"list", scene, b, "--project", "P"},
          "--project takes one SCENE"},
         {"list two scenes of one stem", {"list", scene, otherA}, "would both go into project a"},
+        {"list two scenes whose stems differ only in case",
+         {"list", capitalA, scene},
+         "scenes " + capitalA + " and " + scene +
+             " would go into projects A and a, one folder where case is not told apart"},
         {"list missing scene", {"list", none}, noScene},
         {"list a folder as the scene", {"list", folder.native("scenes")}, folderScene},
         {"list unknown option", {"list", scene, "--yaml"}, "unknown option --yaml"},
