@@ -91,6 +91,9 @@ fault list-unwritable-to-passes standin/cli/command_list.cpp \
 fault stems-case-apart standin/cli/scene_batch.cpp \
     's/byFolder.emplace\(exporter::toLowerAscii\(project\), scene\)/byFolder.emplace(project, scene)/' \
     "scenes s.zrs and S.zrs export into one folder where case is not told apart, one over the other"
+fault content-folder-unchecked standin/cli/command_line.cpp \
+    's/const auto folder = parsed.arguments->value\(std::string\(option\)\);/const std::optional<std::string> folder;/' \
+    "an export from a --content that is not there rewrites the scene with every file missing"
 
 if [[ ${1:-} == --list ]]; then
     for i in "${!names[@]}"; do

@@ -1,8 +1,40 @@
 #include "standin/cli/command_line.h"
 
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
 #include "standin/toolkit/picture.h"
 
 namespace zrhost {
+
+namespace {
+
+// The options that name a folder the command reads the scene's files from. One that is not
+// there would be taken for an empty folder: every file missing, and an export would still
+// rewrite the scene to name them.
+constexpr std::array<std::string_view, 2> CONTENT_OPTIONS{"--content", "--original-content"};
+
+// Why the option's folder cannot be read from, in the system's words; none when it can.
+std::optional<std::string> contentFolderProblem(const std::string &option,
+                                                const std::string &folder) {
+    if (folder.empty()) {
+        return option + " needs a folder";
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        return option + " " + folder + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return option + " " + folder + ": " + std::strerror(ENOTDIR);
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 CommandLine readCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
                             Console console) {
@@ -13,6 +45,15 @@ CommandLine readCommandLine(const std::vector<std::string> &words, const Command
     if (parsed.arguments->help) {
         console.out << command.help;
         return {std::nullopt, EXIT_SUCCEEDED};
+    }
+    for (const std::string_view option : CONTENT_OPTIONS) {
+        const auto folder = parsed.arguments->value(std::string(option));
+        if (!folder) {
+            continue;
+        }
+        if (const auto problem = contentFolderProblem(std::string(option), *folder)) {
+            return {std::nullopt, usageError(console, command.name, *problem)};
+        }
     }
     return {std::move(parsed.arguments), EXIT_SUCCEEDED};
 }

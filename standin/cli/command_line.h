@@ -23,7 +23,9 @@ struct CommandLine {
     int status = EXIT_SUCCEEDED;        // then: help shown (0) or a usage error (2)
 };
 
-// Reads the words after the command word: help goes to out, a bad command line to err.
+// Reads the words after the command word: help goes to out, a bad command line to err. A
+// --content or --original-content that is not an existing folder is a bad command line, so
+// that the command stops before any work.
 CommandLine readCommandLine(const std::vector<std::string> &words, const CommandSpec &command,
                             Console console);
 

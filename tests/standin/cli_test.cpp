@@ -109,6 +109,70 @@ TEST(Cli, BadArgumentsExitWithTwo) {
     }
 }
 
+// A content folder that is not there stops the command before any work, the same for every
+// command and option that names one: nothing on stdout, no export folder, no profile.
+TEST(Cli, AContentFolderThatIsNotThereStopsTheCommandBeforeAnyWork) {
+    TempFolder folder;
+    folder.write("content/images/sky.tga", "sky");
+    const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
+    const auto other = folder.write("content/scenes/other.zrs", "BGImage images/sky.tga\n");
+    const auto plain = folder.write("plain", "not a folder");
+    const std::string none = folder.native("none").string();
+    const std::string out = folder.native("out").string();
+    const std::string install = folder.native("install").string();
+    std::filesystem::create_directories(install);
+    const std::vector<std::string> exportFolders{"--to",  out,      "--install",
+                                                 install, "--temp", folder.native().string()};
+    struct Case {
+        const char *label;
+        std::vector<std::string> arguments; // export and list get exportFolders too
+        std::string problem;                // after "zrhost COMMAND: "
+    };
+    const Case cases[] = {
+        {"export, a --content that does not exist",
+         {"export", scene, "--content", none},
+         "--content " + none + ": No such file or directory"},
+        {"export, a --content that is a file",
+         {"export", scene, "--content", plain},
+         "--content " + plain + ": Not a directory"},
+        {"export of several scenes",
+         {"export", scene, other, "--content", none},
+         "--content " + none + ": No such file or directory"},
+        {"list, a --content that does not exist",
+         {"list", scene, "--content", none},
+         "--content " + none + ": No such file or directory"},
+        {"verify, a --content that does not exist",
+         {"verify", scene, "--content", none},
+         "--content " + none + ": No such file or directory"},
+        {"verify, an --original-content that does not exist",
+         {"verify", scene, "--original", scene, "--original-content", none},
+         "--original-content " + none + ": No such file or directory"},
+        {"verify, an --original-content that is a file",
+         {"verify", scene, "--original", scene, "--original-content", plain},
+         "--original-content " + plain + ": Not a directory"},
+        {"export, an empty --content", {"export", scene, "--content="}, "--content needs a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.front() != "verify") {
+            arguments.insert(arguments.end(), exportFolders.begin(), exportFolders.end());
+        }
+        const Outcome outcome = runZrhost(arguments);
+        EXPECT_EQ(outcome.status, zrhost::EXIT_USAGE);
+        EXPECT_EQ(outcome.err, "zrhost " + arguments.front() + ": " + c.problem +
+                                   "\nRun \"zrhost " + arguments.front() +
+                                   " --help\" for usage.\n");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_TRUE(std::filesystem::is_empty(install)) << "no profile written";
+        // What a failed row wrote must not fail the rows after it.
+        std::filesystem::remove_all(out);
+        std::filesystem::remove_all(install);
+        std::filesystem::create_directories(install);
+    }
+}
+
 // Every command line answers on the right stream with the right status; an expected text of
 // "" means that stream stays empty.
 TEST(Cli, CommandLinesAnswerOnTheRightStreamWithTheRightStatus) {
