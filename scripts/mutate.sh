@@ -94,6 +94,9 @@ fault stems-case-apart standin/cli/scene_batch.cpp \
 fault content-folder-unchecked standin/cli/command_line.cpp \
     's/const auto folder = parsed.arguments->value\(std::string\(option\)\);/const std::optional<std::string> folder;/' \
     "an export from a --content that is not there rewrites the scene with every file missing"
+fault blank-name-unwarned standin/scene_warnings.cpp \
+    's/\(!isBlank\(name.front\(\)\) && !isBlank\(name.back\(\)\)\)/!isBlank(name.front())/' \
+    "a file name ending with an unseen blank passes --strict, and the file is reported missing"
 
 if [[ ${1:-} == --list ]]; then
     for i in "${!names[@]}"; do

@@ -89,6 +89,50 @@ std::optional<std::string> suffixWarning(std::string_view argument) {
     return std::nullopt;
 }
 
+bool isPathKeyword(std::string_view word) {
+    return word == "LoadObject" || word == "BGImage" || word == "TextureImage";
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A blank at either end of a file or folder name is part of the name, to the host as to the
+// export, yet nobody sees it in the scene file: a file of the name meant is not found.
+// argument: everything after the keyword and the one blank that ends it, as the export reads it.
+std::optional<std::string> blankWarning(std::string_view keyword, std::string_view argument) {
+    // Both cut a reference at its first suffix: what follows is no part of the name.
+    std::string_view reference = argument;
+    for (const std::string_view suffix : SUFFIXES) {
+        if (const std::size_t at = reference.find(suffix); at != std::string_view::npos) {
+            reference = reference.substr(0, at);
+            break;
+        }
+    }
+    if (reference.find_first_not_of(" \t") == std::string_view::npos) {
+        return std::nullopt;
+    }
+    if (isBlank(reference.front())) {
+        std::string warning(keyword);
+        warning.append(" is followed by more than one blank: the export reads the path as \"");
+        warning.append(reference);
+        warning.append("\"");
+        return warning;
+    }
+    for (std::size_t start = 0; start < reference.size();) {
+        const std::size_t end = std::min(reference.find_first_of("/\\", start), reference.size());
+        const std::string_view name = reference.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || (!isBlank(name.front()) && !isBlank(name.back()))) {
+            continue;
+        }
+        std::string warning(end == reference.size() ? "the file name \"" : "the folder name \"");
+        warning.append(name);
+        warning.append(isBlank(name.front()) ? "\" begins" : "\" ends");
+        warning.append(" with a blank, which is part of the name");
+        return warning;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
@@ -122,10 +166,18 @@ std::optional<std::string> sceneLineWarning(std::string_view line) {
     if (auto warning = keywordWarning(word)) {
         return warning;
     }
-    if (blank == std::string_view::npos || !isImageKeyword(word)) {
+    if (blank == std::string_view::npos) {
         return std::nullopt;
     }
-    return suffixWarning(line.substr(blank));
+    if (isImageKeyword(word)) {
+        if (auto warning = suffixWarning(line.substr(blank))) {
+            return warning;
+        }
+    }
+    if (isPathKeyword(word)) {
+        return blankWarning(word, line.substr(blank + 1));
+    }
+    return std::nullopt;
 }
 
 } // namespace standin

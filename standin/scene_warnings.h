@@ -1,5 +1,6 @@
 // Likely mistakes in a scene line that the host would pass over without a word: a keyword
-// misspelt, a keyword run on into more letters, an image suffix misspelt.
+// misspelt, a keyword run on into more letters, an image suffix misspelt, a file or folder name
+// that begins or ends with a blank.
 #pragma once
 
 #include <cstddef>

@@ -62,6 +62,26 @@ TEST(SceneWarnings, EachLikelyMistakeIsNamedAndEverythingElsePasses) {
         {"a parenthesised end far from both", "BGImage Images/a (copy)", ""},
         {"a suffix on a line that names no image", "NullObject Pivot (clips)", ""},
         {"an empty line", "", ""},
+        {"a blank ending an object's file name", "LoadObject objects/box.zrob ",
+         "the file name \"box.zrob \" ends with a blank, which is part of the name"},
+        {"a blank between a file name and its suffix", "TextureImage Images/a.tga  (sequence)",
+         "the file name \"a.tga \" ends with a blank, which is part of the name"},
+        {"a blank beginning a file name", "BGImage Images/ sky.tga",
+         "the file name \" sky.tga\" begins with a blank, which is part of the name"},
+        {"a blank beginning a file name after a backslash", "LoadObject Objects\\ box.zrob",
+         "the file name \" box.zrob\" begins with a blank, which is part of the name"},
+        {"a blank ending a folder name", "BGImage Images /sky.tga",
+         "the folder name \"Images \" ends with a blank, which is part of the name"},
+        {"a tab ending a clip's file name", "BGImage Clips/a.avi\t (clip)",
+         "the file name \"a.avi\t\" ends with a blank, which is part of the name"},
+        {"two blanks after the keyword", "LoadObject  objects/box.zrob",
+         "LoadObject is followed by more than one blank: the export reads the path as "
+         "\" objects/box.zrob\""},
+        {"blanks inside names", "BGImage My Images/blue sky.tga", ""},
+        {"a blank after the suffix, cut off with it", "BGImage Clips/a.avi (clip) ", ""},
+        {"blanks around a null object's name", "NullObject  Pivot ", ""},
+        {"blanks ending a line that names no file", "Plugin X 1 Y ", ""},
+        {"a path that ends in a separator", "BGImage Images/", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
