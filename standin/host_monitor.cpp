@@ -110,6 +110,7 @@ void Host::drawMonitor(const MonitorCall &call) {
     ProgressView view{state.title, state.done, state.total, state.caption};
     view.filesTotal = std::max(state.total - phaseStepsOf(state.title), 0);
     view.filesDone = std::clamp(state.filesDone, 0, view.filesTotal);
+    view.writes = writesFiles(state.title);
     if (!console_.terminal) {
         // One line per step forward: the exporter names each file in a caption-only step
         // and then steps once, so every file written is one line.
@@ -120,6 +121,7 @@ void Host::drawMonitor(const MonitorCall &call) {
         return;
     }
     const bool last = call.kind == MonitorCall::Kind::Close;
+    view.last = last;
     if (!last && call.kind != MonitorCall::Kind::Open && now - state.drawn < BAR_REDRAW_INTERVAL) {
         return;
     }

@@ -1,5 +1,5 @@
 // The exporter's phase steps: each moves its monitor on by one but writes no file, so a
-// progress bar that counts files leaves them out.
+// progress bar that counts files leaves them out; and the monitor under which none is written.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,10 @@ namespace standin {
 
 // Steps the exporter spends on phases under a monitor of this title (0 for any other title).
 std::int32_t phaseStepsOf(std::string_view title);
+
+// Whether files may be written under a monitor of this title: not during the scan, which only
+// looks at them; any monitor the exporter does not name may write.
+bool writesFiles(std::string_view title);
 
 // Whether a step with this first caption, under a monitor of this title, is a phase step.
 bool isPhaseStep(std::string_view title, std::string_view caption);

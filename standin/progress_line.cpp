@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string_view>
 
 namespace standin {
 
@@ -20,17 +22,72 @@ std::string counts(const ProgressView &view, bool compact) {
 }
 
 // The figures from the widest form to the narrowest; each keeps every number and unit whole.
+// A monitor that writes nothing shows no bytes or rate; one that also counts no files, none.
 std::array<std::string, 3> figureForms(const ProgressView &view) {
+    const bool files = view.filesTotal > 0;
+    if (!view.writes) {
+        if (!files) {
+            return {};
+        }
+        return {counts(view, false) + " files", counts(view, true) + " files", counts(view, true)};
+    }
     const std::string wide =
         byteCount(double(view.bytes)) + ", " + byteCount(view.bytesPerSecond) + "/s";
     const std::string compact =
         compactByteCount(double(view.bytes)) + " " + compactByteCount(view.bytesPerSecond) + "/s";
-    if (view.filesTotal <= 0) {
+    if (!files) {
         return {wide, compact, compact};
     }
     return {counts(view, false) + " files, " + wide, counts(view, true) + " files " + compact,
             counts(view, true) + " " + compact};
 }
+
+bool hasLetterOrDigit(std::string_view word) {
+    return std::ranges::any_of(word, [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// The leading words of text that fit in width: cut between two words, never inside one, and
+// without a last word of no letter or digit (the "-" of "List - Processing"). Empty when not
+// even the first word fits.
+std::string_view wordsFitting(std::string_view text, int width) {
+    if (width <= 0) {
+        return {};
+    }
+    if (text.size() <= static_cast<std::size_t>(width)) {
+        return text;
+    }
+    // A blank at or before width ends a beginning that fits.
+    std::size_t end = text.rfind(' ', static_cast<std::size_t>(width));
+    while (end != std::string_view::npos) {
+        const std::string_view kept = text.substr(0, text.find_last_not_of(' ', end) + 1);
+        const std::size_t blank = kept.rfind(' ');
+        const std::string_view lastWord =
+            blank == std::string_view::npos ? kept : kept.substr(blank + 1);
+        if (!kept.empty() && hasLetterOrDigit(lastWord)) {
+            return kept;
+        }
+        end = blank;
+    }
+    return {};
+}
+
+// The pieces of a line, each after one blank but the first; an empty piece takes no room.
+class Line {
+public:
+    void add(std::string_view piece) {
+        if (piece.empty()) {
+            return;
+        }
+        if (!text_.empty()) {
+            text_.push_back(' ');
+        }
+        text_.append(piece);
+    }
+    const std::string &text() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 std::string bar(const ProgressView &view, int width) {
     const int filled = view.total > 0 ? static_cast<int>(std::clamp<std::int64_t>(
@@ -113,13 +170,16 @@ std::string plainProgressLine(const ProgressView &view) {
 std::string progressBarLine(const ProgressView &view, int columns) {
     // The last column stays free: a full line would wrap on some terminals.
     const int room = std::max(columns - 1, 0);
-    const int narrowestBar = NARROWEST_BAR + 3; // "[.....] "
+    const int narrowestBar = NARROWEST_BAR + 2; // "[.....]"
     const auto forms = figureForms(view);
+    const auto width = [](const std::string &piece, int beside) {
+        // A piece beside another takes one blank more.
+        return static_cast<int>(piece.size()) + (beside > 0 && !piece.empty() ? 1 : 0) + beside;
+    };
     // The widest figures that fit beside the narrowest bar; else the widest that fit alone.
-    const auto fits = [&](int extra) {
-        return std::ranges::find_if(forms, [&](const std::string &form) {
-            return static_cast<int>(form.size()) + extra <= room;
-        });
+    const auto fits = [&](int beside) {
+        return std::ranges::find_if(
+            forms, [&](const std::string &form) { return width(form, beside) <= room; });
     };
     auto figures = fits(narrowestBar);
     const bool withBar = figures != forms.end();
@@ -129,32 +189,34 @@ std::string progressBarLine(const ProgressView &view, int columns) {
     if (figures == forms.end()) {
         return forms.back().substr(0, static_cast<std::size_t>(room));
     }
-    int left = room - static_cast<int>(figures->size());
+    const int used = width(*figures, withBar ? narrowestBar : 0);
+    // Every piece after the first takes a blank before it.
+    const auto after = [](int taken) { return taken > 0 ? 1 : 0; };
+    int left = room - used;
+    std::string_view title = wordsFitting(view.title, left - after(used));
+    if (title.size() < std::min<std::size_t>(SHORTEST_TITLE, view.title.size())) {
+        title = {};
+    }
+    left -= title.empty() ? 0 : static_cast<int>(title.size()) + after(used);
     int barWidth = 0;
     if (withBar) {
-        barWidth = NARROWEST_BAR;
-        left -= narrowestBar;
+        barWidth = NARROWEST_BAR + std::min(WIDEST_BAR - NARROWEST_BAR, left);
+        left -= barWidth - NARROWEST_BAR;
     }
-    int titleWidth = std::min(static_cast<int>(view.title.size()), left - 1);
-    if (titleWidth < std::min(SHORTEST_TITLE, static_cast<int>(view.title.size()))) {
-        titleWidth = 0;
-    }
-    left -= titleWidth > 0 ? titleWidth + 1 : 0;
+    const int captionRoom = left - 1;
+    const std::string_view caption =
+        view.last ? (view.caption.size() <= static_cast<std::size_t>(std::max(captionRoom, 0))
+                         ? std::string_view(view.caption)
+                         : std::string_view())
+                  : wordsFitting(view.caption, captionRoom);
+    Line line;
+    line.add(printable(std::string(title)));
     if (withBar) {
-        const int wider = std::min(WIDEST_BAR - NARROWEST_BAR, left);
-        barWidth += wider;
-        left -= wider;
+        line.add(bar(view, barWidth));
     }
-    std::string line = printable(view.title.substr(0, static_cast<std::size_t>(titleWidth)));
-    if (withBar) {
-        line.append(line.empty() ? "" : " ").append(bar(view, barWidth));
-    }
-    line.append(line.empty() ? "" : " ").append(*figures);
-    if (left > 1 && !view.caption.empty()) {
-        line.push_back(' ');
-        line.append(printable(view.caption.substr(0, static_cast<std::size_t>(left - 1))));
-    }
-    return line;
+    line.add(*figures);
+    line.add(printable(std::string(caption)));
+    return line.text();
 }
 
 } // namespace standin

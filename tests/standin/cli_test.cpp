@@ -519,6 +519,57 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
     }
 }
 
+// On a terminal each monitor is one bar, redrawn in place, its last draw left on its own line.
+// The scan writes nothing: its bar shows no bytes or rate. A caption that does not fit whole is
+// not left on the last line.
+TEST(Cli, ATerminalBarShowsBytesOnlyWhereFilesAreWritten) {
+    TempFolder folder;
+    folder.write("content/images/sky.tga", "sky");
+    const auto scene = folder.write("content/scenes/shot.zrs", "BGImage images/sky.tga\n");
+    std::filesystem::create_directories(folder.native("install"));
+    // Neither monitor's last caption fits whole beside its bar and figures at these widths.
+    for (const int columns : {60, 80}) {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        std::filesystem::remove_all(folder.native("out"));
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status =
+            zrhost::run({"export", scene, "--to", folder.native("out").string(), "--install",
+                         folder.native("install").string(), "--temp", folder.native().string()},
+                        {out, err, true, columns});
+        ASSERT_EQ(status, zrhost::EXIT_SUCCEEDED) << err.str();
+        std::vector<std::string> draws;
+        std::vector<std::string> lastLines;
+        const std::string text = out.str();
+        const std::string redraw = "\r\033[K";
+        for (std::size_t at = text.find(redraw); at != std::string::npos;) {
+            const std::size_t next = text.find(redraw, at + redraw.size());
+            std::string draw = text.substr(at + redraw.size(), next - at - redraw.size());
+            if (const std::size_t newline = draw.find('\n'); newline != std::string::npos) {
+                lastLines.push_back(draw.substr(0, newline));
+                draw.erase(newline);
+            }
+            draws.push_back(draw);
+            at = next;
+        }
+        ASSERT_FALSE(draws.empty()) << text;
+        for (const std::string &draw : draws) {
+            SCOPED_TRACE(draw);
+            EXPECT_LT(draw.size(), static_cast<std::size_t>(columns));
+            if (draw.starts_with("Generating File List")) {
+                EXPECT_EQ(draw.find("B/s"), std::string::npos) << "the scan writes nothing";
+            } else {
+                EXPECT_TRUE(draw.starts_with("Scene File Export ["));
+                EXPECT_NE(draw.find(" B, "), std::string::npos);
+            }
+        }
+        ASSERT_EQ(lastLines.size(), 2u) << text;
+        EXPECT_EQ(lastLines[0], "Generating File List [##############################]");
+        EXPECT_TRUE(lastLines[1].starts_with("Scene File Export [")) << lastLines[1];
+        EXPECT_TRUE(lastLines[1].ends_with("B/s")) << lastLines[1];
+    }
+}
+
 // In the plain progress stream, a file the plan found missing is marked so and one exported
 // under another name shows it, each on its own step's line.
 TEST(Cli, ExportProgressLinesTellMissingAndRenamedFiles) {

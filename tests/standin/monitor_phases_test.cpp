@@ -29,4 +29,17 @@ TEST(MonitorPhases, OnlyTheExportersPhaseCaptionsAreStepsWithoutAFile) {
     EXPECT_EQ(standin::phaseStepsOf("Other Monitor"), 0);
 }
 
+// The scan only looks at files; the export and any monitor it does not name may write them.
+TEST(MonitorPhases, OnlyTheScanWritesNoFile) {
+    const std::pair<const char *, bool> cases[] = {
+        {"Generating File List", false},
+        {"Scene File Export", true},
+        {"Other Monitor", true},
+    };
+    for (const auto &[title, writes] : cases) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(standin::writesFiles(title), writes);
+    }
+}
+
 } // namespace

@@ -21,8 +21,8 @@ TEST(ProgressLine, BarKeepsItsFiguresWholeFromFortyColumnsUp) {
                                  56'300'000,          56'300'000., 3998, 4000};
     const ProgressView large{"Scene File Export", 100'004,     100'004, "x.tga",
                              999'999'999,         99'999'999., 100'000, 100'000};
-    const ProgressView listing{
-        "Generating File List", 2, 4, "Obtaining Image File List - Processing", 0, 0.0, 0, 0};
+    const ProgressView phasesOnly{
+        "Scene File Export", 2, 4, "Exporting Scene File - Processing", 0, 0.0, 0, 0};
     ProgressView tabbed = VIEW;
     tabbed.caption = "a\tb\rc\033[K.tga";
     struct Case {
@@ -45,20 +45,86 @@ TEST(ProgressLine, BarKeepsItsFiguresWholeFromFortyColumnsUp) {
          "56.3 MB/s Images/wood_grain.tga"},
         {"thousands, 80", thousands, 80,
          "Scene File Export [######################.] 3998/4000 files, 56.3 MB, 56.3 MB/s"},
-        {"thousands, 60: the title is cut, the rate's unit is not", thousands, 60,
-         "Scene File Expo [####.] 3998/4000 files, 56.3 MB, 56.3 MB/s"},
+        {"thousands, 60: the title is cut between words, the rate's unit is not", thousands, 60,
+         "Scene File [#########.] 3998/4000 files, 56.3 MB, 56.3 MB/s"},
         {"thousands, 40: compact figures", thousands, 40,
          "[######.] 3998/4000 files 56.3M 56.3M/s"},
         {"large, 80", large, 80,
          "Scene File Export [##################] 100000/100000 files, 999.9 MB, 99.9 MB/s"},
         {"large, 60", large, 60, "Scene File [#####] 100000/100000 files, 999.9 MB, 99.9 MB/s"},
         {"large, 40: compact figures", large, 40, "[######] 100k/100k files 999.9M 99.9M/s"},
-        {"listing counts no files, 80", listing, 80,
-         "Generating File List [###############...............] 0 B, 0 B/s Obtaining Imag"},
-        {"listing counts no files, 40", listing, 40, "Generating File List [##...] 0 B, 0 B/s"},
+        {"a monitor that counts no files but writes, 80", phasesOnly, 80,
+         "Scene File Export [###############...............] 0 B, 0 B/s Exporting Scene"},
+        {"a monitor that counts no files but writes, 40", phasesOnly, 40,
+         "Scene File Export [####....] 0 B, 0 B/s"},
         {"control characters in a caption move no cursor", tabbed, 120,
          "Scene File Export [#########.....................] 3/12 files, 1.5 kB, 250.0 kB/s "
          "a?b?c?[K.tga"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string line = standin::progressBarLine(c.view, c.columns);
+        EXPECT_EQ(line, c.expected);
+        EXPECT_LT(line.size(), static_cast<std::size_t>(c.columns));
+    }
+}
+
+// The scan writes nothing, so its bar shows no bytes or rate. Below 80 columns a title is cut
+// between words, never inside one, and so is a caption while the bar runs; the last line, which
+// stays on the terminal, shows its caption whole or not at all.
+TEST(ProgressLine, TextIsCutBetweenWordsAndTheScanShowsNoBytes) {
+    const ProgressView scan{"Generating File List",
+                            2,
+                            4,
+                            "Obtaining Image File List - Processing",
+                            1500,
+                            250000.0,
+                            0,
+                            0,
+                            false};
+    ProgressView scanEnd = scan;
+    scanEnd.last = true;
+    ProgressView exportEnd{"Scene File Export", 16,          16, "Writing Log Files - Processing",
+                           56'300'000,          56'300'000., 12, 12};
+    exportEnd.last = true;
+    ProgressView countsOnly = scan;
+    countsOnly.filesDone = 3;
+    countsOnly.filesTotal = 12;
+    struct Case {
+        const char *label;
+        const ProgressView &view;
+        int columns;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the scan, 120", scan, 120,
+         "Generating File List [###############...............] Obtaining Image File List - "
+         "Processing"},
+        {"the scan, 80: the caption's last words go", scan, 80,
+         "Generating File List [###############...............] Obtaining Image File List"},
+        {"the scan, 82: a dash left at the end goes with the word after it", scan, 82,
+         "Generating File List [###############...............] Obtaining Image File List"},
+        {"the scan, 64: no word is cut", scan, 64,
+         "Generating File List [###############...............] Obtaining"},
+        {"the scan, 60: a caption with no room for its first word is left out", scan, 60,
+         "Generating File List [###############...............]"},
+        {"the scan, 25: the bar narrows and the title keeps its first words", scan, 25,
+         "Generating File [###...]"},
+        {"the scan, 20: the title keeps its first word", scan, 20, "Generating [###...]"},
+        {"the scan, 15: no word of the title fits, the bar takes the room", scan, 15,
+         "[######......]"},
+        {"the scan's last line, 120: the caption fits whole", scanEnd, 120,
+         "Generating File List [###############...............] Obtaining Image File List - "
+         "Processing"},
+        {"the scan's last line, 80: a caption that does not fit is left out", scanEnd, 80,
+         "Generating File List [###############...............]"},
+        {"the export's last line, 100: a caption that does not fit is left out", exportEnd, 100,
+         "Scene File Export [##############################] 12/12 files, 56.3 MB, 56.3 MB/s"},
+        {"the export's last line, 120: the caption fits whole", exportEnd, 120,
+         "Scene File Export [##############################] 12/12 files, 56.3 MB, 56.3 MB/s "
+         "Writing Log Files - Processing"},
+        {"a monitor that writes nothing but counts files shows the count alone", countsOnly, 60,
+         "Generating File List [############.............] 3/12 files"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
