@@ -15,12 +15,13 @@ namespace {
 
 const CommandSpec COMMAND = {
     "gallery",
-    "usage: zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
-    "                      [--snapshot FILE.png]\n"
+    "usage: zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX]\n"
+    "                      [--cancel] [--snapshot FILE.png]\n"
     "\n"
-    "Loads gallery.p and the sample client gallery_client.p, which asks the gallery for\n"
-    "TABS pages of ROWS x COLUMNS swatches; plays the user picking sample INDEX (turning to\n"
-    "its page first) and confirming, then prints the picked index and caption.\n"
+    "Loads gallery.p and the sample client gallery_client.p, which asks the gallery\n"
+    "for TABS pages of ROWS x COLUMNS swatches; plays the user picking sample INDEX\n"
+    "(turning to its page first) and confirming, then prints the picked index and\n"
+    "caption.\n"
     "\n"
     "  --tabs N             pages of samples, 1 to 1000 (default 1)\n"
     "  --rows R             rows per page, 1 to 64 (default 2)\n"
@@ -31,10 +32,11 @@ const CommandSpec COMMAND = {
     "  --snapshot FILE.png  write the panel as it looked before it closed\n"
     "  -h, --help           show this help\n"
     "\n"
-    "Exit status: 0 a sample was picked; 1 the gallery failed or no snapshot was written;\n"
-    "2 bad arguments or a module that cannot be loaded; 3 cancelled. A --snapshot name that\n"
-    "holds anything but a regular file (a link, a device, a FIFO, a socket, a folder) is\n"
-    "left as it is: the command ends with 1 before the gallery runs.\n",
+    "Exit status: 0 a sample was picked; 1 the gallery failed or no snapshot was\n"
+    "written; 2 bad arguments or a module that cannot be loaded; 3 cancelled. A\n"
+    "--snapshot name that holds anything but a regular file (a link, a device, a\n"
+    "FIFO, a socket, a folder) is left as it is, and the command ends with 1 before\n"
+    "the gallery runs.\n",
     {
         {"--tabs", true},
         {"--rows", true},

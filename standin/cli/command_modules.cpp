@@ -21,8 +21,8 @@ const CommandSpec COMMAND = {
     "\n"
     "  -h, --help   show this help\n"
     "\n"
-    "Exit status: 0 every module loaded; 2 bad arguments, no module found, or a module\n"
-    "that cannot be loaded.\n",
+    "Exit status: 0 every module loaded; 2 bad arguments, no module found, or a\n"
+    "module that cannot be loaded.\n",
     {},
 };
 

@@ -18,26 +18,30 @@ namespace {
 
 const CommandSpec COMMAND = {
     "verify",
-    "usage: zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
+    "usage: zrhost verify SCENE [--content DIR]\n"
+    "                     [--original SCENE [--original-content DIR]]\n"
     "                     [--strict] [--json]\n"
     "\n"
     "Loads SCENE as the host would and lists every object, image (every frame of a\n"
-    "sequence) and surface reference that does not resolve to an existing file inside the\n"
-    "content folder. With --original, lines SCENE up with the original scene: every line\n"
-    "must be what the export writes for the original's, and what each pair of lines loads\n"
-    "is compared byte by byte.\n"
+    "sequence) and surface reference that does not resolve to an existing file\n"
+    "inside the content folder. With --original, lines SCENE up with the original\n"
+    "scene: every line must be what the export writes for the original's, and what\n"
+    "each pair of lines loads is compared byte by byte.\n"
     "\n"
-    "  --content DIR            the content folder (default: the export folder for a scene\n"
-    "                           in the scenes folder of an export, else the parent of\n"
-    "                           SCENE's folder)\n"
+    "  --content DIR            the content folder (default: the export folder for\n"
+    "                           a scene in the scenes folder of an export, else the\n"
+    "                           parent of SCENE's folder)\n"
     "  --original SCENE         the scene that was exported\n"
-    "  --original-content DIR   its content folder (default: the parent of its folder)\n"
-    "  --strict                 treat a likely mistake in SCENE as a malformed scene\n"
+    "  --original-content DIR   its content folder (default: the parent of its\n"
+    "                           folder)\n"
+    "  --strict                 treat a likely mistake in SCENE as a malformed\n"
+    "                           scene\n"
     "  --json                   one JSON document instead of text\n"
     "  -h, --help               show this help\n"
     "\n"
-    "Exit status: 0 every reference resolves (and the lines and the bytes they load are the\n"
-    "original's); 1 some do not; 2 bad arguments or an unreadable scene.\n",
+    "Exit status: 0 every reference resolves (and the lines and the bytes they load\n"
+    "are the original's); 1 some do not; 2 bad arguments (a --content or an\n"
+    "--original-content that is no folder among them) or an unreadable scene.\n",
     {{"--content", true},
      {"--original", true},
      {"--original-content", true},

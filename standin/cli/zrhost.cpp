@@ -7,11 +7,12 @@ namespace {
 constexpr const char *USAGE =
     "usage: zrhost export SCENE... --to DIR [--project NAME] [--content DIR]\n"
     "                     [--install DIR] [--temp DIR] [--cancel] [--quiet]\n"
-    "                     [--snapshot FILE.png] [--strict]\n"
-    "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX] [--cancel]\n"
-    "                      [--snapshot FILE.png]\n"
-    "       zrhost verify SCENE [--content DIR] [--original SCENE [--original-content DIR]]\n"
-    "                     [--strict]\n"
+    "                     [--snapshot FILE.png] [--strict] [--json]\n"
+    "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX]\n"
+    "                      [--cancel] [--snapshot FILE.png]\n"
+    "       zrhost verify SCENE [--content DIR]\n"
+    "                     [--original SCENE [--original-content DIR]]\n"
+    "                     [--strict] [--json]\n"
     "       zrhost list SCENE... [--content DIR] [--to DIR] [--project NAME]\n"
     "                   [--install DIR] [--temp DIR] [--json] [--strict]\n"
     "       zrhost modules [MODULE...]\n"
@@ -23,14 +24,15 @@ constexpr const char *HELP_DETAILS =
     "\n"
     "  export   export a scene and everything it needs into a content folder\n"
     "  gallery  let the sample client pick a swatch from the gallery\n"
-    "  verify   list what an exported scene names that is not inside its content folder\n"
+    "  verify   list what an exported scene names that is not in its content folder\n"
     "  list     show what an export of a scene would do, writing nothing\n"
     "  modules  list each module's descriptor and servers\n"
     "\n"
-    "Options take their value as \"--opt value\" or \"--opt=value\"; \"--\" ends the options.\n"
-    "Results go to stdout, usage and run errors to stderr. Modules are found beside zrhost\n"
-    "(or, installed, in its module folder) unless ZRHOST_MODULES names another folder.\n"
-    "Run \"zrhost COMMAND --help\" for a command's options and exit status.\n";
+    "Options take their value as \"--opt value\" or \"--opt=value\"; \"--\" ends the\n"
+    "options. Results go to stdout, usage and run errors to stderr. Modules are\n"
+    "found beside zrhost (or, installed, in its module folder) unless\n"
+    "ZRHOST_MODULES names another folder. Run \"zrhost COMMAND --help\" for a\n"
+    "command's options and exit status.\n";
 
 } // namespace
 

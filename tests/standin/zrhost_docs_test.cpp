@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/run_zrhost.h"
 #include "tests/support/temp_folder.h"
@@ -34,6 +38,18 @@ std::set<std::string> optionsIn(const std::string &help) {
 // The overview's command lines: two blanks, the command, two blanks or more.
 std::set<std::string> commands() {
     return matches(testsupport::runZrhost({"--help"}).out, std::regex("\n  ([a-z]+)  "), 1);
+}
+
+// The same in the overview's order.
+std::vector<std::string> commandsInOrder() {
+    const std::string overview = testsupport::runZrhost({"--help"}).out;
+    const std::regex line("\n  ([a-z]+)  ");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(overview.begin(), overview.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        found.push_back((*it)[1]);
+    }
+    return found;
 }
 
 std::string helpOf(const std::string &command) {
@@ -171,6 +187,137 @@ TEST(ZrhostDocs, TheCompletionKeepsNamesWholeAndCompletesEachArgumentsKind) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(completed(c.words, c.setup), c.expected) << c.words;
     }
+}
+
+// A help text's usage block, its first paragraph, with "usage: " written as blanks: a command's
+// own, and the overview's of every command, line up the same.
+std::string usageOf(const std::string &help) {
+    std::string usage = help.substr(0, help.find("\n\n"));
+    if (usage.starts_with("usage: ")) {
+        usage.replace(0, 7, 7, ' ');
+    }
+    return usage;
+}
+
+// Every help text fits an 80-column terminal, and the overview shows each command's usage as
+// the command's own help does, every option of it (--json among them) included.
+TEST(ZrhostDocs, TheHelpTextsFitEightyColumnsAndTheOverviewShowsEachUsage) {
+    const std::string overview = testsupport::runZrhost({"--help"}).out;
+    std::vector<std::pair<std::string, std::string>> helps = {{"zrhost --help", overview}};
+    for (const std::string &command : commands()) {
+        helps.emplace_back("zrhost " + command + " --help", helpOf(command));
+        SCOPED_TRACE(command);
+        EXPECT_NE(usageOf(overview).find(usageOf(helps.back().second)), std::string::npos)
+            << usageOf(helps.back().second);
+    }
+    for (const auto &[label, help] : helps) {
+        SCOPED_TRACE(label);
+        ASSERT_FALSE(help.empty());
+        for (const std::string &line : matches(help, std::regex("[^\n]+"), 0)) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
+}
+
+// The man page as a reader sees its text: roff's escapes and font changes taken out.
+std::string plainText(std::string page) {
+    page = std::regex_replace(page, std::regex(R"(\\f[BRIP])"), "");
+    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    page = std::regex_replace(page, std::regex(R"(\\&)"), "");
+    return std::regex_replace(page, std::regex(R"(\\e)"), "\\");
+}
+
+std::string manPage() {
+    std::ifstream in(ZRHOST_MAN_PAGE);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Each section's text by its name, and the names in the page's order.
+struct ManSections {
+    std::vector<std::string> order;
+    std::map<std::string, std::string> text;
+};
+
+ManSections sectionsOf(const std::string &page) {
+    ManSections sections;
+    std::string *current = nullptr;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);) {
+        line.push_back('\n');
+        if (line.starts_with(".SH ")) {
+            std::string name = line.substr(4, line.size() - 5);
+            if (name.size() > 1 && name.front() == '"') {
+                name = name.substr(1, name.size() - 2);
+            }
+            sections.order.push_back(name);
+            current = &sections.text[name];
+        } else if (current != nullptr) {
+            *current += line;
+        }
+    }
+    return sections;
+}
+
+// The page has the sections a man page has, each holding what the help texts say: the usage of
+// every command as its synopsis, each command's help and exit status, and what no help text
+// says (the environment, the files, examples); roff reads it without a warning.
+TEST(ZrhostDocs, TheManPageHasEverySectionAManPageHas) {
+    if (std::string(ZRHOST_MAN_PAGE).empty()) {
+        GTEST_SKIP() << "help2man was not found: no man page was made";
+    }
+    const std::string page = manPage();
+    ASSERT_FALSE(page.empty());
+    const ManSections sections = sectionsOf(page);
+    std::vector<std::string> expected = {"NAME", "SYNOPSIS", "DESCRIPTION"};
+    for (const std::string &command : commandsInOrder()) {
+        std::string section = "COMMAND " + command;
+        std::transform(section.begin(), section.end(), section.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        expected.push_back(section);
+    }
+    expected.insert(expected.end(), {"EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES"});
+    EXPECT_EQ(sections.order, expected);
+
+    const auto text = [&sections](const std::string &name) {
+        const auto found = sections.text.find(name);
+        return found == sections.text.end() ? std::string() : plainText(found->second);
+    };
+    EXPECT_EQ(text("DESCRIPTION").find("usage:"), std::string::npos) << text("DESCRIPTION");
+    for (const std::string &command : commands()) {
+        SCOPED_TRACE(command);
+        const std::string help = helpOf(command);
+        std::string usage = usageOf(help).substr(7);
+        usage = std::regex_replace(usage, std::regex("\n       "), "\n");
+        EXPECT_NE(text("SYNOPSIS").find(usage), std::string::npos) << text("SYNOPSIS");
+        std::smatch status;
+        ASSERT_TRUE(std::regex_search(help, status, std::regex("\nExit status: ([^]*?)\n(\n|$)")));
+        const std::string told = std::regex_replace(status[1].str(), std::regex("\n"), " ");
+        EXPECT_NE(text("EXIT STATUS").find(".B " + command + "\n" + told + "\n"), std::string::npos)
+            << text("EXIT STATUS");
+    }
+    for (const auto &[section, word] :
+         std::vector<std::pair<std::string, std::string>>{{"ENVIRONMENT", ".B ZRHOST_MODULES\n"},
+                                                          {"ENVIRONMENT", ".B XDG_CONFIG_HOME\n"},
+                                                          {"FILES", "/exporter.cfg\n"},
+                                                          {"EXAMPLES", "zrhost export "},
+                                                          {"EXAMPLES", "zrhost verify "}}) {
+        EXPECT_NE(text(section).find(word), std::string::npos) << section << ": " << word;
+    }
+
+    std::unique_ptr<FILE, int (*)(FILE *)> groff(
+        ::popen(("groff -man -ww -z '" + std::string(ZRHOST_MAN_PAGE) + "' 2>&1").c_str(), "r"),
+        ::pclose);
+    std::string warnings;
+    std::array<char, 256> buffer{};
+    while (groff && std::fgets(buffer.data(), buffer.size(), groff.get()) != nullptr) {
+        warnings += buffer.data();
+    }
+    const int status = groff ? ::pclose(groff.release()) : -1;
+    if (status != 0 && warnings.find("not found") != std::string::npos) {
+        GTEST_SKIP() << "groff was not found: the page was not read as roff";
+    }
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(status, 0);
 }
 
 TEST(ZrhostDocs, TheManPageListsEveryCommandAndOption) {
