@@ -353,6 +353,8 @@ public:
     // Reading: the file ended before the size it had when opened, or changed since; failed()
     // is then true as well.
     bool changed() const { return changed_; }
+    // Reading: the size the file had when it was opened.
+    std::uint64_t sizeWhenOpened() const { return opened_.size; }
 
 private:
     bool fill();

@@ -37,6 +37,18 @@ fault profile-escape-limit exporter/core/profile.cpp \
 fault verify-shorter-image standin/verify_original.cpp \
     's/exportedFile.size\(\) != originalFile.size\(\)/exportedFile.size() > originalFile.size()/' \
     "verify passes an exported image cut short"
+fault form-length-short-rewritten exporter/writer/chunk_file.cpp \
+    's/formLength == fileSize - 8;/formLength <= fileSize - 8;/' \
+    "an object whose FORM length leaves bytes out is rewritten, its header changed"
+fault reference-tail-dropped exporter/writer/object_rewrite.cpp \
+    's/^( *)reference.append\(after\);/\1static_cast<void>(after);/' \
+    "the bytes a surface reference holds after its zero are lost"
+fault verify-malformed-as-chunks standin/object_compare.cpp \
+    's/!isWellFormedObject\(\*originalHeader, original_.size\(\)\)/false/' \
+    "verify passes a file that is no object whose header the export rewrote"
+fault verify-reference-tail-shorter standin/object_compare.cpp \
+    's/exportedAfter.size\(\) != originalAfter.size\(\)/exportedAfter.size() > originalAfter.size()/' \
+    "verify passes a reference whose bytes after its zero were dropped"
 fault verify-shorter-chunk standin/object_compare.cpp \
     's/exported.size != original.size/exported.size > original.size/' \
     "verify passes an object whose chunk was cut short"

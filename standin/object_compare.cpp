@@ -1,7 +1,9 @@
 #include "standin/object_compare.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "host/zr_object_format.h"
 #include "standin/object_file.h"
@@ -64,8 +66,17 @@ std::optional<Header> readHeader(const RegularFile &file, std::uint64_t offset, 
                   {dataOffset, size}};
 }
 
-// The text of range up to its first zero byte; range is at most a sub-chunk (65535 bytes) or a
-// shown name, so it is read whole.
+// The bytes of range, at most a sub-chunk (65535 bytes), read whole.
+std::optional<std::vector<std::uint8_t>> dataOf(const RegularFile &file, Range range) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.size));
+    if (!file.read(range.offset, bytes)) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The text of range up to its first zero byte; range is at most a shown name, so it is read
+// whole.
 std::optional<std::string> textOf(const RegularFile &file, Range range) {
     std::string bytes(static_cast<std::size_t>(range.size), '\0');
     if (!file.read(range.offset,
@@ -95,33 +106,68 @@ public:
         : exported_(exported), original_(original) {}
 
     ObjectComparison run() && {
-        if (checkHeader()) {
+        const auto originalHeader = headerOf(original_);
+        if (!originalHeader) {
+            fail("the original's header cannot be read");
+        } else if (!isWellFormedObject(*originalHeader, original_.size())) {
+            compareAsCopies();
+        } else if (checkHeader()) {
             compareChunks();
         }
         return std::move(result_);
     }
 
 private:
-    // The header the export writes, whatever the original's: the host takes no other.
+    // The file's first 12 bytes, or all of a shorter file.
+    static std::optional<std::vector<std::uint8_t>> headerOf(const RegularFile &file) {
+        std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(file.size(), FORM_HEADER_SIZE));
+        if (!file.read(0, bytes)) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+
+    // An original that is no well-formed object is copied as it stands: every byte must be the
+    // original's. The references the host reads in it are paired all the same, as the host
+    // loads their images from either file.
+    void compareAsCopies() {
+        const std::string label = "not a well-formed object, compared byte for byte: ";
+        if (exported_.size() != original_.size()) {
+            fail(label + std::to_string(exported_.size()) + " bytes, the original " +
+                 std::to_string(original_.size()));
+            return;
+        }
+        const auto compared = compareRanges(exported_, 0, original_, 0, exported_.size());
+        result_.bytesCompared += compared.bytesCompared;
+        if (compared.readFailed) {
+            fail(label + "cannot be read");
+        } else if (compared.difference) {
+            fail(label + "differs at byte " + std::to_string(*compared.difference));
+        } else {
+            countBytes_ = false;
+            compareChunks();
+        }
+    }
+
+    // The header the export writes for a well-formed original: the host takes no other.
     bool checkHeader() {
-        std::array<std::uint8_t, FORM_HEADER_SIZE> bytes{};
-        if (exported_.size() < FORM_HEADER_SIZE || !exported_.read(0, bytes)) {
+        const auto bytes = headerOf(exported_);
+        if (!bytes || bytes->size() < FORM_HEADER_SIZE) {
             return fail("the header is cut short (" + std::to_string(exported_.size()) + " bytes)");
         }
-        const std::string id(reinterpret_cast<const char *>(bytes.data()), ID_SIZE);
-        const std::string type(reinterpret_cast<const char *>(bytes.data()) + FORM_LENGTH_END,
+        if (isWellFormedObject(*bytes, exported_.size())) {
+            return true;
+        }
+        const std::string id(reinterpret_cast<const char *>(bytes->data()), ID_SIZE);
+        const std::string type(reinterpret_cast<const char *>(bytes->data()) + FORM_LENGTH_END,
                                ID_SIZE);
         std::uint64_t length = 0;
         for (std::size_t i = ID_SIZE; i < FORM_LENGTH_END; ++i) {
-            length = (length << 8) | bytes[i];
-        }
-        const std::uint64_t room = exported_.size() - FORM_LENGTH_END;
-        if (id == ZR_FORM_ID && type == ZR_OBJECT_TYPE_ID && length >= ID_SIZE && length <= room) {
-            return true;
+            length = (length << 8) | (*bytes)[i];
         }
         return fail("the header is \"" + printable(id) + "\", " + std::to_string(length) + ", \"" +
-                    printable(type) + "\", not \"FORM\", a length of 4 to " + std::to_string(room) +
-                    ", \"ZROB\"");
+                    printable(type) + "\", not \"FORM\", " +
+                    std::to_string(exported_.size() - FORM_LENGTH_END) + ", \"ZROB\"");
     }
 
     void compareChunks() {
@@ -207,15 +253,31 @@ private:
         }
     }
 
+    // The references are handed back; what the sub-chunks hold after them must be equal.
     bool pairReferences(const std::string &label, SurfaceReferencePair pair, Range exported,
                         Range original) {
-        auto exportedText = textOf(exported_, exported);
-        auto originalText = textOf(original_, original);
-        if (!exportedText || !originalText) {
+        auto exportedData = dataOf(exported_, exported);
+        auto originalData = dataOf(original_, original);
+        if (!exportedData || !originalData) {
             return fail(label + " cannot be read");
         }
-        pair.exported = std::move(*exportedText);
-        pair.original = std::move(*originalText);
+        const auto exportedAfter = bytesAfterReference(*exportedData);
+        const auto originalAfter = bytesAfterReference(*originalData);
+        if (exportedAfter.size() != originalAfter.size()) {
+            return fail(label + " holds " + std::to_string(exportedAfter.size()) +
+                        " bytes after its reference, the original " +
+                        std::to_string(originalAfter.size()));
+        }
+        const auto differing = std::ranges::mismatch(exportedAfter, originalAfter);
+        if (differing.in1 != exportedAfter.end()) {
+            return fail(label + " differs after its reference at byte " +
+                        std::to_string(differing.in1 - exportedAfter.begin()));
+        }
+        if (countBytes_) {
+            result_.bytesCompared += exportedAfter.size();
+        }
+        pair.exported = imageReference(*exportedData);
+        pair.original = imageReference(*originalData);
         result_.references.push_back(std::move(pair));
         return true;
     }
@@ -227,7 +289,9 @@ private:
         }
         const auto compared =
             compareRanges(exported_, exported.offset, original_, original.offset, exported.size);
-        result_.bytesCompared += compared.bytesCompared;
+        if (countBytes_) {
+            result_.bytesCompared += compared.bytesCompared;
+        }
         if (compared.readFailed) {
             return fail(label + " cannot be read");
         }
@@ -245,6 +309,8 @@ private:
     const RegularFile &exported_;
     const RegularFile &original_;
     ObjectComparison result_;
+    // False once the files were compared whole, while their references are paired.
+    bool countBytes_ = true;
 };
 
 } // namespace

@@ -1,11 +1,13 @@
 // Comparing an exported object file with its original, chunk by chunk as the host reads them
 // (chunks from offset 12 to the end of the file, a chunk or sub-chunk that does not lie whole
-// inside its container is not read). The exported file's 12-byte header must be the one the
-// export writes: "FORM", a length that fits the file (at least the 4 bytes of the type, at most
-// what follows the length), "ZROB"; the original's header is not looked at, as the export
-// writes its own. Every chunk must be equal except the image references
-// that the export relocates ("TIMG", "RIMG" and "TALP" sub-chunks of a "SURF" chunk): those are
-// handed back in pairs, so the caller can compare the files they name instead.
+// inside its container is not read). An original that is no well-formed object
+// (isWellFormedObject) is one the export copies as it stands, so the exported file must hold
+// its very bytes. For a well-formed original, the exported file's header must be the one the
+// export writes: "FORM", a length that counts every byte after it, "ZROB". Every chunk must be
+// equal except the image references that the export relocates ("TIMG", "RIMG" and "TALP"
+// sub-chunks of a "SURF" chunk), whose sub-chunks must hold the same bytes after the reference:
+// the references are handed back in pairs, so the caller can compare the files they name
+// instead.
 #pragma once
 
 #include <cstdint>

@@ -111,6 +111,22 @@ ObjectReading readObject(std::span<const std::uint8_t> bytes) {
     return reading;
 }
 
+bool isWellFormedObject(std::span<const std::uint8_t> firstBytes, std::uint64_t fileSize) {
+    if (fileSize < FORM_HEADER_SIZE || firstBytes.size() < FORM_HEADER_SIZE) {
+        return false;
+    }
+    const auto text = [&](std::size_t offset) {
+        return std::string_view(reinterpret_cast<const char *>(firstBytes.data()) + offset,
+                                ZR_ID_SIZE);
+    };
+    std::uint64_t formLength = 0;
+    for (std::size_t i = ZR_ID_SIZE; i < 2 * ZR_ID_SIZE; ++i) {
+        formLength = (formLength << 8) | firstBytes[i];
+    }
+    return text(0) == ZR_FORM_ID && text(2 * ZR_ID_SIZE) == ZR_OBJECT_TYPE_ID &&
+           formLength == fileSize - 2 * ZR_ID_SIZE;
+}
+
 bool isImageSubChunk(std::string_view id) {
     return id == ZR_COLOUR_IMAGE_ID || id == ZR_REFLECTION_IMAGE_ID || id == ZR_ALPHA_IMAGE_ID;
 }
@@ -122,6 +138,19 @@ std::string imageReference(std::span<const std::uint8_t> data) {
     const auto *begin = reinterpret_cast<const char *>(data.data());
     const auto *zero = static_cast<const char *>(std::memchr(begin, 0, data.size()));
     return std::string(begin, zero ? static_cast<std::size_t>(zero - begin) : data.size());
+}
+
+std::span<const std::uint8_t> bytesAfterReference(std::span<const std::uint8_t> data) {
+    const void *zero = data.empty() ? nullptr : std::memchr(data.data(), 0, data.size());
+    if (zero == nullptr) {
+        return data.subspan(data.size());
+    }
+    std::size_t after =
+        static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - data.data()) + 1;
+    if (after % 2 == 1 && after < data.size() && data[after] == 0) {
+        ++after;
+    }
+    return data.subspan(after);
 }
 
 std::vector<std::string> surfaceImageReferences(std::span<const std::uint8_t> bytes) {

@@ -43,12 +43,23 @@ struct ObjectReading {
 
 ObjectReading readObject(std::span<const std::uint8_t> bytes);
 
+// A well-formed object, by the rule the export applies before it rewrites one: at least the
+// 12-byte header, which reads "FORM", a FORM length equal to the number of bytes after the
+// length field (fileSize less 8) and the type "ZROB". The export copies any other file byte for
+// byte. firstBytes holds at least the file's first 12 bytes, or all of a shorter file.
+bool isWellFormedObject(std::span<const std::uint8_t> firstBytes, std::uint64_t fileSize);
+
 // "TIMG", "RIMG" and "TALP", exactly: the sub-chunks that name a surface's images.
 bool isImageSubChunk(std::string_view id);
 
 // The image reference of an image sub-chunk's data: its text up to the first zero byte, or all
 // of it when there is none. An empty reference names no image.
 std::string imageReference(std::span<const std::uint8_t> data);
+
+// What an image sub-chunk's data holds after its reference, which the host does not read: the
+// bytes past its zero and, where the terminated reference has an odd length, past the zero byte
+// that pads it. None for a reference without a zero.
+std::span<const std::uint8_t> bytesAfterReference(std::span<const std::uint8_t> data);
 
 // Every image reference of every surface, in file order (repeats included). Malformed input
 // (truncated chunks, sizes beyond the end, names or references without a terminator) never

@@ -38,11 +38,41 @@ void putBigEndian16(std::uint16_t value, unsigned char *bytes) {
 
 void putId(const ChunkId &id, unsigned char *bytes) { std::memcpy(bytes, id.data(), id.size()); }
 
+bool holdsId(std::string_view bytes, std::size_t offset, const ChunkId &id) {
+    return bytes.substr(offset, id.size()) == std::string_view(id.data(), id.size());
+}
+
 } // namespace
+
+bool isWellFormedObject(std::string_view firstBytes, std::uint64_t fileSize) {
+    if (fileSize < FORM_HEADER_SIZE || firstBytes.size() < FORM_HEADER_SIZE) {
+        return false;
+    }
+    const std::uint32_t formLength = readBigEndian32(
+        reinterpret_cast<const unsigned char *>(firstBytes.data()) + FORM_LENGTH_OFFSET);
+    return holdsId(firstBytes, 0, FORM_ID) && holdsId(firstBytes, 8, OBJECT_TYPE_ID) &&
+           formLength == fileSize - 8;
+}
 
 bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode,
                               const platform::DestinationSeen &seen) {
+    reset(mode);
+    return file_.open(hostPath,
+                      mode == Mode::Reading ? platform::BinaryFile::Mode::Read
+                                            : platform::BinaryFile::Mode::Write,
+                      seen);
+}
+
+void ChunkFile::openChunkFileInMemory() {
+    reset(Mode::Writing);
+    inMemory_ = true;
+}
+
+void ChunkFile::reset(Mode mode) {
     file_.discard();
+    inMemory_ = false;
+    memory_.clear();
+    formLengthKept_ = false;
     mode_ = mode;
     position_ = 0;
     subChunkId_ = {};
@@ -58,24 +88,26 @@ bool ChunkFile::openChunkFile(std::string_view hostPath, Mode mode,
     chunkId_ = {};
     chunkSize_ = 0;
     chunkRemaining_ = 0;
-    return file_.open(hostPath,
-                      mode == Mode::Reading ? platform::BinaryFile::Mode::Read
-                                            : platform::BinaryFile::Mode::Write,
-                      seen);
 }
 
 bool ChunkFile::closeChunkFile() {
-    if (!file_.isOpen()) {
+    if (!isReading() && !isWriting()) {
         return false;
     }
     if (mode_ == Mode::Writing) {
         if (chunkBegun_) {
             patchChunkSize();
         }
-        std::array<unsigned char, 4> length{};
-        putBigEndian32(formLength_, length.data());
-        if (seekTo(FORM_LENGTH_OFFSET)) {
-            writeRaw(length.data(), length.size());
+        if (!formLengthKept_) {
+            std::array<unsigned char, 4> length{};
+            putBigEndian32(formLength_, length.data());
+            if (seekTo(FORM_LENGTH_OFFSET)) {
+                writeRaw(length.data(), length.size());
+            }
+        }
+        if (inMemory_) {
+            inMemory_ = false;
+            return !writeFailed_;
         }
         if (writeFailed_) {
             file_.discard();
@@ -85,7 +117,11 @@ bool ChunkFile::closeChunkFile() {
     return file_.close();
 }
 
-void ChunkFile::discardChunkFile() { file_.discard(); }
+void ChunkFile::discardChunkFile() {
+    file_.discard();
+    inMemory_ = false;
+    memory_.clear();
+}
 
 bool ChunkFile::writeFormHeader() {
     if (!isWriting()) {
@@ -99,7 +135,24 @@ bool ChunkFile::writeFormHeader() {
     return writeRaw(header.data(), header.size());
 }
 
-bool ChunkFile::skipFormHeader() { return isReading() && seekTo(FORM_HEADER_SIZE); }
+bool ChunkFile::writeHeaderAsItStands(std::string_view header) {
+    if (!isWriting()) {
+        return false;
+    }
+    formLengthKept_ = true;
+    chunkBegun_ = false;
+    formLength_ = 0;
+    return writeRaw(header.data(), header.size());
+}
+
+bool ChunkFile::readFormHeader(std::string &header) {
+    if (!isReading()) {
+        return false;
+    }
+    header.assign(FORM_HEADER_SIZE, '\0');
+    header.resize(readRaw(header.data(), header.size()));
+    return !readFailed();
+}
 
 bool ChunkFile::copyToNextSurface(ChunkFile &writer) {
     if (!isReading() || !writer.isWriting()) {
@@ -379,7 +432,12 @@ std::size_t ChunkFile::readInChunk(void *buffer, std::size_t count) {
 }
 
 bool ChunkFile::writeRaw(const void *data, std::size_t count) {
-    if (!file_.write(data, count)) {
+    if (inMemory_) {
+        const auto at = static_cast<std::size_t>(position_);
+        memory_.resize(std::max(memory_.size(), at + count));
+        std::copy_n(static_cast<const char *>(data), count,
+                    memory_.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (!file_.write(data, count)) {
         writeFailed_ = true;
         return false;
     }
@@ -388,7 +446,11 @@ bool ChunkFile::writeRaw(const void *data, std::size_t count) {
 }
 
 bool ChunkFile::seekTo(std::uint64_t offset) {
-    if (!file_.seek(offset)) {
+    if (inMemory_ && offset > memory_.size()) {
+        writeFailed_ = true;
+        return false;
+    }
+    if (!inMemory_ && !file_.seek(offset)) {
         writeFailed_ = writeFailed_ || mode_ == Mode::Writing;
         seekFailed_ = seekFailed_ || mode_ == Mode::Reading;
         return false;

@@ -8,7 +8,8 @@
 // only after a terminated name whose pad byte the chunk holds. Whatever the host does not read
 // is copied as it stands, so the destination reads as the source did. Every read inside a
 // chunk is limited to the bytes that the chunk's declared size leaves. A writer counts what it
-// writes, so the lengths it patches in always match the bytes that follow them.
+// writes, so the lengths it patches in always match the bytes that follow them; one that copies
+// a file as it stands patches none. A writer writes a file, or into memory.
 #pragma once
 
 #include <array>
@@ -32,6 +33,14 @@ inline constexpr ChunkId FORM_ID = chunkId(ZR_FORM_ID);
 inline constexpr ChunkId OBJECT_TYPE_ID = chunkId(ZR_OBJECT_TYPE_ID);
 inline constexpr ChunkId SURFACE_ID = chunkId(ZR_SURFACE_ID);
 
+// A well-formed object: a file of at least the 12-byte header, whose header reads "FORM", a
+// FORM length equal to the number of bytes after the length field (the file's size less 8) and
+// the type "ZROB". That header is exactly the one a writer of the format gives what follows it,
+// so only a well-formed object can have its lengths recounted without changing a byte that
+// nothing relocated; any other file is no object of the format, and is copied as it stands.
+// firstBytes holds at least the file's first 12 bytes, or the whole of a shorter file.
+bool isWellFormedObject(std::string_view firstBytes, std::uint64_t fileSize);
+
 class ChunkFile {
 public:
     enum class Mode : std::int32_t { Reading = 0, Writing = 1 };
@@ -46,6 +55,11 @@ public:
     // what stood at the destination (see platform::BinaryFile).
     bool openChunkFile(std::string_view hostPath, Mode mode,
                        const platform::DestinationSeen &seen = {});
+    // Writing into memory instead of a file: the same counts and patches; writtenBytes then
+    // holds what a file would.
+    void openChunkFileInMemory();
+    // Writing into memory: the bytes written so far, patched once closed.
+    const std::string &writtenBytes() const { return memory_; }
     // Writing: patches the chunk begun last and the FORM length first, then puts the file in
     // place. False when the file was not open or any write, seek or the close of a writer
     // failed; the destination is then as it was.
@@ -56,8 +70,14 @@ public:
     // Writing, on a file just opened: "FORM", a zero FORM length, the type; the FORM length
     // counts the type.
     bool writeFormHeader();
-    // Reading: to the first chunk; the header itself is not examined.
-    bool skipFormHeader();
+    // Writing, on a file just opened: a header (or a file shorter than one) as it stands; the
+    // FORM length field is then never patched.
+    bool writeHeaderAsItStands(std::string_view header);
+    // Reading, on a file just opened: its first 12 bytes, or all of a shorter file. False when
+    // the read fails.
+    bool readFormHeader(std::string &header);
+    // Reading: the size the file had when it was opened.
+    std::uint64_t sizeWhenOpened() const { return isReading() ? file_.sizeWhenOpened() : 0; }
 
     // Reading: copies chunks to the writer as they stand until a "SURF" chunk that lies whole
     // in the file, whose name it writes into a chunk begun on the writer; then the reader
@@ -106,7 +126,8 @@ private:
     using ChunkHeader = std::array<char, ZR_CHUNK_HEADER_SIZE>;
 
     bool isReading() const { return file_.isOpen() && mode_ == Mode::Reading; }
-    bool isWriting() const { return file_.isOpen() && mode_ == Mode::Writing; }
+    bool isWriting() const { return (file_.isOpen() || inMemory_) && mode_ == Mode::Writing; }
+    void reset(Mode mode);
     std::size_t readRaw(void *buffer, std::size_t count);
     std::size_t readInChunk(void *buffer, std::size_t count);
     bool writeRaw(const void *data, std::size_t count);
@@ -120,6 +141,11 @@ private:
 
     Mode mode_ = Mode::Reading;
     platform::BinaryFile file_;
+    // Writing into memory_ instead of file_.
+    bool inMemory_ = false;
+    std::string memory_;
+    // Writing: the header was copied as it stands, so the FORM length is not the writer's.
+    bool formLengthKept_ = false;
     std::uint64_t position_ = 0;
     ChunkId subChunkId_{};
     std::uint16_t subChunkSize_ = 0;

@@ -22,8 +22,8 @@ constexpr std::array<ChunkId, 3> IMAGE_SUB_CHUNK_IDS = {
     chunkId(ZR_ALPHA_IMAGE_ID),
 };
 
-// The longest reference whose terminator and pad byte still fit a sub-chunk's 16-bit size.
-constexpr std::size_t MAX_REFERENCE_LENGTH = 65533;
+// The most data bytes a sub-chunk's 16-bit size can announce.
+constexpr std::size_t MAX_SUB_CHUNK_DATA = 0xFFFF;
 
 bool isImageSubChunk(const ChunkId &id) {
     return std::find(IMAGE_SUB_CHUNK_IDS.begin(), IMAGE_SUB_CHUNK_IDS.end(), id) !=
@@ -44,19 +44,41 @@ std::string relocatedReference(std::string_view reference, const FileSet &imageS
                             resolveSourcePath(FileKind::Image, reference, job.paths));
 }
 
-// A sub-chunk holding reference, its terminating zero and, when that leaves an odd count, one
-// more zero.
-bool writeReference(const ChunkId &id, std::string reference, ChunkFile &destination) {
-    reference.append(reference.size() % 2 == 0 ? 2 : 1, '\0');
-    return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(reference.size())) &&
-           destination.writeBytes(reference.data(), reference.size());
+// What an image sub-chunk holds after its reference: the bytes past the terminating zero and,
+// where the terminated reference has an odd length, past the zero that pads it. The host reads
+// none of them, and they stay behind the new reference. A reference without a terminator runs
+// to the end of the data and leaves nothing.
+std::string_view bytesAfterReference(std::string_view data) {
+    const std::size_t zero = data.find('\0');
+    if (zero == std::string_view::npos) {
+        return {};
+    }
+    std::size_t after = zero + 1;
+    if (after % 2 == 1 && after < data.size() && data[after] == '\0') {
+        ++after;
+    }
+    return data.substr(after);
 }
 
-// Writes the image sub-chunk just read by the source with its reference relocated. An empty
-// reference names no image, and the host loads none: it is kept as it stands. A reference
-// that cannot be relocated keeps its original sub-chunk, so the object loses nothing, and the
-// user is told which reference in which object still points outside the export.
-bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destination,
+// The data of a relocated image sub-chunk: the reference, its terminating zero, one more zero
+// when that leaves an odd count, then the bytes the original held after its reference.
+std::string relocatedData(std::string reference, std::string_view after) {
+    reference.append(reference.size() % 2 == 0 ? 2 : 1, '\0');
+    reference.append(after);
+    return reference;
+}
+
+bool writeSubChunk(const ChunkId &id, std::string_view data, ChunkFile &destination) {
+    return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(data.size())) &&
+           destination.writeBytes(data.data(), data.size());
+}
+
+// Writes the image sub-chunk just read by the source, with its reference relocated when the
+// object is being relocated. An empty reference names no image, and the host loads none: it is
+// kept as it stands. A reference that is not relocated keeps its original sub-chunk, so the
+// object loses nothing, and the user is told which reference in which object still points
+// outside the export.
+bool rewriteReference(const ChunkId &id, bool relocating, ChunkFile &source, ChunkFile &destination,
                       const FileSet &imageSet, const ExportJob &job,
                       std::vector<std::string> &unrelocated) {
     const std::optional<std::string> data = source.readSubChunkData();
@@ -65,14 +87,68 @@ bool rewriteReference(const ChunkId &id, ChunkFile &source, ChunkFile &destinati
     }
     const std::string_view reference = std::string_view(*data).substr(0, data->find('\0'));
     if (!reference.empty()) {
-        std::string relocated = relocatedReference(reference, imageSet, job);
-        if (!relocated.empty() && relocated.size() <= MAX_REFERENCE_LENGTH) {
-            return writeReference(id, std::move(relocated), destination);
+        if (relocating) {
+            std::string relocated = relocatedReference(reference, imageSet, job);
+            if (!relocated.empty()) {
+                const std::string newData =
+                    relocatedData(std::move(relocated), bytesAfterReference(*data));
+                if (newData.size() <= MAX_SUB_CHUNK_DATA) {
+                    return writeSubChunk(id, newData, destination);
+                }
+            }
         }
         unrelocated.emplace_back(reference);
     }
-    return destination.writeSubChunkHeader(id, static_cast<std::uint16_t>(data->size())) &&
-           destination.writeBytes(data->data(), data->size());
+    return writeSubChunk(id, *data, destination);
+}
+
+// The object walked from its first byte into the open destination: a well-formed object with
+// its references relocated and its lengths recounted, any other file as it stands (what the
+// host reads of it is walked all the same, so that its references are reported).
+void rewriteChunks(ChunkFile &source, ChunkFile &destination, const FileSet &imageSet,
+                   const ExportJob &job, std::vector<std::string> &unrelocated) {
+    std::string header;
+    if (!source.readFormHeader(header)) {
+        return;
+    }
+    const bool relocating = isWellFormedObject(header, source.sizeWhenOpened());
+    bool inSurface =
+        (relocating ? destination.writeFormHeader() : destination.writeHeaderAsItStands(header)) &&
+        source.copyToNextSurface(destination);
+    while (inSurface && !destination.writeFailed()) {
+        ChunkId id{};
+        std::uint16_t size = 0;
+        if (!source.nextSubChunk(id, size)) {
+            // What the host does not read as sub-chunks (a tail too short for a header, a
+            // sub-chunk running past its surface and all after it) stays with its surface.
+            if (!source.copyRestOfChunk(destination)) {
+                break;
+            }
+            destination.patchChunkSize();
+            inSurface = source.copyToNextSurface(destination);
+        } else if (isImageSubChunk(id)) {
+            if (!rewriteReference(id, relocating, source, destination, imageSet, job,
+                                  unrelocated)) {
+                break;
+            }
+        } else if (!source.copySubChunk(destination)) {
+            break;
+        }
+    }
+}
+
+// A source that could not be read to its end, or that changed while it was read (the close
+// looks once more), would leave the destination short or a mix of two files, which must not
+// pass for a whole object: it is dropped, and an earlier export's file stays. The end of a
+// malformed source is no failure.
+RewriteResult closeBoth(ChunkFile &source, ChunkFile &destination) {
+    const bool sourceReadWhole = !source.readFailed();
+    source.closeChunkFile();
+    if (!sourceReadWhole || source.sourceChanged()) {
+        destination.discardChunkFile();
+        return source.sourceChanged() ? RewriteResult::SourceChanged : RewriteResult::WriteFailed;
+    }
+    return destination.closeChunkFile() ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 } // namespace
@@ -100,38 +176,26 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
     if (!destination.openChunkFile(destPath, ChunkFile::Mode::Writing, seen)) {
         return RewriteResult::WriteFailed;
     }
-    bool inSurface = destination.writeFormHeader() && source.skipFormHeader() &&
-                     source.copyToNextSurface(destination);
-    while (inSurface && !destination.writeFailed()) {
-        ChunkId id{};
-        std::uint16_t size = 0;
-        if (!source.nextSubChunk(id, size)) {
-            // What the host does not read as sub-chunks (a tail too short for a header, a
-            // sub-chunk running past its surface and all after it) stays with its surface.
-            if (!source.copyRestOfChunk(destination)) {
-                break;
-            }
-            destination.patchChunkSize();
-            inSurface = source.copyToNextSurface(destination);
-        } else if (isImageSubChunk(id)) {
-            if (!rewriteReference(id, source, destination, imageSet, job, unrelocated)) {
-                break;
-            }
-        } else if (!source.copySubChunk(destination)) {
-            break;
-        }
+    rewriteChunks(source, destination, imageSet, job, unrelocated);
+    return closeBoth(source, destination);
+}
+
+RewriteResult rewriteObjectIntoMemory(std::string_view sourcePath, const FileSet &imageSet,
+                                      const ExportJob &job, std::vector<std::string> &unrelocated,
+                                      std::string &bytes) {
+    bytes.clear();
+    ChunkFile source;
+    if (!source.openChunkFile(sourcePath, ChunkFile::Mode::Reading)) {
+        return RewriteResult::SourceMissing;
     }
-    // A source that could not be read to its end, or that changed while it was read (the close
-    // looks once more), would leave the destination short or a mix of two files, which must
-    // not pass for a whole object: it is dropped, and an earlier export's file stays. The end
-    // of a malformed source is no failure.
-    const bool sourceReadWhole = !source.readFailed();
-    source.closeChunkFile();
-    if (!sourceReadWhole || source.sourceChanged()) {
-        destination.discardChunkFile();
-        return source.sourceChanged() ? RewriteResult::SourceChanged : RewriteResult::WriteFailed;
+    ChunkFile destination;
+    destination.openChunkFileInMemory();
+    rewriteChunks(source, destination, imageSet, job, unrelocated);
+    const RewriteResult result = closeBoth(source, destination);
+    if (result == RewriteResult::Written) {
+        bytes = destination.writtenBytes();
     }
-    return destination.closeChunkFile() ? RewriteResult::Written : RewriteResult::WriteFailed;
+    return result;
 }
 
 } // namespace exporter

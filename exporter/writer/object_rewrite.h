@@ -21,9 +21,11 @@ enum class RewriteResult {
 };
 
 // The rewrite walks the object as the host reads it and copies everything it does not relocate
-// as it stands, also what the host does not read. Each reference the host reads that cannot be
-// relocated keeps its original sub-chunk and is entered as an error naming it and the object;
-// references the host never reads are neither relocated nor entered.
+// as it stands, also what the host does not read and the bytes of a reference's sub-chunk after
+// the reference. Only a well-formed object (isWellFormedObject) is relocated: any other file is
+// copied byte for byte. Each reference the host reads that is not relocated keeps its original
+// sub-chunk and is entered as an error naming it and the object; references the host never
+// reads are neither relocated nor entered.
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, ExportJob &job);
 
@@ -34,5 +36,12 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
                                 const FileSet &imageSet, const ExportJob &job,
                                 std::vector<std::string> &unrelocated,
                                 const platform::DestinationSeen &seen = {});
+
+// The same rewrite into memory, touching no file but the source: bytes holds exactly what
+// rewriteObjectFile would write, and unrelocated the same references, when the result is
+// Written (else bytes is empty). WriteFailed here means the source could not be read whole.
+RewriteResult rewriteObjectIntoMemory(std::string_view sourcePath, const FileSet &imageSet,
+                                      const ExportJob &job, std::vector<std::string> &unrelocated,
+                                      std::string &bytes);
 
 } // namespace exporter

@@ -1,9 +1,11 @@
-// The object rewrite on arbitrary bytes: it must neither crash nor leak, a destination in a
-// writable folder is always written, its header is the rewrite's own with a FORM length that
-// counts the bytes after it, and the stand-in host reads it as it reads the source: the same
-// chunks, surface names and sub-chunks in the same order, byte for byte, and the same bytes it
-// does not read, except the image references that were relocated. Every reference the host
-// reads and that kept its bytes is one the rewrite reports as not relocated, in order.
+// The object rewrite on arbitrary bytes: it must neither crash nor leak, and a destination in a
+// writable folder is always written. A well-formed source gets the rewrite's own header with a
+// FORM length that counts the bytes after it, and the stand-in host reads it as it reads the
+// source: the same chunks, surface names and sub-chunks in the same order, byte for byte, and
+// the same bytes it does not read, except the image references that were relocated (whose
+// sub-chunks keep the bytes after the reference). Any other source is copied byte for byte.
+// Every reference the host reads and that kept its bytes is one the rewrite reports as not
+// relocated, in order. The rewrite into memory gives the same bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,7 @@
 
 #include "exporter/core/export_job.h"
 #include "exporter/core/file_set.h"
+#include "exporter/writer/chunk_file.h"
 #include "exporter/writer/object_rewrite.h"
 #include "platform/platform.h"
 #include "standin/object_compare.h"
@@ -78,14 +81,17 @@ std::span<const std::uint8_t> bytesOf(const std::string &text) {
     return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
 }
 
-// A sub-chunk the rewrite wrote for a reference it relocated: the new reference, its zero and
-// one more zero when that leaves an odd count.
-bool isRelocation(const standin::ObjectSubChunk &exported) {
+// A sub-chunk the rewrite wrote for a reference it relocated: the new reference, its zero, one
+// more zero when that leaves an odd count, then what the original held after its reference.
+bool isRelocation(const standin::ObjectSubChunk &exported,
+                  const standin::ObjectSubChunk &original) {
     const std::string text = standin::imageReference(exported.data);
-    const std::size_t size = text.size() + 1 + (text.size() + 1) % 2;
-    return text.starts_with(RELOCATED_PREFIX) && exported.data.size() == size &&
-           std::ranges::all_of(exported.data.subspan(text.size()),
-                               [](std::uint8_t byte) { return byte == 0; });
+    const std::size_t padded = text.size() + 1 + (text.size() + 1) % 2;
+    const auto after = standin::bytesAfterReference(original.data);
+    return text.starts_with(RELOCATED_PREFIX) && exported.data.size() == padded + after.size() &&
+           std::ranges::all_of(exported.data.subspan(text.size(), padded - text.size()),
+                               [](std::uint8_t byte) { return byte == 0; }) &&
+           sameBytes(exported.data.subspan(padded), after);
 }
 
 class Invariant {
@@ -127,7 +133,7 @@ private:
                        sameBytes(sub.data, original.data)) {
                 ++next_;
             } else {
-                check(isRelocation(sub));
+                check(isRelocation(sub, original));
             }
         }
     }
@@ -152,7 +158,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                       unrelocated) == exporter::RewriteResult::Written);
     std::ifstream in(folder.native("out.zob"), std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    check(object_layout::formProblem(written).empty());
+    const std::string_view source(reinterpret_cast<const char *>(data), size);
+    if (exporter::isWellFormedObject(source, size)) {
+        check(object_layout::formProblem(written).empty());
+    } else {
+        check(written == source);
+    }
+    std::vector<std::string> unrelocatedInMemory;
+    std::string inMemory;
+    check(exporter::rewriteObjectIntoMemory(folder.host("in.zob"), imageSet, job,
+                                            unrelocatedInMemory,
+                                            inMemory) == exporter::RewriteResult::Written);
+    check(inMemory == written && unrelocatedInMemory == unrelocated);
 
     Invariant(unrelocated)
         .holdsFor(standin::readObject(bytesOf(written)), standin::readObject({data, size}));

@@ -28,11 +28,13 @@ TEST_F(ChunkFileTest, OperationsOfTheOtherModeDoNothing) {
     EXPECT_FALSE(reader.writeSubChunkHeader(exporter::SURFACE_ID, 4));
     EXPECT_FALSE(reader.writeBytes(data, 4));
     EXPECT_FALSE(reader.writeAsItStands(data, 4));
+    EXPECT_FALSE(reader.writeHeaderAsItStands("FORM"));
     EXPECT_FALSE(reader.patchChunkSize());
 
     exporter::ChunkId id{};
     std::uint16_t size = 0;
-    EXPECT_FALSE(writer.skipFormHeader());
+    std::string header;
+    EXPECT_FALSE(writer.readFormHeader(header));
     EXPECT_FALSE(writer.copyToNextSurface(reader));
     EXPECT_FALSE(writer.nextSubChunk(id, size));
     EXPECT_FALSE(writer.readSubChunkData().has_value());
@@ -42,7 +44,8 @@ TEST_F(ChunkFileTest, OperationsOfTheOtherModeDoNothing) {
 
     // Nothing was read or written by the refused calls: both still start at the beginning.
     EXPECT_TRUE(writer.writeFormHeader());
-    EXPECT_TRUE(reader.skipFormHeader());
+    EXPECT_TRUE(reader.readFormHeader(header));
+    EXPECT_EQ(header, source.substr(0, 12));
     EXPECT_TRUE(reader.copyToNextSurface(writer));
     EXPECT_TRUE(reader.nextSubChunk(id, size));
     EXPECT_EQ(std::string(id.begin(), id.end()), "COLR");

@@ -1,5 +1,6 @@
 #include "exporter/writer/object_rewrite.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "exporter/core/export_job.h"
+#include "exporter/writer/chunk_file.h"
 #include "platform/platform.h"
 #include "standin/object_compare.h"
+#include "standin/object_file.h"
 #include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/object_layout.h"
 #include "tests/support/scoped_fault.h"
@@ -85,6 +88,25 @@ protected:
         return standin::compareObjectFiles(*exported, *original).difference.value_or("");
     }
 
+    // The rewrite into memory gives what the rewrite into the file gave, the same references
+    // among it.
+    void expectTheSameInMemory(const std::string &written) {
+        std::vector<std::string> unrelocated;
+        std::string bytes;
+        EXPECT_EQ(exporter::rewriteObjectIntoMemory(hostPath("in.zob"), imageSet, job, unrelocated,
+                                                    bytes),
+                  exporter::RewriteResult::Written);
+        EXPECT_EQ(bytes, written);
+        std::vector<std::string> entered;
+        for (const exporter::ErrorEntry &entry : job.errors) {
+            entered.push_back(entry.detail);
+        }
+        for (std::string &reference : unrelocated) {
+            std::replace(reference.begin(), reference.end(), '/', '\\');
+        }
+        EXPECT_EQ(unrelocated, entered);
+    }
+
     // Besides the exact bytes: the header is the rewrite's own, and the chunks are as consistent
     // as the source's, no more, no less.
     void expectRewrites(const std::vector<RewriteCase> &cases) {
@@ -98,6 +120,7 @@ protected:
             EXPECT_EQ(object_layout::chunkProblem(written), object_layout::chunkProblem(c.source));
             EXPECT_EQ(differenceAsTheHostReads(), "");
             EXPECT_EQ(unrelocatedReferences(), c.unrelocated);
+            expectTheSameInMemory(written);
         }
     }
 
@@ -114,20 +137,11 @@ std::vector<RewriteCase> wellFormedCases() {
          objectFile({POINTS, ODD_CHUNK}),
          objectFile({POINTS, ODD_CHUNK}),
          {}},
-        {"wrong header: processed from offset 12",
-         objectFile({POINTS, withSky}, 999, "ABCD"),
-         objectFile({POINTS, skyRelocated}),
-         {}},
-        {"chunks beyond the FORM length are copied",
-         objectFile({POINTS, withSky, ODD_CHUNK}, 4),
-         objectFile({POINTS, skyRelocated, ODD_CHUNK}),
-         {}},
         {"chunk larger than the copy buffer",
          objectFile({BIG_CHUNK, withSky}),
          objectFile({BIG_CHUNK, skyRelocated}),
          {}},
         {"12-byte file: header alone", objectFile({}), objectFile({}), {}},
-        {"shorter than the header: header alone", "FOR", objectFile({}), {}},
         {"TIMG beside another sub-chunk: only TIMG changes",
          objectFile({surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})}),
          objectFile(
@@ -193,6 +207,43 @@ std::vector<RewriteCase> wellFormedCases() {
          objectFile({surface("Skin", {subChunk("TALP", ""),
                                       subChunk("RIMG", terminated("images\\proj\\sky.tga"))})}),
          {}},
+    };
+}
+
+// The host reads a reference up to its zero; the bytes after it (and after its pad byte) stay
+// behind the new reference, whose own pad is made for its own length.
+std::vector<RewriteCase> bytesAfterReferenceCases() {
+    return {
+        {"bytes after the terminator, no pad on either side",
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/sky.tga\0XYZ\0"s), COLOUR})}),
+         objectFile({surface("Skin", {subChunk("TIMG", "images\\proj\\sky.tga\0XYZ\0"s), COLOUR})}),
+         {}},
+        {"bytes after the pad byte, a pad on both sides",
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/sky.tga (sequence)\0\0tail"s)})}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", "images\\proj\\sky.tga (sequence)\0\0tail"s)})}),
+         {}},
+        {"a pad byte only on the source's side",
+         objectFile({surface("Skin", {subChunk("RIMG", "C:/Other/SKY.tga\0\0ab"s)})}),
+         objectFile({surface("Skin", {subChunk("RIMG", "images\\proj\\1_Sky.tga\0ab"s)})}),
+         {}},
+        {"a pad byte only on the new side",
+         objectFile({surface("Skin", {subChunk("RIMG", "Images/wood.tga\0ab"s)})}),
+         objectFile({surface("Skin", {subChunk("RIMG", "images\\proj\\wood.tga\0\0ab"s)})}),
+         {}},
+        {"a byte other than zero where the pad would stand is kept",
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/sky.tga (sequence)\0T"s)})}),
+         objectFile(
+             {surface("Skin", {subChunk("TIMG", "images\\proj\\sky.tga (sequence)\0\0T"s)})}),
+         {}},
+        {"zeros after the pad byte are kept",
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/sky.tga\0\0\0\0"s)})}),
+         objectFile({surface("Skin", {subChunk("TIMG", "images\\proj\\sky.tga\0\0\0\0"s)})}),
+         {}},
+        {"a reference not relocated keeps its whole sub-chunk",
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/lost.tga\0\0rest"s)})}),
+         objectFile({surface("Skin", {subChunk("TIMG", "C:/maps/lost.tga\0\0rest"s)})}),
+         {"C:\\maps\\lost.tga"}},
     };
 }
 
@@ -300,6 +351,91 @@ TEST_F(ObjectRewriteTest, RewritesWellFormedObjects) { expectRewrites(wellFormed
 
 TEST_F(ObjectRewriteTest, MalformedObjectsReadAsTheirSources) { expectRewrites(malformedCases()); }
 
+TEST_F(ObjectRewriteTest, BytesAfterAReferenceStayBehindTheNewOne) {
+    expectRewrites(bytesAfterReferenceCases());
+}
+
+// A file that is no well-formed object is no object the rewrite may recount: it is copied byte
+// for byte, and each reference the host still reads in it is reported as not relocated.
+TEST_F(ObjectRewriteTest, WhatIsNoWellFormedObjectIsCopiedByteForByte) {
+    const std::string withSky = surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga"))});
+    const std::string chunks = POINTS + withSky;
+    const auto header = [&](std::string_view id, std::uint32_t length, std::string_view type) {
+        return std::string(id) + object_builder::bigEndian(length, 4) + std::string(type);
+    };
+    const auto counted = static_cast<std::uint32_t>(4 + chunks.size());
+    struct Case {
+        const char *label;
+        std::string source;
+        std::vector<std::string> unrelocated;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"5-byte file", "FORM\0"s, {}},
+        {"11 bytes of a header", objectFile({}).substr(0, 11), {}},
+        {"header that is not FORM",
+         header("RIFF", counted, "ZROB") + chunks,
+         {"C:\\maps\\sky.tga"}},
+        {"FORM in lower case", header("form", counted, "ZROB") + chunks, {"C:\\maps\\sky.tga"}},
+        {"another type", header("FORM", counted, "ZROX") + chunks, {"C:\\maps\\sky.tga"}},
+        {"FORM length 0", header("FORM", 0, "ZROB") + chunks, {"C:\\maps\\sky.tga"}},
+        {"FORM length 0xFFFFFFFF",
+         header("FORM", 0xFFFFFFFF, "ZROB") + chunks,
+         {"C:\\maps\\sky.tga"}},
+        {"FORM length one short of the file",
+         header("FORM", counted - 1, "ZROB") + chunks,
+         {"C:\\maps\\sky.tga"}},
+        {"FORM length one past the file",
+         header("FORM", counted + 1, "ZROB") + chunks,
+         {"C:\\maps\\sky.tga"}},
+        {"chunks beyond the FORM length",
+         header("FORM", 4, "ZROB") + chunks + ODD_CHUNK,
+         {"C:\\maps\\sky.tga"}},
+        {"FORM length 0 and no chunks", header("FORM", 0, "ZROB"), {}},
+        {"wrong header, a reference not listed and an empty one",
+         header("JUNK", 999, "ABCD") + POINTS +
+             surface("Skin",
+                     {subChunk("TIMG", terminated("C:/maps/lost.tga")), subChunk("RIMG", "\0\0"s)}),
+         {"C:\\maps\\lost.tga"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        job.errors.clear();
+        ASSERT_EQ(rewrite(c.source), exporter::RewriteResult::Written);
+        const std::string written = readFile("out.zob");
+        EXPECT_EQ(written, c.source);
+        EXPECT_EQ(differenceAsTheHostReads(), "");
+        EXPECT_EQ(unrelocatedReferences(), c.unrelocated);
+        expectTheSameInMemory(written);
+    }
+}
+
+// The export and verify take the same files for objects.
+TEST_F(ObjectRewriteTest, TheExportAndTheStandInAgreeOnWhatIsAWellFormedObject) {
+    struct Case {
+        const char *label;
+        std::string bytes;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"header alone", objectFile({}), true},
+        {"header and a chunk", objectFile({POINTS}), true},
+        {"length counting a cut file", objectFile({chunk("DATA", "0123", 100)}), true},
+        {"empty", "", false},
+        {"header cut short", objectFile({}).substr(0, 11), false},
+        {"length short of the file", objectFile({POINTS}, 4), false},
+        {"length past the file", objectFile({POINTS}, 4 + 20 + 1), false},
+        {"wrong ID", "FORN" + objectFile({POINTS}).substr(4), false},
+        {"wrong type", objectFile({POINTS}, std::nullopt, "ZROC"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(exporter::isWellFormedObject(c.bytes, c.bytes.size()), c.wellFormed);
+        const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(standin::isWellFormedObject(bytes, bytes.size()), c.wellFormed);
+    }
+}
+
 TEST_F(ObjectRewriteTest, RelocatedReferencesGetTheirPaddedSizes) {
     ASSERT_EQ(rewrite(objectFile(
                   {surface("Skin", {subChunk("TIMG", terminated("C:/maps/sky.tga (sequence)")),
@@ -370,7 +506,8 @@ TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
     };
     // Writes: the header, the points' header and data, the surface's header and name, the
     // colour's header and data, the image's header and data, the surface's length (once: the
-    // close finds it written), the FORM length. Seeks: the reader's two, then the writer's.
+    // close finds it written), the FORM length. Seeks: the reader's one (past the surface's
+    // name), then the writer's.
     const Case cases[] = {
         {"FORM header", platform::Operation::Write, 1, exporter::RewriteResult::WriteFailed},
         {"surface name", platform::Operation::Write, 5, exporter::RewriteResult::WriteFailed},
@@ -378,7 +515,7 @@ TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
          exporter::RewriteResult::WriteFailed},
         {"surface length", platform::Operation::Write, 10, exporter::RewriteResult::WriteFailed},
         {"FORM length", platform::Operation::Write, 11, exporter::RewriteResult::WriteFailed},
-        {"seek to the surface length", platform::Operation::Seek, 3,
+        {"seek to the surface length", platform::Operation::Seek, 2,
          exporter::RewriteResult::WriteFailed},
         {"close of the destination", platform::Operation::Close, 2,
          exporter::RewriteResult::WriteFailed},
@@ -410,9 +547,9 @@ TEST_F(ObjectRewriteTest, FailedReadLeavesTheEarlierObjectAndNoTemporaryFile) {
     ASSERT_EQ(rewrite(source), exporter::RewriteResult::Written);
     const std::string complete = readFile("out.zob");
     ASSERT_EQ(object_layout::problem(complete), "");
-    // Reads: the points' header and data, the surface's header and name, the colour's header
-    // and data, the image's header and data, the last chunk's header and data.
-    for (int call = 1; call <= 10; ++call) {
+    // Reads: the FORM header, the points' header and data, the surface's header and name, the
+    // colour's header and data, the image's header and data, the last chunk's header and data.
+    for (int call = 1; call <= 11; ++call) {
         SCOPED_TRACE("read " + std::to_string(call));
         const testsupport::ScopedFault fault(platform::Operation::Read, call);
         EXPECT_EQ(rewrite(source), exporter::RewriteResult::WriteFailed);
@@ -424,19 +561,30 @@ TEST_F(ObjectRewriteTest, FailedReadLeavesTheEarlierObjectAndNoTemporaryFile) {
 
 // A source that cannot be positioned is not read whole either.
 TEST_F(ObjectRewriteTest, FailedSeekOfTheSourceLeavesTheEarlierObject) {
-    const std::string source = objectFile(
+    const std::string shortSurface = objectFile(
         {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})});
-    ASSERT_EQ(rewrite(source), exporter::RewriteResult::Written);
-    const std::string complete = readFile("out.zob");
+    // Longer than the surface's first read: its last byte is looked for, then the reader
+    // returns.
+    const std::string longSurface =
+        objectFile({surface("Skin", {subChunk("BULK", std::string(300, 'b')),
+                                     subChunk("TIMG", terminated("C:/maps/sky.tga"))})});
     struct Case {
         const char *label;
+        const std::string &source;
         int call;
     };
-    for (const Case c :
-         {Case{"to the first chunk", 1}, Case{"to the surface's first sub-chunk", 2}}) {
+    const Case cases[] = {
+        {"past the surface's name", shortSurface, 1},
+        {"to a long surface's last byte", longSurface, 1},
+        {"back from a long surface's last byte", longSurface, 2},
+        {"past a long surface's name", longSurface, 3},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
+        ASSERT_EQ(rewrite(c.source), exporter::RewriteResult::Written);
+        const std::string complete = readFile("out.zob");
         const testsupport::ScopedFault fault(platform::Operation::Seek, c.call);
-        EXPECT_EQ(rewrite(source), exporter::RewriteResult::WriteFailed);
+        EXPECT_EQ(rewrite(c.source), exporter::RewriteResult::WriteFailed);
         EXPECT_TRUE(fault.fired());
         EXPECT_EQ(readFile("out.zob"), complete);
         EXPECT_EQ(filesInFolder(), (std::set<std::string>{"in.zob", "out.zob"}));

@@ -526,6 +526,76 @@ TEST_F(ExportIntegrityTest, AnObjectsSequenceLoadsItsOwnFrames) {
     }
 }
 
+// What is no well-formed object reaches the export byte for byte, and a reference keeps the
+// bytes its sub-chunk holds after it; verify --original finds the export's objects equal to the
+// originals, and would name each of these had a byte been changed.
+TEST_F(ExportIntegrityTest, ObjectsKeepEveryByteTheExportDoesNotRelocate) {
+    using namespace std::string_literals;
+    writeFile(content() / "images" / "sky.tga", "sky");
+    const std::string points = "PNTS\0\0\0\x04"
+                               "abcd"s;
+    struct Case {
+        const char *label;
+        std::string object;
+        std::string exported; // the export's object
+    };
+    const Case cases[] = {
+        {"an empty file", "", ""},
+        {"a 5-byte file", "FORM\0"s, "FORM\0"s},
+        {"FORM length 0", "FORM\0\0\0\0ZROB"s + points, "FORM\0\0\0\0ZROB"s + points},
+        {"FORM length 0xFFFFFFFF", "FORM\xFF\xFF\xFF\xFFZROB" + points,
+         "FORM\xFF\xFF\xFF\xFFZROB" + points},
+        {"a header that is not FORM", "JUNK\0\0\0\x10ZROB"s + points,
+         "JUNK\0\0\0\x10ZROB"s + points},
+        {"bytes after a reference's zero",
+         "FORM\0\0\0\x29ZROBSURF\0\0\0\x1d"
+         "Skin\0\0TIMG\0\x11"
+         "images/sky.tga\0XY"s,
+         "FORM\0\0\0\x2aZROBSURF\0\0\0\x1e"
+         "Skin\0\0TIMG\0\x12"
+         "images\\sky.tga\0\0XY"s},
+    };
+    int run = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        writeFile(content() / "objects" / "o.zob", row.object);
+        const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+        writeFile(scene, "BGImage images/sky.tga\r\nLoadObject objects/o.zob\r\n");
+        const std::filesystem::path out = root_ / ("out" + std::to_string(++run));
+
+        EXPECT_EQ(exportTo(scene, out).status, 0);
+
+        EXPECT_EQ(readFile(out / "objects" / "o.zob"), row.exported);
+        const Result verified = zrhost({"verify", (out / "scenes" / "s.zrs").string(), "--content",
+                                        out.string(), "--original", scene.string()});
+        EXPECT_EQ(verified.status, 0) << verified.out;
+        EXPECT_NE(verified.out.find(": 0 differences, "), std::string::npos) << verified.out;
+    }
+}
+
+// A file the host still reads references from, though it is no well-formed object, is copied as
+// it stands: the reference it names is not relocated, and the user is told.
+TEST_F(ExportIntegrityTest, AReferenceInWhatIsNoWellFormedObjectIsAnError) {
+    using namespace std::string_literals;
+    writeFile(content() / "images" / "sky.tga", "sky");
+    const std::string object = "JUNK\0\0\0\0ZROBSURF\0\0\0\x1c"
+                               "Skin\0\0TIMG\0\x10"
+                               "images/sky.tga\0\0"s;
+    writeFile(content() / "objects" / "o.zob", object);
+    const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+    writeFile(scene, "LoadObject objects/o.zob\r\n");
+    const std::filesystem::path out = root_ / "out";
+
+    EXPECT_EQ(exportTo(scene, out).status, 1);
+
+    EXPECT_EQ(readFile(out / "objects" / "o.zob"), object);
+    const std::string errors = readFile(out / "logs" / "err_info.log");
+    EXPECT_NE(errors.find("reference not relocated: \r\n   0 >>\timages\\sky.tga\r\n   0 >>\t" +
+                          host(content() / "objects" / "o.zob") + "\r\n"),
+              std::string::npos)
+        << errors;
+}
+
 TEST_F(ExportIntegrityTest, TheProjectIsOneFolderInsideTheExportFolder) {
     writeFile(content() / "maps" / "sky.tga", "sky");
     const std::filesystem::path scene = content() / "scenes" / "s.zrs";
