@@ -37,6 +37,9 @@ fault profile-escape-limit exporter/core/profile.cpp \
 fault verify-shorter-image standin/verify_original.cpp \
     's/exportedFile.size\(\) != originalFile.size\(\)/exportedFile.size() > originalFile.size()/' \
     "verify passes an exported image cut short"
+fault long-last-surface-unread exporter/writer/chunk_file.cpp \
+    's/seekTo\(dataStart \+ chunkSize_ - 1\)/seekTo(dataStart + chunkSize_)/' \
+    "the last surface of an object, longer than 255 bytes, is not relocated, with no error"
 fault form-length-short-rewritten exporter/writer/chunk_file.cpp \
     's/formLength == fileSize - 8;/formLength <= fileSize - 8;/' \
     "an object whose FORM length leaves bytes out is rewritten, its header changed"
