@@ -52,6 +52,9 @@ fault verify-malformed-as-chunks standin/object_compare.cpp \
 fault verify-reference-tail-shorter standin/object_compare.cpp \
     's/exportedAfter.size\(\) != originalAfter.size\(\)/exportedAfter.size() > originalAfter.size()/' \
     "verify passes a reference whose bytes after its zero were dropped"
+fault log-escape-unescaped exporter/core/log_text.cpp \
+    's/ \|\| c == ESCAPE;/;/' \
+    "a name holding the escape character reads in the logs as another name"
 fault verify-shorter-chunk standin/object_compare.cpp \
     's/exported.size != original.size/exported.size > original.size/' \
     "verify passes an object whose chunk was cut short"

@@ -757,7 +757,7 @@ TEST(Cli, ListTextWritesControlCharactersEscaped) {
                    folder.native("install").string(), "--temp", folder.native().string()});
     ASSERT_EQ(outcome.status, zrhost::EXIT_SUCCEEDED) << outcome.err;
     EXPECT_NE(outcome.out.find("Original File: " + folder.native("content/images").string() +
-                               "/a\\x01\\tb\\rc.tga\n"),
+                               "/a%01%09b%0Dc.tga\n"),
               std::string::npos)
         << outcome.out;
     EXPECT_EQ(outcome.out.find_first_of("\x01\t\r"), std::string::npos) << outcome.out;

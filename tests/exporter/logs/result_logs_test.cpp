@@ -5,6 +5,7 @@
 #include <set>
 
 #include "exporter/core/error_list.h"
+#include "exporter/core/log_text.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/scoped_fault.h"
 
@@ -121,17 +122,67 @@ TEST_F(ResultLogsTest, ControlCharactersInNamesAreWrittenEscaped) {
     writeLogs();
 
     const std::string modHist = log("mod_hist.log");
-    EXPECT_NE(modHist.find("\r\nOriginal File: N\\r\\t\\x01\\x7F\\x00z\r\n"), std::string::npos)
+    EXPECT_NE(modHist.find("\r\nOriginal File: N%0D%09%01%7F%00z\r\n"), std::string::npos)
         << modHist;
-    EXPECT_NE(modHist.find("\r\nOriginal File: Z:\\c\\a\\nb.tga\r\n"
-                           " Relocated to: Z:\\e\\images\\a\\nb.tga\r\n"),
+    EXPECT_NE(modHist.find("\r\nOriginal File: Z:\\c\\a%0Ab.tga\r\n"
+                           " Relocated to: Z:\\e\\images\\a%0Ab.tga\r\n"),
               std::string::npos)
         << modHist;
-    EXPECT_NE(log("plugins.log").find("Plug-in: Bl\\x1Bur\r\n    Description: Image\\rFilter\r\n"),
+    EXPECT_NE(log("plugins.log").find("Plug-in: Bl%1Bur\r\n    Description: Image%0DFilter\r\n"),
               std::string::npos);
     EXPECT_NE(
-        log("err_info.log").find("   0 >>\tZ:\\c\\x\\ny.tga\r\n   0 >>\tZ:\\e\\x\\ny.tga\r\n"),
+        log("err_info.log").find("   0 >>\tZ:\\c\\x%0Ay.tga\r\n   0 >>\tZ:\\e\\x%0Ay.tga\r\n"),
         std::string::npos);
+}
+
+// A line feed in a name and a backslash followed by "n" are two names, and two lines of the log;
+// so are a name holding the escape character and one holding what it would escape.
+TEST_F(ResultLogsTest, NamesThatDifferStayApartInTheLogs) {
+    append(job.plan.imageSet,
+           fileNode("Z:\\c\\Images\\a\nb.tga", "a\nb.tga", exporter::FileStatus::Image));
+    append(job.plan.imageSet,
+           fileNode("Z:\\c\\Images\\a\\nb.tga", "nb.tga", exporter::FileStatus::Image));
+    append(job.plan.imageSet,
+           fileNode("Z:\\c\\Images\\a%0Ab.tga", "a%0Ab.tga", exporter::FileStatus::Image));
+    writeLogs();
+
+    const std::string modHist = log("mod_hist.log");
+    for (const char *line : {"Original File: Z:\\c\\Images\\a%0Ab.tga\r\n"
+                             " Relocated to: Z:\\e\\images\\a%0Ab.tga\r\n",
+                             "Original File: Z:\\c\\Images\\a\\nb.tga\r\n"
+                             " Relocated to: Z:\\e\\images\\nb.tga\r\n",
+                             "Original File: Z:\\c\\Images\\a%250Ab.tga\r\n"
+                             " Relocated to: Z:\\e\\images\\a%250Ab.tga\r\n"}) {
+        EXPECT_NE(modHist.find(std::string("\r\n") + line), std::string::npos) << line << modHist;
+    }
+}
+
+// Every name stands for itself: no two names are written alike, and a name without a control
+// character or the escape character is written as it is.
+TEST(LogText, EscapesControlCharactersAndTheEscapeCharacterOnly) {
+    struct Case {
+        const char *label;
+        std::string name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a host path: as it is", "Z:\\c\\Images\\a\\nb.tga", "Z:\\c\\Images\\a\\nb.tga"},
+        {"a native path and other punctuation: as it is", "/c/a b~#^!&$@.tga", "/c/a b~#^!&$@.tga"},
+        {"bytes above 0x7F: as they are", "\xC3\xA9\xFF.tga", "\xC3\xA9\xFF.tga"},
+        {"empty", "", ""},
+        {"a line feed", "Images/a\nb.tga", "Images/a%0Ab.tga"},
+        {"a carriage return and a tab", "a\r\tb", "a%0D%09b"},
+        {"the first and last control characters and DEL", std::string("\0\x1F\x7F", 3),
+         "%00%1F%7F"},
+        {"the escape character", "100%.tga", "100%25.tga"},
+        {"an escape's own text", "a%0Ab", "a%250Ab"},
+    };
+    std::set<std::string> texts;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(exporter::logText(c.name), c.text);
+        EXPECT_TRUE(texts.insert(exporter::logText(c.name)).second) << "written as another name";
+    }
 }
 
 TEST_F(ResultLogsTest, EmptySetsAndNoErrorsSaySoAndTwoLogsEndWithoutNewline) {
