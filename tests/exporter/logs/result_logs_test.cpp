@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "exporter/core/error_list.h"
 #include "exporter/core/log_text.h"
@@ -146,15 +147,21 @@ TEST_F(ResultLogsTest, NamesThatDifferStayApartInTheLogs) {
            fileNode("Z:\\c\\Images\\a%0Ab.tga", "a%0Ab.tga", exporter::FileStatus::Image));
     writeLogs();
 
-    const std::string modHist = log("mod_hist.log");
-    for (const char *line : {"Original File: Z:\\c\\Images\\a%0Ab.tga\r\n"
-                             " Relocated to: Z:\\e\\images\\a%0Ab.tga\r\n",
-                             "Original File: Z:\\c\\Images\\a\\nb.tga\r\n"
-                             " Relocated to: Z:\\e\\images\\nb.tga\r\n",
-                             "Original File: Z:\\c\\Images\\a%250Ab.tga\r\n"
-                             " Relocated to: Z:\\e\\images\\a%250Ab.tga\r\n"}) {
-        EXPECT_NE(modHist.find(std::string("\r\n") + line), std::string::npos) << line << modHist;
+    std::vector<std::string> entries;
+    std::istringstream modHist(log("mod_hist.log"));
+    for (std::string line; std::getline(modHist, line);) {
+        if (line.starts_with("Original File: ") || line.starts_with(" Relocated to: ")) {
+            entries.push_back(line);
+        }
     }
+    EXPECT_EQ(entries, (std::vector<std::string>{
+                           "Original File: Z:\\c\\Images\\a%0Ab.tga\r",
+                           " Relocated to: Z:\\e\\images\\a%0Ab.tga\r",
+                           "Original File: Z:\\c\\Images\\a\\nb.tga\r",
+                           " Relocated to: Z:\\e\\images\\nb.tga\r",
+                           "Original File: Z:\\c\\Images\\a%250Ab.tga\r",
+                           " Relocated to: Z:\\e\\images\\a%250Ab.tga\r",
+                       }));
 }
 
 // Every name stands for itself: no two names are written alike, and a name without a control
