@@ -89,7 +89,7 @@ fault logs-scene-beside-itself exporter/logs/result_logs.cpp \
     's/logText\(job.plan.sceneName\)/logText(textOr(job.paths.modifiedSceneName))/' \
     "the logs name the scene s.zrs when an export beside itself wrote 1_s.zrs"
 fault in-place-rewrite-unasked exporter/driver/job_planning.cpp \
-    's/(holdSameBytes\(object.sourcePath, scratch.path\(\)\));/(\1 || true);/' \
+    's/(holdsExactly\(object.sourcePath, rewritten\));/(\1 || true);/' \
     "an object that is its own destination stays unrelocated, though its rewrite would change it"
 fault missing-spelling-merged exporter/core/file_set.cpp \
     's/return (platform::fileIdentity\(node.sourcePath\)) == (platform::fileIdentity\(sourcePath\));/return !\1 || !\2 || \1 == \2;/' \

@@ -9,7 +9,6 @@
 #include "exporter/core/path_rules.h"
 #include "exporter/scan/export_planning.h"
 #include "exporter/writer/object_rewrite.h"
-#include "exporter/writer/working_copy.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -17,25 +16,25 @@ namespace exporter {
 
 namespace {
 
-bool holdSameBytes(std::string_view one, std::string_view other) {
+// True when the file at path holds exactly bytes, read to its end.
+bool holdsExactly(std::string_view path, std::string_view bytes) {
     constexpr std::size_t PIECE = std::size_t{64} << 10;
-    platform::BinaryFile first;
-    platform::BinaryFile second;
-    if (!first.open(one, platform::BinaryFile::Mode::Read) ||
-        !second.open(other, platform::BinaryFile::Mode::Read)) {
+    platform::BinaryFile file;
+    if (!file.open(path, platform::BinaryFile::Mode::Read)) {
         return false;
     }
-    std::vector<char> firstPiece(PIECE);
-    std::vector<char> secondPiece(PIECE);
+    std::vector<char> piece(PIECE);
+    std::size_t offset = 0;
     for (;;) {
-        const std::size_t got = first.read(firstPiece.data(), PIECE);
-        if (second.read(secondPiece.data(), PIECE) != got || first.failed() || second.failed() ||
-            !std::equal(firstPiece.begin(), firstPiece.begin() + static_cast<std::ptrdiff_t>(got),
-                        secondPiece.begin())) {
+        const std::size_t got = file.read(piece.data(), PIECE);
+        if (file.failed() || got > bytes.size() - offset ||
+            !std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(offset))) {
             return false;
         }
+        offset += got;
         if (got < PIECE) {
-            return true;
+            return offset == bytes.size();
         }
     }
 }
@@ -70,19 +69,12 @@ std::optional<std::string> folderLeadingOut(const ExportJob &job) {
 
 RewriteKeepsBytes rewriteKeepsBytesOf(const ExportJob &job) {
     return [&job](const FileNode &object) {
-        // Without a Temp folder the scratch file would land wherever the host happens to run.
-        if (textOr(job.paths.tempDir).empty()) {
-            return false;
-        }
-        const WorkingCopy scratch(textOr(job.paths.tempDir));
-        if (scratch.path().empty()) {
-            return false;
-        }
         // The references the rewrite could not relocate are reported only where it writes.
         std::vector<std::string> unrelocated;
-        return rewriteObjectFile(object.sourcePath, scratch.path(), job.plan.imageSet, job,
-                                 unrelocated) == RewriteResult::Written &&
-               unrelocated.empty() && holdSameBytes(object.sourcePath, scratch.path());
+        std::string rewritten;
+        return rewriteObjectIntoMemory(object.sourcePath, job.plan.imageSet, job, unrelocated,
+                                       rewritten) == RewriteResult::Written &&
+               unrelocated.empty() && holdsExactly(object.sourcePath, rewritten);
     };
 }
 

@@ -17,8 +17,8 @@ struct ExportJob;
 std::optional<std::string> folderLeadingOut(const ExportJob &job);
 
 // Tells whether the object rewrite would leave an object that is its own destination exactly as
-// it stands, by running that rewrite into a scratch file in the host's Temp folder against
-// job.plan as it is being settled, and comparing. No when it cannot tell.
+// it stands, by running that rewrite into memory against job.plan as it is being settled, and
+// comparing with the object's bytes. No when it cannot tell.
 RewriteKeepsBytes rewriteKeepsBytesOf(const ExportJob &job);
 
 // Replaces job.plan with the export's plan: the walk of the host's scene (through the module's

@@ -337,10 +337,10 @@ TEST_F(ExportPhaseTest, AnObjectIsLeftInPlaceOnlyWhenItsRewriteWritesItsVeryByte
          true,
          "LoadObject objects\\1_car.dat",
          {"reference not relocated: images\\lost.tga"}},
-        {"no Temp folder to rewrite it into",
+        {"no Temp folder: the rewrite is made in memory",
          plainObject,
          false,
-         "LoadObject objects\\1_car.dat",
+         "LoadObject objects\\car.dat",
          {}},
     };
     for (const auto &row : cases) {
