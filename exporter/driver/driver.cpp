@@ -8,7 +8,6 @@
 #include "exporter/core/job_preparation.h"
 #include "exporter/core/module_state.h"
 #include "exporter/core/monitor_captions.h"
-#include "exporter/core/path_rules.h"
 #include "exporter/core/profile.h"
 #include "exporter/driver/export_phase.h"
 #include "exporter/driver/job_planning.h"
@@ -80,7 +79,7 @@ RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, Expo
         return RunOutcome::PanelFailed;
     }
     if (saveProfile(textOr(job.paths.profilePath), job) != 1) {
-        addError(4, 4, "error saving user profile: ", toBackslashes(textOr(job.paths.profilePath)),
+        addError(4, 4, "error saving user profile: ", textOr(job.paths.profilePath),
                  "Check read/write permissions. If problem persists delete file (will reset "
                  "defaults)",
                  job);

@@ -362,7 +362,7 @@ TEST_F(DriverTest, UnwritableProfileIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(monitorCallsBesideSteps(*host).size(), 12u);
     const std::string log = folder_.read("out/logs/err_info.log");
     EXPECT_NE(log.find("error saving user profile: \r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(folder_.host("missing") + "\\exporter.cfg\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(folder_.host("missing") + "/exporter.cfg\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Check read/write permissions. If problem persists delete file (will "
                        "reset defaults)"),
               std::string::npos);
