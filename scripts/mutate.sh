@@ -31,9 +31,18 @@ fault copy-read-error-as-end platform/file_copy.cpp \
 fault kernel-end-as-end platform/file_copy.cpp \
     's/^( *)useKernel_ = false;/\1if (count == 0)\n\1    return ChunkResult::End;\n\1useKernel_ = false;/' \
     "a kernel copy that ends early fails the copy instead of going on through the buffer"
-fault profile-escape-limit exporter/core/profile.cpp \
-    's/escaped.size\(\) <= PROFILE_PIECE_LENGTH/escaped.size() < PROFILE_PIECE_LENGTH/' \
-    "a profile line of exactly one piece is saved raw and reloaded cut at its first comma"
+fault profile-line-limit exporter/core/profile_values.cpp \
+    's/line.size\(\) > PROFILE_PIECE_LENGTH/line.size() > PROFILE_PIECE_LENGTH + 1/' \
+    "a profile line one past a piece is saved and its value reloaded cut short"
+fault profile-comma-saved exporter/core/profile_values.cpp \
+    's/std::string_view\(",\\n\\0", 3\)/std::string_view("\\n\\0", 2)/' \
+    "a project name with a comma is saved and reloaded cut at it, the rest read as settings"
+fault profile-empty-as-noop exporter/core/profile_values.cpp \
+    's/value.empty\(\) \? "\\n" : ",noop\\n"/",noop\\n"/' \
+    "an empty project name is saved as a line that reloads as the name noop"
+fault profile-refusal-unreported exporter/core/profile.cpp \
+    '/if \(!text\) \{/{n;s/return 0;/return 1;/}' \
+    "a profile that was left unsaved is reported as saved"
 fault verify-shorter-image standin/verify_original.cpp \
     's/exportedFile.size\(\) != originalFile.size\(\)/exportedFile.size() > originalFile.size()/' \
     "verify passes an exported image cut short"

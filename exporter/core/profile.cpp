@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,6 @@ bool parseSetting(std::string_view piece, Setting &setting) {
     };
     setting.key = beforeNewline(fields[0]);
     setting.value = beforeNewline(fields[1]);
-    // Only the values the saver writes are saved escaped; any other value (a delivery setting
-    // written by hand) is taken as it stands, "%25" and all.
-    if (setting.key == "local_export" || setting.key == "project") {
-        setting.value = unescapeProfileValue(setting.value);
-    }
     return true;
 }
 
@@ -146,14 +142,22 @@ std::string integerLine(std::string_view key, std::int32_t value) {
     return std::string(key) + "," + std::to_string(value) + ",noop\n";
 }
 
-// The value escaped, so that commas and line breaks survive the reload. A line that would
-// not fit one piece of the loader cannot be reloaded whole anyway and is written as it is.
-std::string textLine(std::string_view key, std::string_view value) {
-    const std::string escaped = std::string(key) + "," + escapeProfileValue(value) + ",noop\n";
-    if (escaped.size() <= PROFILE_PIECE_LENGTH) {
-        return escaped;
+// The file's lines, or nothing when a value cannot be stored so that it loads back as it is.
+std::optional<std::string> profileText(const UserChoices &choices) {
+    std::string text = integerLine("version", 2) + integerLine("version", choices.profileVersion);
+    const auto exportDir = textSettingLine("local_export", textOr(choices.localExportDir));
+    if (!exportDir) {
+        return std::nullopt;
     }
-    return std::string(key) + "," + std::string(value) + ",noop\n";
+    text += *exportDir;
+    if (choices.projectName) {
+        const auto project = textSettingLine("project", *choices.projectName);
+        if (!project) {
+            return std::nullopt;
+        }
+        text += *project;
+    }
+    return text;
 }
 
 } // namespace
@@ -176,17 +180,18 @@ std::int32_t saveProfile(std::string_view path, ExportJob &job) {
     if (!textOr(job.choices.projectNameEdit).empty()) {
         job.choices.projectName = job.choices.projectNameEdit;
     }
+    // The delivery settings are never written: the password stays out of the file.
+    const std::optional<std::string> text = profileText(job.choices);
+    // A value that would load back as another one, or as other settings, leaves the file as it
+    // was rather than cut or spread over lines.
+    if (!text) {
+        return 0;
+    }
     platform::TextWriter writer;
     if (!writer.open(path)) {
         return 0;
     }
-    // The delivery settings are never written: the password stays out of the file.
-    writer.write(integerLine("version", 2));
-    writer.write(integerLine("version", job.choices.profileVersion));
-    writer.write(textLine("local_export", textOr(job.choices.localExportDir)));
-    if (job.choices.projectName) {
-        writer.write(textLine("project", *job.choices.projectName));
-    }
+    writer.write(*text);
     return writer.close() ? 1 : 0;
 }
 

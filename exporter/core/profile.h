@@ -18,7 +18,8 @@ inline constexpr std::size_t PROFILE_PIECE_LENGTH = 511;
 std::int32_t loadProfile(std::string_view path, ExportJob &job);
 
 // Copies the non-empty working values back and writes the file. Returns 1 when it was
-// written, 0 when it could not be opened or a write failed.
+// written; 0, the file left as it was, when a value cannot be stored so that it loads back as
+// it is (see profile_values.h), when the file could not be opened or a write failed.
 std::int32_t saveProfile(std::string_view path, ExportJob &job);
 
 } // namespace exporter

@@ -122,12 +122,15 @@ TEST_F(ProfileTest, LinesSetFieldsAsTheFileFormatSays) {
         {"long line: the line end alone in the second piece",
          "login," + std::string(505, 'q') + "\nproject,after,noop\n",
          &exporter::UserChoices::loginEdit, std::string(505, 'q')},
-        {"escapes decoded", "project,a%2Cb%0Ac%0Dd%25e,noop\n",
-         &exporter::UserChoices::projectNameEdit, "a,b\nc\rd%e"},
-        {"escapes in lower case", "project,a%2cb,noop\n", &exporter::UserChoices::projectNameEdit,
-         "a,b"},
-        {"the export folder decoded", "local_export,C:\\100%25 done%2C v2,noop\n",
-         &exporter::UserChoices::exportDirEdit, "C:\\100% done, v2"},
+        {"percent codes in a project name taken as they stand", "project,a%2Cb%0Ac%0Dd%25e,noop\n",
+         &exporter::UserChoices::projectNameEdit, "a%2Cb%0Ac%0Dd%25e"},
+        {"percent codes in lower case taken as they stand", "project,a%2cb,noop\n",
+         &exporter::UserChoices::projectNameEdit, "a%2cb"},
+        {"percent codes in the export folder taken as they stand",
+         "local_export,C:\\100%25 done%2C v2,noop\n", &exporter::UserChoices::exportDirEdit,
+         "C:\\100%25 done%2C v2"},
+        {"a lone CR kept in a value", "project,a\rb,noop\r\n",
+         &exporter::UserChoices::projectNameEdit, "a\rb"},
         {"a login taken as it stands", "login,100%25done,noop\n", &exporter::UserChoices::loginEdit,
          "100%25done"},
         {"a password taken as it stands", "password,p%2Cq%0A,noop\n",
@@ -198,19 +201,20 @@ TEST_F(ProfileTest, SaveWritesExactlyTheFourLines) {
     EXPECT_EQ(reread.choices.passwordEdit, "blank_creds");
 }
 
-TEST_F(ProfileTest, NamesAndFoldersSurviveTheRoundTrip) {
+// The loader knows no escapes, so a value is saved as it stands and must load back as it was.
+TEST_F(ProfileTest, NamesAndFoldersAreSavedAsTheyAreAndLoadBackSo) {
     struct Case {
         const char *label;
         std::string value;
-        std::string saved;
     };
     const std::vector<Case> cases = {
-        {"a path is saved as it is", "D:\\out\\My Shot", "D:\\out\\My Shot"},
-        {"a comma", "a,b", "a%2Cb"},
-        {"a line break", "a\nb", "a%0Ab"},
-        {"a CR LF", "a\r\nb", "a%0D%0Ab"},
-        {"a percent sign", "100%", "100%25"},
-        {"an escape's own text", "%2C", "%252C"},
+        {"a path", "D:\\out\\My Shot"},
+        {"a percent sign", "100%"},
+        {"an escape's look-alike", "a%2Cb%0A"},
+        {"a lone CR", "a\rb"},
+        {"a CR at the end", "ab\r"},
+        {"blanks around", "  a b  "},
+        {"bytes beyond ASCII", "\xC3\xA9t\xE9"},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
@@ -220,7 +224,7 @@ TEST_F(ProfileTest, NamesAndFoldersSurviveTheRoundTrip) {
         ASSERT_EQ(exporter::saveProfile(path(), job), 1);
         EXPECT_EQ(folder_.read("exporter.cfg"), "version,2,noop\r\nversion,1,noop\r\n"
                                                 "local_export," +
-                                                    row.saved + ",noop\r\nproject," + row.saved +
+                                                    row.value + ",noop\r\nproject," + row.value +
                                                     ",noop\r\n");
         const ExportJob reread = loadedFromFile();
         EXPECT_EQ(reread.choices.exportDirEdit, row.value);
@@ -228,47 +232,103 @@ TEST_F(ProfileTest, NamesAndFoldersSurviveTheRoundTrip) {
     }
 }
 
-TEST_F(ProfileTest, AValueTooLongForOnePieceIsSavedAsItIs) {
-    // 503 characters after "project," fill the loader's first piece; the rest of the line is
-    // read as a line of its own.
-    const std::string kept(503, 'p');
-    ExportJob job = preparedJob();
-    job.choices.projectNameEdit = kept + ",rest";
-    ASSERT_EQ(exporter::saveProfile(path(), job), 1);
-    EXPECT_EQ(folder_.read("exporter.cfg"),
-              "version,2,noop\r\nversion,1,noop\r\nlocal_export,Z:\\tmp,noop\r\nproject," + kept +
-                  ",rest,noop\r\n");
-    EXPECT_EQ(loadedFromFile().choices.projectNameEdit, kept);
-}
-
-// The loader reads a line whole when it fits one piece, its line end included: an escaped line
-// of exactly that length is saved escaped and comes back whole; one character more is saved as
-// it is and comes back cut at its first comma, as any line too long for a piece does.
-TEST_F(ProfileTest, AnEscapedLineIsSavedEscapedUpToTheLengthOfOnePiece) {
-    const std::size_t keyAndEnd =
-        std::string("local_export,").size() + std::string(",noop\n").size();
-    const std::string tail = ",v2";
-    const std::string escapedTail = "%2Cv2";
+// "key,,noop" would load as the value "noop": an empty value is saved as the key and a comma,
+// which the loader reads as the empty value.
+TEST_F(ProfileTest, AnEmptyValueIsSavedAsTheKeyAndAComma) {
     const struct {
         const char *label;
-        std::size_t escapedLine; // characters, the line end counted as one
-        bool savedEscaped;
+        std::string file;
+        std::string saved;
     } cases[] = {
-        {"one short of a piece", exporter::PROFILE_PIECE_LENGTH - 1, true},
-        {"exactly a piece", exporter::PROFILE_PIECE_LENGTH, true},
-        {"one past a piece", exporter::PROFILE_PIECE_LENGTH + 1, false},
+        {"an empty project name", "local_export,D:\\out,noop\nproject,\n",
+         "local_export,D:\\out,noop\r\nproject,\r\n"},
+        {"an empty export folder", "local_export,\r\nproject,p,noop\n",
+         "local_export,\r\nproject,p,noop\r\n"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
-        const std::string head(row.escapedLine - keyAndEnd - escapedTail.size(), 'd');
-        ExportJob job = preparedJob();
-        job.choices.exportDirEdit = head + tail;
-        job.choices.projectNameEdit.reset();
+        ExportJob job = loaded(row.file);
+        job.choices.exportDirEdit = "";
+        job.choices.projectNameEdit = "";
+        const exporter::UserChoices stored = job.choices;
         ASSERT_EQ(exporter::saveProfile(path(), job), 1);
+        EXPECT_EQ(folder_.read("exporter.cfg"), "version,2,noop\r\nversion,1,noop\r\n" + row.saved);
+        const ExportJob reread = loadedFromFile();
+        EXPECT_EQ(reread.choices.localExportDir, stored.localExportDir);
+        EXPECT_EQ(reread.choices.projectName, stored.projectName);
+    }
+}
+
+// A value no line holds whole would load back cut, or as settings of its own: the project name
+// below would make the next run's export folder EVIL. Such a save writes nothing.
+TEST_F(ProfileTest, AValueNoLineHoldsLeavesTheFileAsItWas) {
+    std::string injection;
+    for (int i = 0; i < 160; ++i) {
+        injection += "a,";
+    }
+    injection += "\nlocal_export,Z:\\tmp\\EVIL";
+    const std::string before = "version,2,noop\r\nlocal_export,D:\\kept,noop\r\n";
+    struct Case {
+        const char *label;
+        std::string exportDir;
+        std::string project;
+    };
+    const std::vector<Case> cases = {
+        {"a project name that holds a setting", "D:\\out", injection},
+        {"a comma in the project name", "D:\\out", "a,b"},
+        {"a comma in the export folder", "C:\\a,b", "p"},
+        {"a line break in the export folder", "C:\\a\nb", "p"},
+        {"a CR LF in the project name", "D:\\out", "a\r\nb"},
+        {"a NUL in the export folder", std::string("C:\\a\0b", 6), "p"},
+        {"a NUL in the project name", "D:\\out", std::string("a\0b", 3)},
+        {"a project name too long for one piece", "D:\\out", std::string(600, 'p')},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        folder_.write("exporter.cfg", before);
+        ExportJob job = preparedJob();
+        job.choices.exportDirEdit = row.exportDir;
+        job.choices.projectNameEdit = row.project;
+        EXPECT_EQ(exporter::saveProfile(path(), job), 0);
+        EXPECT_EQ(folder_.read("exporter.cfg"), before);
+        EXPECT_EQ(loadedFromFile().choices.exportDirEdit, "D:\\kept");
+    }
+
+    std::filesystem::remove(folder_.native() / "exporter.cfg");
+    ExportJob job = preparedJob();
+    job.choices.projectNameEdit = injection;
+    EXPECT_EQ(exporter::saveProfile(path(), job), 0);
+    EXPECT_FALSE(folder_.exists("exporter.cfg"));
+}
+
+// The loader reads a line whole when it fits one piece, its line end included: a line of
+// exactly that length is saved; one character more is refused, not cut.
+TEST_F(ProfileTest, ALineIsSavedUpToTheLengthOfOnePiece) {
+    const std::size_t keyAndEnd =
+        std::string("local_export,").size() + std::string(",noop\n").size();
+    const struct {
+        const char *label;
+        std::size_t line; // characters, the line end counted as one
+        std::int32_t saved;
+    } cases[] = {
+        {"one short of a piece", exporter::PROFILE_PIECE_LENGTH - 1, 1},
+        {"exactly a piece", exporter::PROFILE_PIECE_LENGTH, 1},
+        {"one past a piece", exporter::PROFILE_PIECE_LENGTH + 1, 0},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        const std::string before = "local_export,D:\\kept,noop\r\n";
+        folder_.write("exporter.cfg", before);
+        const std::string value(row.line - keyAndEnd, 'd');
+        ExportJob job = preparedJob();
+        job.choices.exportDirEdit = value;
+        job.choices.projectNameEdit.reset();
+        ASSERT_EQ(exporter::saveProfile(path(), job), row.saved);
         EXPECT_EQ(folder_.read("exporter.cfg"),
-                  "version,2,noop\r\nversion,1,noop\r\nlocal_export," + head +
-                      (row.savedEscaped ? escapedTail : tail) + ",noop\r\n");
-        EXPECT_EQ(loadedFromFile().choices.exportDirEdit, row.savedEscaped ? head + tail : head);
+                  row.saved == 1
+                      ? "version,2,noop\r\nversion,1,noop\r\nlocal_export," + value + ",noop\r\n"
+                      : before);
+        EXPECT_EQ(loadedFromFile().choices.exportDirEdit, row.saved == 1 ? value : "D:\\kept");
     }
 }
 

@@ -354,6 +354,16 @@ TEST_F(DriverTest, PanelThatCannotBeBuiltEndsWithItsOwnMessage) {
     EXPECT_TRUE(host->monitorCalls().empty());
 }
 
+// A project name that the profile would load back as other settings: the saver's own
+// reproduction, 160 "a," that once pushed the line past what it escaped, then a setting.
+std::string projectNameHoldingASetting() {
+    std::string name;
+    for (int i = 0; i < 160; ++i) {
+        name += "a,";
+    }
+    return name + "\nlocal_export,Z:\\tmp\\EVIL";
+}
+
 TEST_F(DriverTest, UnwritableProfileIsReportedAndTheRunGoesOn) {
     host->setDirectory("Install", folder_.host("missing"));
     scriptConfirmedPanel();
@@ -366,6 +376,75 @@ TEST_F(DriverTest, UnwritableProfileIsReportedAndTheRunGoesOn) {
     EXPECT_NE(log.find("Check read/write permissions. If problem persists delete file (will "
                        "reset defaults)"),
               std::string::npos);
+}
+
+// The entry names the profile by the path the run composed, the Install folder and the file
+// name joined by a slash; the file is left as it was and the run goes on.
+TEST_F(DriverTest, ProfileThatCannotBeSavedGetsItsEntryAndStaysAsItWas) {
+    const std::string kept = "local_export," + folder_.host("out") + ",noop\r\n";
+    struct Case {
+        const char *label;
+        const char *install;
+        std::optional<std::string> before;
+        std::string project;
+    };
+    const std::vector<Case> cases = {
+        {"the Install folder is missing", "missing", std::nullopt, ""},
+        {"the project name would load as other settings", "inst", kept,
+         projectNameHoldingASetting()},
+        {"a comma in the project name", "inst", kept, "Shot 1,2"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        startHost();
+        host->setDirectory("Install", folder_.host(row.install));
+        const std::string profileFile = std::string(row.install) + "/exporter.cfg";
+        if (row.before) {
+            folder_.write(profileFile, *row.before);
+        }
+        host->queueFileRequest(standin::FileRequestAnswer::choose(folder_.host("out")));
+        toolkit->script(exporter::EXPORT_PANEL_TITLE,
+                        {UserAction::press(CHANGE_LABEL),
+                         UserAction::type(PROJECT_LABEL, row.project), UserAction::confirm()});
+        exporter::ExportJob job;
+        ASSERT_EQ(exporter::prepareExportJob(host->lookupFunction(), job), 1);
+        EXPECT_EQ(exporter::runExportPhases(host->lookupFunction(), host->hostLocal(), job),
+                  exporter::RunOutcome::Failed);
+        ASSERT_GE(job.errorCount(), 1);
+        EXPECT_EQ(job.errors[0].severity, 4);
+        EXPECT_EQ(job.errors[0].category, 4);
+        EXPECT_EQ(job.errors[0].heading, "error saving user profile: ");
+        EXPECT_EQ(job.errors[0].detail, folder_.host(row.install) + "/exporter.cfg");
+        EXPECT_EQ(job.errors[0].advice,
+                  "Check read/write permissions. If problem persists delete file (will reset "
+                  "defaults)");
+        EXPECT_EQ(folder_.exists(profileFile), row.before.has_value());
+        if (row.before) {
+            EXPECT_EQ(folder_.read(profileFile), *row.before);
+        }
+        exporter::releaseExportJob(job);
+    }
+}
+
+// The next run starts from the profile the refused save left, not from a folder a project
+// name smuggled in.
+TEST_F(DriverTest, TheNextRunStartsInTheFolderTheProfileKept) {
+    const std::string out = folder_.host("out");
+    folder_.write("inst/exporter.cfg", "local_export," + out + ",noop\n");
+    host->queueFileRequest(standin::FileRequestAnswer::choose(out));
+    toolkit->script(exporter::EXPORT_PANEL_TITLE,
+                    {UserAction::press(CHANGE_LABEL),
+                     UserAction::type(PROJECT_LABEL, projectNameHoldingASetting()),
+                     UserAction::confirm()});
+    EXPECT_EQ(activate(), 0);
+
+    startHost();
+    host->queueFileRequest(standin::FileRequestAnswer::cancel());
+    toolkit->script(exporter::EXPORT_PANEL_TITLE,
+                    {UserAction::press(CHANGE_LABEL), UserAction::cancel()});
+    EXPECT_EQ(activate(), 0);
+    ASSERT_EQ(host->fileRequests().size(), 1u);
+    EXPECT_EQ(host->fileRequests()[0].path, out);
 }
 
 TEST_F(DriverTest, LoadedModuleRunsTheExport) {
