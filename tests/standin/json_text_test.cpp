@@ -109,8 +109,10 @@ TEST(JsonText, StreamedArraysAreWrittenAsTheWholeDocumentWouldBe) {
         std::map<std::string, zrhost::JsonElements> streamed;
         for (const auto &[key, elements] : c.arrays) {
             whole[key] = elements;
-            streamed[key] = [&elements](const auto &put) {
-                for (const nlohmann::json &element : elements) {
+            // Captured through a reference of its own: a structured binding cannot be
+            // captured by every compiler the project builds with.
+            streamed[key] = [&array = elements](const auto &put) {
+                for (const nlohmann::json &element : array) {
                     put(element);
                 }
             };
