@@ -12,15 +12,15 @@ install(FILES ${PROJECT_BINARY_DIR}/package/zerithConfig.cmake
               ${PROJECT_BINARY_DIR}/package/zerithConfigVersion.cmake
         DESTINATION ${ZR_PACKAGE_DIR})
 
-# pkg-config files name the prefix they are installed under, which `cmake --install --prefix`
-# may change: they are made at install time.
+# The pkg-config files find the prefix from their own folder (pkg-config's ${pcfiledir}), as
+# the CMake package does, so a prefix moved elsewhere, or given to `cmake --install --prefix`,
+# still works.
+set(ZR_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH ZR_PREFIX_FROM_PKGCONFIG_DIR
+     ${CMAKE_INSTALL_PREFIX}/${ZR_PKGCONFIG_DIR} ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" ZR_PREFIX_FROM_PKGCONFIG_DIR "${ZR_PREFIX_FROM_PKGCONFIG_DIR}")
 foreach(name zerith-host zerith-zrtools2)
-  install(CODE "
-    set(CMAKE_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-    set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
-    set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
-    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-    configure_file(\"${PROJECT_SOURCE_DIR}/cmake/package/${name}.pc.in\"
-                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${name}.pc\"
-                   @ONLY)")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/package/${name}.pc.in
+                 ${PROJECT_BINARY_DIR}/package/${name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/${name}.pc DESTINATION ${ZR_PKGCONFIG_DIR})
 endforeach()
