@@ -4,14 +4,17 @@
 # A fault that no test catches is reported: a test is missing for it. The faults are made in a
 # scratch copy of the working tree (tracked and new files, uncommitted changes included) with a
 # build folder of its own, so the working tree is never edited. Slow (a build and a suite run
-# per fault), so CI does not run it.
+# per fault), so CI runs only its check.
 #
-#   scripts/mutate.sh            every fault of the list below
-#   scripts/mutate.sh NAME...    only these
-#   scripts/mutate.sh --list     the names and what each fault does
+#   scripts/mutate.sh                  every fault of the list below
+#   scripts/mutate.sh NAME...          only these
+#   scripts/mutate.sh --list           the names and what each fault does
+#   scripts/mutate.sh --check [NAME...] only whether each fault's edit still changes its file,
+#                                      without building (quick: CI runs it)
 #
-# Exit status 0 when every fault was caught; 1 when one escaped, no longer applies (its code
-# changed: mend its expression) or does not build; 2 when the unchanged copy fails already.
+# Exit status 0 when every fault was caught (with --check: every edit applies); 1 when one
+# escaped, no longer applies (its code changed: mend its expression) or does not build; 2 when
+# the unchanged copy fails already, or for a name that is not in the list.
 # The scratch copy goes in $TMPDIR; put it under ccache's base_dir to reuse the cache.
 set -euo pipefail
 
@@ -24,6 +27,7 @@ fault() { names+=("$1") files+=("$2") scripts+=("$3") harms+=("$4"); }
 
 fault plan-case exporter/scan/destination_plan.cpp \
     's/listing->lowered->end\(\), loweredHash\(name\)\)/listing->lowered->end(), std::hash<std::string_view>{}(name))/' \
+    's/lowered->end\(\), loweredHash\(name\)/lowered->end(), std::hash<std::string_view>{}(name)/' \
     "the plan misses a source named with capitals in a destination folder and writes over it"
 fault copy-read-error-as-end platform/file_copy.cpp \
     's/return ChunkResult::ReadFailed;/return ChunkResult::End;/' \
@@ -84,6 +88,7 @@ fault flush-failure-ignored platform/written_file.cpp \
     "a text file whose last bytes did not reach the disk lands as whole"
 fault own-destination-inverted exporter/scan/destination_plan.cpp \
     's/return present->reached == sourceOf\(entry\);/return present->reached != sourceOf(entry);/' \
+    's/if \(!present \|\| !present->regular\) \{/if (!present || present->regular) {/' \
     "a link to a source is left as the export's file, and a source itself is written over"
 fault profile-failure-unreported exporter/core/profile.cpp \
     's/return writer.close\(\) \? 1 : 0;/writer.close();\n    return 1;/' \
@@ -132,6 +137,12 @@ if [[ ${1:-} == --list ]]; then
     exit 0
 fi
 
+check=
+if [[ ${1:-} == --check ]]; then
+    check=1
+    shift
+fi
+
 selected=()
 if (($# == 0)); then
     selected=("${!names[@]}")
@@ -148,6 +159,26 @@ fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zr-mutate.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+
+# Each fault's edit made on its file's text alone: an edit that changes nothing (or a file that
+# is gone, or an expression sed refuses) no longer makes its fault.
+applies() {
+    local file=$repo/${files[$1]}
+    [[ -f $file ]] && sed -E -e "${scripts[$1]}" "$file" >"$scratch/edited" 2>/dev/null &&
+        ! cmp -s "$scratch/edited" "$file"
+}
+
+if [[ -n $check ]]; then
+    status=0
+    for i in "${selected[@]}"; do
+        result=applies
+        if ! applies "$i"; then
+            result="DOES NOT APPLY (mend its expression)" status=1
+        fi
+        printf '%-28s %s\n' "${names[$i]}" "$result"
+    done
+    exit $status
+fi
 copy=$scratch/src
 # Laid out and configured as the usual build (build/ in the tree, warnings as errors), so
 # ccache finds what that build compiled when the scratch copy lies under its base_dir.
