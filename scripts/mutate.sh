@@ -93,6 +93,9 @@ fault own-destination-inverted exporter/scan/destination_plan.cpp \
 fault profile-failure-unreported exporter/core/profile.cpp \
     's/return writer.close\(\) \? 1 : 0;/writer.close();\n    return 1;/' \
     "a profile that could not be written is reported as saved"
+fault gallery-one-byte-block gallery/gallery_panel.cpp \
+    's/if \(request->dataSize > 0\) \{/if (request->dataSize > 1) {/' \
+    "a client whose data block is one byte gets back no byte of the sample it picked"
 fault key-prefix-merged exporter/core/file_set.cpp \
     's/return key.size\(\) < name.size\(\) \? -1 : key.size\(\) > name.size\(\) \? 1 : 0;/return 0;/' \
     "two files whose names begin alike are one entry, and one of them is exported for both"

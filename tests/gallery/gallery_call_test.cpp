@@ -1,4 +1,5 @@
 // One gallery call from the outside: activation, tab lists, results and failures.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -146,6 +147,12 @@ TEST_F(GalleryTest, ResultsAndWhatReachesTheClientsBlock) {
     SampleBlock three{3, SAMPLE_TAG};
     std::vector<unsigned char> pickedThree = untouchedBlock();
     std::memcpy(pickedThree.data(), &three, sizeof three);
+    // The client's block is as large as the request says: bytes past it are not touched.
+    const auto pickedThreeSmall = [](std::size_t size) {
+        std::vector<unsigned char> block = untouchedBlock();
+        std::fill_n(block.begin(), size, smallBlockByte(3));
+        return block;
+    };
 
     struct Case {
         const char *label;
@@ -166,6 +173,16 @@ TEST_F(GalleryTest, ResultsAndWhatReachesTheClientsBlock) {
          -1,
          untouchedBlock()},
         {"confirm with nothing selected", 8, {UserAction::confirm()}, -1, untouchedBlock()},
+        {"a one-byte block is copied",
+         1,
+         {UserAction::clickArea(3), UserAction::confirm()},
+         3,
+         pickedThreeSmall(1)},
+        {"a block smaller than a sample record is copied whole",
+         5,
+         {UserAction::clickArea(3), UserAction::confirm()},
+         3,
+         pickedThreeSmall(5)},
         {"empty blocks still return the pick",
          0,
          {UserAction::clickArea(3), UserAction::confirm()},

@@ -56,6 +56,10 @@ struct ClientCallbacks {
         if (c.request.dataSize >= static_cast<std::int32_t>(sizeof(SampleBlock))) {
             const SampleBlock block{index, SAMPLE_TAG};
             std::memcpy(sampleData, &block, sizeof block);
+        } else if (c.request.dataSize > 0) {
+            // A block too small for a SampleBlock still tells its sample by every byte.
+            std::memset(sampleData, smallBlockByte(index),
+                        static_cast<std::size_t>(c.request.dataSize));
         }
         const auto slot = static_cast<std::size_t>(index);
         c.captions_.resize(std::max(c.captions_.size(), slot + 1));

@@ -28,6 +28,12 @@ struct SampleBlock {
 };
 inline constexpr std::int32_t SAMPLE_TAG = 0x5A5A;
 
+// What the client fills each byte of sample index's block with when the block is smaller than
+// a SampleBlock: never zero, never the 0xAB the tests fill the client's block with.
+inline unsigned char smallBlockByte(std::int32_t index) {
+    return static_cast<unsigned char>(0x40 + index % 0x40);
+}
+
 enum class Descriptions { Empty, Two };
 
 // A client whose callbacks record what the gallery asked, in order. Runs of evaluations of
