@@ -126,7 +126,9 @@ std::optional<Reach> reachOf(std::string_view hostPath) {
             }
             continue;
         }
-        if (errno != ENOENT) {
+        // A name too long for the system is nothing there either: no folder can be made at it,
+        // and the writes into it fail as writes.
+        if (errno != ENOENT && errno != ENAMETOOLONG) {
             return std::nullopt;
         }
         // Nothing is there to follow, unless the name is a link that reaches nothing.

@@ -209,6 +209,12 @@ TEST(PathsTest, AFolderLeadsInsideAnotherOnlyWhereAWriteIntoItWouldLand) {
          "/images",
          true,
          {}},
+        {"a name too long for the system, to be made",
+         [&] { fs::create_directories(out / "images"); },
+         out,
+         "/images/" + std::string(300, 'a'),
+         true,
+         {}},
         {"a folder that cannot be looked into", [&] { fs::create_directories(out / "images"); },
          out, "/images", false, testsupport::failing(platform::SystemCall::Stat, 1, EACCES)},
     };
