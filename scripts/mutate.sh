@@ -39,8 +39,8 @@ fault profile-line-limit exporter/core/profile_values.cpp \
     's/line.size\(\) > PROFILE_PIECE_LENGTH/line.size() > PROFILE_PIECE_LENGTH + 1/' \
     "a profile line one past a piece is saved and its value reloaded cut short"
 fault profile-comma-saved exporter/core/profile_values.cpp \
-    's/std::string_view\(",\\n\\0", 3\)/std::string_view("\\n\\0", 2)/' \
-    "a project name with a comma is saved and reloaded cut at it, the rest read as settings"
+    's/std::string\(key\) \+ "," \+ escapeProfileValue\(value\)/std::string(key) + "," + std::string(value)/' \
+    "a project name with a comma is saved as it stands and reloaded cut at it, the rest read as settings"
 fault profile-empty-as-noop exporter/core/profile_values.cpp \
     's/value.empty\(\) \? "\\n" : ",noop\\n"/",noop\\n"/' \
     "an empty project name is saved as a line that reloads as the name noop"

@@ -46,6 +46,11 @@ bool parseSetting(std::string_view piece, Setting &setting) {
     };
     setting.key = beforeNewline(fields[0]);
     setting.value = beforeNewline(fields[1]);
+    // Only the values the saver writes are saved escaped; any other value (a delivery setting
+    // written by hand) is taken as it stands, "%25" and all.
+    if (setting.key == "local_export" || setting.key == "project") {
+        setting.value = unescapeProfileValue(setting.value);
+    }
     return true;
 }
 

@@ -122,13 +122,12 @@ TEST_F(ProfileTest, LinesSetFieldsAsTheFileFormatSays) {
         {"long line: the line end alone in the second piece",
          "login," + std::string(505, 'q') + "\nproject,after,noop\n",
          &exporter::UserChoices::loginEdit, std::string(505, 'q')},
-        {"percent codes in a project name taken as they stand", "project,a%2Cb%0Ac%0Dd%25e,noop\n",
-         &exporter::UserChoices::projectNameEdit, "a%2Cb%0Ac%0Dd%25e"},
-        {"percent codes in lower case taken as they stand", "project,a%2cb,noop\n",
-         &exporter::UserChoices::projectNameEdit, "a%2cb"},
-        {"percent codes in the export folder taken as they stand",
-         "local_export,C:\\100%25 done%2C v2,noop\n", &exporter::UserChoices::exportDirEdit,
-         "C:\\100%25 done%2C v2"},
+        {"escapes decoded", "project,a%2Cb%0Ac%0Dd%25e,noop\n",
+         &exporter::UserChoices::projectNameEdit, "a,b\nc\rd%e"},
+        {"escapes in lower case", "project,a%2cb,noop\n", &exporter::UserChoices::projectNameEdit,
+         "a,b"},
+        {"the export folder decoded", "local_export,C:\\100%25 done%2C v2,noop\n",
+         &exporter::UserChoices::exportDirEdit, "C:\\100% done, v2"},
         {"a lone CR kept in a value", "project,a\rb,noop\r\n",
          &exporter::UserChoices::projectNameEdit, "a\rb"},
         {"a login taken as it stands", "login,100%25done,noop\n", &exporter::UserChoices::loginEdit,
@@ -201,20 +200,22 @@ TEST_F(ProfileTest, SaveWritesExactlyTheFourLines) {
     EXPECT_EQ(reread.choices.passwordEdit, "blank_creds");
 }
 
-// The loader knows no escapes, so a value is saved as it stands and must load back as it was.
-TEST_F(ProfileTest, NamesAndFoldersAreSavedAsTheyAreAndLoadBackSo) {
+TEST_F(ProfileTest, NamesAndFoldersSurviveTheRoundTrip) {
     struct Case {
         const char *label;
         std::string value;
+        std::string saved;
     };
     const std::vector<Case> cases = {
-        {"a path", "D:\\out\\My Shot"},
-        {"a percent sign", "100%"},
-        {"an escape's look-alike", "a%2Cb%0A"},
-        {"a lone CR", "a\rb"},
-        {"a CR at the end", "ab\r"},
-        {"blanks around", "  a b  "},
-        {"bytes beyond ASCII", "\xC3\xA9t\xE9"},
+        {"a path is saved as it is", "D:\\out\\My Shot", "D:\\out\\My Shot"},
+        {"a comma", "a,b", "a%2Cb"},
+        {"a line break", "a\nb", "a%0Ab"},
+        {"a CR LF", "a\r\nb", "a%0D%0Ab"},
+        {"a lone CR", "a\rb", "a%0Db"},
+        {"a percent sign", "100%", "100%25"},
+        {"an escape's own text", "%2C", "%252C"},
+        {"blanks around", "  a b  ", "  a b  "},
+        {"bytes beyond ASCII", "\xC3\xA9t\xE9", "\xC3\xA9t\xE9"},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
@@ -224,7 +225,7 @@ TEST_F(ProfileTest, NamesAndFoldersAreSavedAsTheyAreAndLoadBackSo) {
         ASSERT_EQ(exporter::saveProfile(path(), job), 1);
         EXPECT_EQ(folder_.read("exporter.cfg"), "version,2,noop\r\nversion,1,noop\r\n"
                                                 "local_export," +
-                                                    row.value + ",noop\r\nproject," + row.value +
+                                                    row.saved + ",noop\r\nproject," + row.saved +
                                                     ",noop\r\n");
         const ExportJob reread = loadedFromFile();
         EXPECT_EQ(reread.choices.exportDirEdit, row.value);
@@ -260,7 +261,8 @@ TEST_F(ProfileTest, AnEmptyValueIsSavedAsTheKeyAndAComma) {
 }
 
 // A value no line holds whole would load back cut, or as settings of its own: the project name
-// below would make the next run's export folder EVIL. Such a save writes nothing.
+// below, escaped, is longer than a piece, and written as it stands it would make the next run's
+// export folder EVIL. Such a save writes nothing.
 TEST_F(ProfileTest, AValueNoLineHoldsLeavesTheFileAsItWas) {
     std::string injection;
     for (int i = 0; i < 160; ++i) {
@@ -275,10 +277,6 @@ TEST_F(ProfileTest, AValueNoLineHoldsLeavesTheFileAsItWas) {
     };
     const std::vector<Case> cases = {
         {"a project name that holds a setting", "D:\\out", injection},
-        {"a comma in the project name", "D:\\out", "a,b"},
-        {"a comma in the export folder", "C:\\a,b", "p"},
-        {"a line break in the export folder", "C:\\a\nb", "p"},
-        {"a CR LF in the project name", "D:\\out", "a\r\nb"},
         {"a NUL in the export folder", std::string("C:\\a\0b", 6), "p"},
         {"a NUL in the project name", "D:\\out", std::string("a\0b", 3)},
         {"a project name too long for one piece", "D:\\out", std::string(600, 'p')},
@@ -301,14 +299,16 @@ TEST_F(ProfileTest, AValueNoLineHoldsLeavesTheFileAsItWas) {
     EXPECT_FALSE(folder_.exists("exporter.cfg"));
 }
 
-// The loader reads a line whole when it fits one piece, its line end included: a line of
-// exactly that length is saved; one character more is refused, not cut.
-TEST_F(ProfileTest, ALineIsSavedUpToTheLengthOfOnePiece) {
+// The loader reads a line whole when it fits one piece, its line end included: an escaped line
+// of exactly that length is saved; one character more is refused, not cut.
+TEST_F(ProfileTest, AnEscapedLineIsSavedUpToTheLengthOfOnePiece) {
     const std::size_t keyAndEnd =
         std::string("local_export,").size() + std::string(",noop\n").size();
+    const std::string tail = ",v2";
+    const std::string escapedTail = "%2Cv2";
     const struct {
         const char *label;
-        std::size_t line; // characters, the line end counted as one
+        std::size_t escapedLine; // characters, the line end counted as one
         std::int32_t saved;
     } cases[] = {
         {"one short of a piece", exporter::PROFILE_PIECE_LENGTH - 1, 1},
@@ -319,15 +319,16 @@ TEST_F(ProfileTest, ALineIsSavedUpToTheLengthOfOnePiece) {
         SCOPED_TRACE(row.label);
         const std::string before = "local_export,D:\\kept,noop\r\n";
         folder_.write("exporter.cfg", before);
-        const std::string value(row.line - keyAndEnd, 'd');
+        const std::string head(row.escapedLine - keyAndEnd - escapedTail.size(), 'd');
+        const std::string value = head + tail;
         ExportJob job = preparedJob();
         job.choices.exportDirEdit = value;
         job.choices.projectNameEdit.reset();
         ASSERT_EQ(exporter::saveProfile(path(), job), row.saved);
         EXPECT_EQ(folder_.read("exporter.cfg"),
-                  row.saved == 1
-                      ? "version,2,noop\r\nversion,1,noop\r\nlocal_export," + value + ",noop\r\n"
-                      : before);
+                  row.saved == 1 ? "version,2,noop\r\nversion,1,noop\r\nlocal_export," + head +
+                                       escapedTail + ",noop\r\n"
+                                 : before);
         EXPECT_EQ(loadedFromFile().choices.exportDirEdit, row.saved == 1 ? value : "D:\\kept");
     }
 }

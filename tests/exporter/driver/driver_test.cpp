@@ -392,7 +392,8 @@ TEST_F(DriverTest, ProfileThatCannotBeSavedGetsItsEntryAndStaysAsItWas) {
         {"the Install folder is missing", "missing", std::nullopt, ""},
         {"the project name would load as other settings", "inst", kept,
          projectNameHoldingASetting()},
-        {"a comma in the project name", "inst", kept, "Shot 1,2"},
+        {"a project name too long for a line once its commas are escaped", "inst", kept,
+         std::string(170, ',')},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
