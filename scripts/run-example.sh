@@ -54,14 +54,19 @@ fi
 echo
 echo "== Comparing what the exported scene loads with what $scene loads"
 compare_status=0
-build/bin/zrhost verify "$export_dir/scenes/$project/sample.zrs" --content "$export_dir" \
-  --original "$scene" || compare_status=$?
-if [ "$compare_status" -eq 0 ]; then
+comparison=$(build/bin/zrhost verify "$export_dir/scenes/$project/sample.zrs" \
+  --content "$export_dir" --original "$scene") || compare_status=$?
+printf '%s\n' "$comparison"
+# The sample's missing image is missing in the original as well: verify fails the export for
+# it (exit status 1), and that one reference must be all it finds.
+expected_summary=": 0 differences, 0 files loaded from outside the export, 1 missing in both"
+if [ "$compare_status" -eq 1 ] && [[ $comparison == *"$expected_summary" ]]; then
   echo "Every image at every frame, every object and every image of every object surface"
   echo "loads the same bytes from the export as from the original, and nothing is loaded"
-  echo "from outside the export. The missing image is missing in the original as well,"
-  echo "so it is listed as missing in both and is not a difference."
-elif [ "$compare_status" -eq 1 ]; then
+  echo "from outside the export. The missing image is missing in the original as well:"
+  echo "it is listed as missing in both, which is no difference but leaves the export"
+  echo "incomplete, so verify exits with status 1."
+elif [ "$compare_status" -le 1 ]; then
   echo "The lines above name each pair that differs or each file loaded from outside the export."
   exit 1
 else

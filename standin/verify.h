@@ -53,7 +53,9 @@ struct OriginalComparison {
     std::size_t outside = 0; // distinct files the export loads from outside its folder
     std::size_t missingInBoth = 0;
 
-    bool passed() const { return differences == 0 && outside == 0; }
+    // A reference missing in both scenes is no difference between them, but the export does not
+    // resolve it, so it fails as plain verify fails it.
+    bool passed() const { return differences == 0 && outside == 0 && missingInBoth == 0; }
 };
 
 // Lines up the exported scene's lines with the original's (as a diff does) and compares them:
@@ -66,8 +68,9 @@ struct OriginalComparison {
 //   image references,
 // - and the images those references name, in pairs, a sequence at every frame.
 // The same two files are compared once, at their first place. Files are read in blocks, never
-// whole. A pair whose files both are missing is missing in both, not a difference; one missing
-// on one side is. Every file the export names is checked on its real path (links resolved):
+// whole. A pair whose files both are missing is missing in both, not a difference (the
+// comparison does not pass, for the export's reference does not resolve); one missing on one
+// side is a difference. Every file the export names is checked on its real path (links resolved):
 // one outside the export folder is reported. Lines look like
 //   line 4: "NullObject Pivod" (original "NullObject Pivot")
 //   line 4 of the original "NullObject Pivot": not in the export

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include "object_bytes.h"
 #include "standin/cli/zrhost.h"
 #include "standin/object_compare.h"
@@ -95,9 +97,11 @@ protected:
     const fs::path scene = out / "scenes/demo/sample.zrs";
 };
 
+// The missing image is no difference between the scenes, but the export does not resolve it:
+// the comparison fails as plain verify does.
 TEST_F(VerifyOriginalSample, TheExportLoadsTheOriginalsBytesAndItsMissingImageIsMissingInBoth) {
     const CommandResult run = verify();
-    EXPECT_EQ(run.status, zrhost::EXIT_SUCCEEDED) << run.out;
+    EXPECT_EQ(run.status, zrhost::EXIT_FAILED) << run.out;
     // Lines 5 to 8 load 8 images (five frames of the sequence), lines 2 and 3 the 2 objects,
     // whose surfaces add 3 more (sky and the sequence were compared at their earlier place).
     EXPECT_EQ(run.out, "line 8: image \"images\\demo\\missing.tga\" (original "
@@ -217,7 +221,9 @@ TEST_F(VerifyOriginalSample, ARelocatedReferenceMayNameAnyFileWithTheOriginalsBy
     fs::copy_file(images / "wood.tga", images / "wooY.tga");
     replaceIn(crate, "demo\\wood.tga", "demo\\wooY.tga");
     const CommandResult run = verify();
-    EXPECT_EQ(run.status, zrhost::EXIT_SUCCEEDED) << run.out;
+    EXPECT_TRUE(run.hasLine("Compared 13 pairs, 396 bytes: 0 differences, 0 files loaded from "
+                            "outside the export, 1 missing in both"))
+        << run.out;
 }
 
 TEST_F(VerifyOriginalSample, ReportsFilesReachedThroughALinkThatLeadsOutOfTheExport) {
@@ -358,6 +364,63 @@ TEST(VerifyOriginal, MissingOnOneSideIsADifferenceAndOnBothIsNot) {
               "missing in the original\n"
               "Compared 4 pairs, 4 bytes: 2 differences, 0 files loaded from outside the "
               "export, 1 missing in both\n");
+}
+
+// What neither side has is no difference between the scenes, yet the export does not resolve
+// it: --original fails it as plain verify does, and still says it is missing in both.
+TEST(VerifyOriginal, AReferenceMissingInBothFailsAsPlainVerifyDoes) {
+    const std::string lines = "FrameRange 1 1\r\n"
+                              "LoadObject objects/a.zrob\r\n"
+                              "BGImage images/a.tga\r\n"
+                              "BGImage images/b.tga\r\n"
+                              "TextureImage images/c.avi (clip)\r\n"
+                              "BGImage images/s.tga (sequence)\r\n";
+    const std::vector<std::string> files{"objects/a.zrob", "images/a.tga", "images/b.tga",
+                                         "images/c.avi", "images/s001.tga"};
+    struct Case {
+        const char *label;
+        std::size_t present; // the first files of the list, in both folders
+        int status;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {"an export that holds only its scene", 0, zrhost::EXIT_FAILED,
+         "Compared 5 pairs, 0 bytes: 0 differences, 0 files loaded from outside the export, "
+         "5 missing in both"},
+        {"one missing in both beside equal files", 4, zrhost::EXIT_FAILED,
+         "Compared 5 pairs, 7 bytes: 0 differences, 0 files loaded from outside the export, "
+         "1 missing in both"},
+        {"every file in both", 5, zrhost::EXIT_SUCCEEDED,
+         "Compared 5 pairs, 8 bytes: 0 differences, 0 files loaded from outside the export, "
+         "0 missing in both"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        for (std::size_t index = 0; index < c.present; ++index) {
+            const std::string bytes = index == 0 ? objectFile(chunk("PNTS", "abcd")) : "x";
+            folder.write("original/" + files[index], bytes);
+            folder.write("out/" + files[index], bytes);
+        }
+        const auto original = folder.write("original/scenes/s.zrs", lines);
+        const auto exported = folder.write("out/scenes/s.zrs", lines);
+        const std::string out = folder.native("out").string();
+        const CommandResult compared =
+            runZrhost({"verify", exported, "--content", out, "--original", original});
+        EXPECT_EQ(compared.status, c.status) << compared.out;
+        EXPECT_TRUE(compared.hasLine(c.summary)) << compared.out;
+        EXPECT_EQ(compared.hasLine(R"(line 3: image "images/a.tga" (original "images/a.tga"): )"
+                                   "missing in both"),
+                  c.present == 0)
+            << compared.out;
+        EXPECT_EQ(runZrhost({"verify", exported, "--content", out}).status, c.status);
+        const CommandResult json =
+            runZrhost({"verify", exported, "--content", out, "--original", original, "--json"});
+        EXPECT_EQ(json.status, c.status);
+        EXPECT_EQ(nlohmann::json::parse(json.out)["counts"]["passed"],
+                  c.status == zrhost::EXIT_SUCCEEDED)
+            << json.out;
+    }
 }
 
 // The rewrite drops a line's leading blanks, so the host loads the exported line and not the
