@@ -68,6 +68,9 @@ fault verify-reference-tail-shorter standin/object_compare.cpp \
 fault log-escape-unescaped exporter/core/log_text.cpp \
     's/ \|\| c == ESCAPE;/;/' \
     "a name holding the escape character reads in the logs as another name"
+fault verify-links-not-followed standin/verify_paths.cpp \
+    's/fs::path real = fs::weakly_canonical\(path, error\);/fs::path real = path;/' \
+    "verify passes an export whose files are links to the originals, outside the export"
 fault verify-shorter-chunk standin/object_compare.cpp \
     's/exported.size != original.size/exported.size > original.size/' \
     "verify passes an object whose chunk was cut short"

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/zr_services.h"
+#include "standin/verify_paths.h"
 
 namespace standin {
 
@@ -12,30 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why the reference does not resolve, or none when it does.
-std::optional<std::string> problemWith(const std::string &reference, const fs::path &content) {
-    const fs::path file =
-        fs::absolute(resolveReference(referencedFile(reference), content.string()))
-            .lexically_normal();
-    const fs::path inside = file.lexically_relative(content);
-    if (inside.empty() || *inside.begin() == ".." || inside == ".") {
-        return "outside the content folder";
-    }
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        return "not found";
-    }
-    return std::nullopt;
-}
-
 class Checker {
 public:
     Checker(const Scene &scene, const std::string &contentFolder)
-        : scene_(scene), content_(fs::absolute(contentFolder).lexically_normal()) {
-        if (content_.has_filename() == false && content_.has_parent_path()) {
-            content_ = content_.parent_path();
-        }
-    }
+        : scene_(scene), content_(folderPath(contentFolder)),
+          realContent_(realPaths_.of(content_)) {}
 
     void check(const std::string &kind, const std::string &reference, const std::string &object) {
         if (reference.find(ZR_SEQUENCE_SUFFIX) == std::string::npos) {
@@ -52,8 +34,24 @@ public:
     std::vector<UnresolvedReference> found() && { return std::move(found_); }
 
 private:
+    // Why the reference does not resolve, or none when it does. Inside the content folder as
+    // written and as the host would open it, links followed: a link may lead anywhere.
+    std::optional<std::string> problemWith(const std::string &reference) {
+        const fs::path file =
+            fs::absolute(resolveReference(referencedFile(reference), content_.string()))
+                .lexically_normal();
+        if (!liesInside(file, content_) || !liesInside(realPaths_.of(file), realContent_)) {
+            return "outside the content folder";
+        }
+        std::error_code error;
+        if (!fs::is_regular_file(file, error)) {
+            return "not found";
+        }
+        return std::nullopt;
+    }
+
     void report(UnresolvedReference unresolved) {
-        const auto problem = problemWith(unresolved.reference, content_);
+        const auto problem = problemWith(unresolved.reference);
         if (!problem) {
             return;
         }
@@ -64,7 +62,9 @@ private:
     }
 
     const Scene &scene_;
-    fs::path content_;
+    RealPaths realPaths_;
+    const fs::path content_;
+    const fs::path realContent_;
     std::vector<UnresolvedReference> found_;
 };
 

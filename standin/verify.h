@@ -16,8 +16,8 @@ namespace standin {
 // (native): every object that is not a null object, every surface image reference of every
 // object and every image of the image list; a " (sequence)" reference at every frame of the
 // scene's range, anything else once. A reference is relative to the content folder or a host
-// absolute path ("Z:\...") that lies inside it; one that leads outside (through "..", or
-// elsewhere) is reported as such. Lines look like
+// absolute path ("Z:\...") that lies inside it; one that leads outside (through "..", a link
+// on its way, or elsewhere) is reported as such. Lines look like
 //   object "objects\a.zob": not found
 //   image "images\clouds003.tga (sequence)" at frame 3: not found
 //   surface reference "..\x.tga" of object "objects\a.zob": outside the content folder

@@ -12,6 +12,7 @@
 #include "standin/regular_file.h"
 #include "standin/scene_lines.h"
 #include "standin/verify.h"
+#include "standin/verify_paths.h"
 
 namespace standin {
 
@@ -30,12 +31,6 @@ std::string inQuotes(std::string_view text) {
     return quotedText;
 }
 
-fs::path realPath(const fs::path &path) {
-    std::error_code error;
-    const fs::path real = fs::weakly_canonical(fs::absolute(path), error);
-    return error ? fs::absolute(path).lexically_normal() : real;
-}
-
 std::string loadName(LineLoad::Kind kind) {
     switch (kind) {
     case LineLoad::Kind::Object: return "an object";
@@ -49,8 +44,9 @@ class Pairing {
 public:
     Pairing(const Scene &exported, const std::string &exportFolder, const Scene &original,
             const std::string &originalContent)
-        : exported_(exported), exportFolder_(exportFolder), exportRoot_(realPath(exportFolder)),
-          original_(original), originalContent_(originalContent) {}
+        : exported_(exported), exportFolder_(exportFolder),
+          exportRoot_(realPaths_.of(folderPath(exportFolder))), original_(original),
+          originalContent_(originalContent) {}
 
     OriginalComparison run() && {
         const auto aligned = alignLines(
@@ -205,9 +201,8 @@ private:
     // On the real path, so a link inside the export that leads out of it is caught. Each file
     // is reported once.
     void checkInsideExport(const std::string &name, const std::string &path) {
-        const fs::path real = realPath(path);
-        const fs::path inside = real.lexically_relative(exportRoot_);
-        if (!inside.empty() && *inside.begin() != ".." && inside != ".") {
+        const fs::path real = realPaths_.of(path);
+        if (liesInside(real, exportRoot_)) {
             return;
         }
         if (outsideFiles_.insert(real).second) {
@@ -221,6 +216,7 @@ private:
         result_.lines.push_back(std::move(line));
     }
 
+    RealPaths realPaths_;
     const Scene &exported_;
     const std::string &exportFolder_;
     const fs::path exportRoot_;

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "platform/platform.h"
 #include "standin/cli/zrhost.h"
 #include "standin/verify.h"
+#include "tests/support/run_zrhost.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testsupport;
+namespace fs = std::filesystem;
 
 class Verify : public ::testing::Test {
 protected:
@@ -88,6 +92,115 @@ TEST_F(Verify, TheCommandExitsZeroOnlyWhenEverythingResolves) {
     EXPECT_EQ(out.str(), "object \"objects/gone.zob\": not found\n" + gaps +
                              ": 1 reference does not resolve inside " + content + '\n');
     EXPECT_EQ(err.str(), "");
+}
+
+// The lines of a command's output, its last (the count or the summary) left out.
+std::vector<std::string> findingsOf(const std::string &out) {
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    if (!lines.empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+// An export whose files are links to where they came from looks complete, but the host would
+// load the originals: both forms of verify fail it and name each reference, a sequence's at its
+// frame. A link that stays inside the export, or the export reached through a link, is fine.
+TEST(VerifyLinks, AReferenceThatLeavesTheExportThroughALinkFailsWithAndWithoutTheOriginal) {
+    struct Case {
+        const char *label;
+        std::function<void(const fs::path &content, const fs::path &out)> link;
+        const char *via; // the folder verify is given for the export
+        std::vector<std::string> plain;
+        std::vector<std::string> original; // ORIGINAL stands for the original's real folder
+    };
+    const auto linkTo = [](const fs::path &target, const fs::path &link) {
+        fs::remove_all(link);
+        fs::create_symlink(target, link);
+    };
+    const Case cases[] = {
+        {"three exported files replaced by links to the originals",
+         [&](const fs::path &content, const fs::path &out) {
+             for (const char *name : {"sky.tga", "wood.tga", "clouds002.tga"}) {
+                 linkTo(content / "images" / name, out / "images" / name);
+             }
+         },
+         "out",
+         {R"(image "images\sky.tga": outside the content folder)",
+          R"(image "images\wood.tga": outside the content folder)",
+          R"x(image "images\clouds002.tga (sequence)" at frame 2: outside the content folder)x"},
+         {R"(line 2: image "images\sky.tga" (original "images/sky.tga"): loaded from outside the export, ORIGINAL/sky.tga)",
+          R"(line 3: image "images\wood.tga" (original "images/wood.tga"): loaded from outside the export, ORIGINAL/wood.tga)",
+          R"x(line 4: image "images\clouds002.tga (sequence)" at frame 2 (original "images/clouds002.tga (sequence)"): loaded from outside the export, ORIGINAL/clouds002.tga)x"}},
+        {"the images folder a link to the original images",
+         [&](const fs::path &content, const fs::path &out) {
+             linkTo(content / "images", out / "images");
+         },
+         "out",
+         {R"(image "images\sky.tga": outside the content folder)",
+          R"(image "images\wood.tga": outside the content folder)",
+          R"x(image "images\clouds001.tga (sequence)" at frame 1: outside the content folder)x",
+          R"x(image "images\clouds002.tga (sequence)" at frame 2: outside the content folder)x"},
+         {R"(line 2: image "images\sky.tga" (original "images/sky.tga"): loaded from outside the export, ORIGINAL/sky.tga)",
+          R"(line 3: image "images\wood.tga" (original "images/wood.tga"): loaded from outside the export, ORIGINAL/wood.tga)",
+          R"x(line 4: image "images\clouds001.tga (sequence)" at frame 1 (original "images/clouds001.tga (sequence)"): loaded from outside the export, ORIGINAL/clouds001.tga)x",
+          R"x(line 4: image "images\clouds002.tga (sequence)" at frame 2 (original "images/clouds002.tga (sequence)"): loaded from outside the export, ORIGINAL/clouds002.tga)x"}},
+        {"a link to a copy elsewhere in the export",
+         [&](const fs::path &, const fs::path &out) {
+             fs::create_directories(out / "kept");
+             fs::copy_file(out / "images" / "wood.tga", out / "kept" / "wood.tga");
+             linkTo(out / "kept" / "wood.tga", out / "images" / "wood.tga");
+         },
+         "out",
+         {},
+         {}},
+        {"the export reached through a link to it",
+         [&](const fs::path &, const fs::path &out) {
+             linkTo(out, out.parent_path() / "shortcut");
+         },
+         "shortcut",
+         {},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        for (const char *name : {"sky.tga", "wood.tga", "clouds001.tga", "clouds002.tga"}) {
+            folder.write(std::string("content/images/") + name, name);
+        }
+        const std::string scene =
+            folder.write("content/scenes/s.zrs", "FrameRange 1 2\r\n"
+                                                 "BGImage images/sky.tga\r\n"
+                                                 "TextureImage images/wood.tga\r\n"
+                                                 "BGImage images/clouds.tga (sequence)\r\n");
+        fs::create_directories(folder.native("install"));
+        ASSERT_EQ(runZrhost({"export", scene, "--to", folder.native("out").string(), "--install",
+                             folder.native("install").string(), "--temp", folder.native().string()})
+                      .status,
+                  zrhost::EXIT_SUCCEEDED);
+        c.link(folder.native("content"), folder.native("out"));
+        const std::string via = folder.native(c.via).string();
+        const std::string exported = via + "/scenes/s.zrs";
+        const int status = c.plain.empty() ? zrhost::EXIT_SUCCEEDED : zrhost::EXIT_FAILED;
+
+        const Outcome plain = runZrhost({"verify", exported, "--content", via});
+        EXPECT_EQ(plain.status, status) << plain.out;
+        EXPECT_EQ(findingsOf(plain.out), c.plain) << plain.out;
+
+        const Outcome compared =
+            runZrhost({"verify", exported, "--content", via, "--original", scene});
+        EXPECT_EQ(compared.status, status) << compared.out;
+        std::vector<std::string> original;
+        const std::string images = fs::canonical(folder.native("content/images")).string();
+        for (std::string line : c.original) {
+            original.push_back(line.replace(line.find("ORIGINAL"), 8, images));
+        }
+        EXPECT_EQ(findingsOf(compared.out), original) << compared.out;
+    }
 }
 
 } // namespace
