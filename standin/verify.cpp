@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
 
 #include "host/zr_services.h"
 #include "standin/verify_paths.h"
@@ -19,7 +23,13 @@ public:
         : scene_(scene), content_(folderPath(contentFolder)),
           realContent_(realPaths_.of(content_)) {}
 
+    // A reference checked again (an object loaded twice, a surface image of an object file
+    // loaded twice) gives the same lines: each is listed once. Lines of two different checks
+    // never match, so a repeat is all that needs looking up, and each frame is listed as found.
     void check(const std::string &kind, const std::string &reference, const std::string &object) {
+        if (!checked_.emplace(kind, reference, object).second) {
+            return;
+        }
         if (reference.find(ZR_SEQUENCE_SUFFIX) == std::string::npos) {
             report({kind, reference, object, std::nullopt, {}});
             return;
@@ -56,15 +66,14 @@ private:
             return;
         }
         unresolved.problem = *problem;
-        if (std::find(found_.begin(), found_.end(), unresolved) == found_.end()) {
-            found_.push_back(std::move(unresolved));
-        }
+        found_.push_back(std::move(unresolved));
     }
 
     const Scene &scene_;
     RealPaths realPaths_;
     const fs::path content_;
     const fs::path realContent_;
+    std::set<std::tuple<std::string, std::string, std::string>> checked_;
     std::vector<UnresolvedReference> found_;
 };
 
@@ -93,14 +102,12 @@ std::vector<UnresolvedReference> findUnresolved(const Scene &scene,
         }
     }
     // Images that came with an object's surfaces were checked with it.
-    const auto fromSurface = [&scene](const std::string &image) {
-        return std::any_of(scene.objects.begin(), scene.objects.end(), [&image](const auto &o) {
-            return std::find(o.surfaceImages.begin(), o.surfaceImages.end(), image) !=
-                   o.surfaceImages.end();
-        });
-    };
+    std::unordered_set<std::string_view> fromSurface;
+    for (const auto &object : scene.objects) {
+        fromSurface.insert(object.surfaceImages.begin(), object.surfaceImages.end());
+    }
     for (const auto &image : scene.images) {
-        if (!fromSurface(image)) {
+        if (!fromSurface.contains(image)) {
             checker.check("image", image, {});
         }
     }

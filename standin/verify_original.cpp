@@ -176,8 +176,8 @@ private:
         const std::string originalPath =
             resolveReference(referencedFile(std::string(original)), originalContent_);
         if (!compared_
-                 .emplace(kind, fs::absolute(exportedPath).lexically_normal(),
-                          fs::absolute(originalPath).lexically_normal())
+                 .emplace(kind, fs::absolute(exportedPath).lexically_normal().string(),
+                          fs::absolute(originalPath).lexically_normal().string())
                  .second) {
             return std::nullopt;
         }
@@ -222,7 +222,9 @@ private:
     const fs::path exportRoot_;
     const Scene &original_;
     const std::string &originalContent_;
-    std::set<std::tuple<std::string, fs::path, fs::path>> compared_;
+    // Texts rather than paths: a path keeps each of its parts as well, and a long sequence
+    // keeps a pair per frame.
+    std::set<std::tuple<std::string, std::string, std::string>> compared_;
     std::set<fs::path> outsideFiles_;
     OriginalComparison result_;
 };

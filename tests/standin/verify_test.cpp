@@ -58,6 +58,52 @@ TEST_F(Verify, ListsEveryReferenceThatDoesNotResolveInsideTheContentFolder) {
     EXPECT_EQ(standin::findUnresolvedReferences(scene, content), expected);
 }
 
+// A reference met again is listed once, where it was first met; the same reference of another
+// object is a line of its own.
+TEST_F(Verify, EachUnresolvedReferenceIsListedOnceWhereItIsFirstMet) {
+    struct Case {
+        const char *label;
+        std::function<void(standin::Scene &)> build;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"an object loaded twice",
+         [](standin::Scene &scene) {
+             scene.addObject("objects/gone.zob");
+             scene.addNullObject("Pivot");
+             scene.addObject("objects/gone.zob");
+         },
+         {R"(object "objects/gone.zob": not found)"}},
+        {"an object file's surfaces, the file loaded twice",
+         [](standin::Scene &scene) {
+             scene.addObject("objects/box.zob", {"images/gone.tga"});
+             scene.addObject("objects/box.zob", {"images/gone.tga"});
+         },
+         {R"(surface reference "images/gone.tga" of object "objects/box.zob": not found)"}},
+        {"a surface image that an image line names too",
+         [](standin::Scene &scene) {
+             scene.addImage("images/gone.tga");
+             scene.addObject("objects/box.zob", {"images/gone.tga"});
+         },
+         {R"(surface reference "images/gone.tga" of object "objects/box.zob": not found)"}},
+        {"one sequence on the surfaces of two objects",
+         [](standin::Scene &scene) {
+             scene.setFrameRange(2, 3);
+             scene.addObject("objects/box.zob", {"images/clouds.tga (sequence)"});
+             scene.addObject("objects/gone.zob", {"images/clouds.tga (sequence)"});
+         },
+         {R"x(surface reference "images/clouds003.tga (sequence)" of object "objects/box.zob" at frame 3: not found)x",
+          R"(object "objects/gone.zob": not found)",
+          R"x(surface reference "images/clouds003.tga (sequence)" of object "objects/gone.zob" at frame 3: not found)x"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        standin::Scene scene;
+        c.build(scene);
+        EXPECT_EQ(standin::findUnresolvedReferences(scene, content), c.expected);
+    }
+}
+
 TEST_F(Verify, SequencesAreCheckedAtEveryFrameOfTheRangeByItsStep) {
     struct Case {
         const char *label;
