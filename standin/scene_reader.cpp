@@ -66,9 +66,10 @@ bool readFrameRange(std::string_view argument, Scene &scene) {
     return true;
 }
 
-// A numbered sequence is one file per frame, so a range beyond this many frames asks for more
-// files than any scene holds: it is a mistake, and would keep an export busy for days.
-constexpr std::int64_t MAX_FRAMES = 10'000'000;
+// A numbered sequence is one file per frame, and listing, exporting or verifying one costs
+// time and memory for every frame. A million frames is eleven hours at 24 frames a second,
+// longer than any shot; a range beyond it is a mistake, and would cost minutes and gigabytes.
+constexpr std::int64_t MAX_FRAMES = 1'000'000;
 
 // The frames the range visits; a step below 1 counts as 1, as the scan takes it.
 std::int64_t framesVisited(const Scene &scene) {
