@@ -70,6 +70,7 @@ bool isRewriteOf(std::string_view exported, std::string_view original) {
 }
 
 LineLoad loadOf(std::string_view line) {
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos) {
         return {};

@@ -15,8 +15,9 @@ namespace standin {
 // suffix. Every other line, and any line the rewrite left as it was, is equal to the original.
 bool isRewriteOf(std::string_view exported, std::string_view original);
 
-// What the host loads for a line: a keyword up to the first blank, exactly "LoadObject",
-// "BGImage" or "TextureImage", followed by blanks and a reference (which keeps its suffix).
+// What the host loads for a line: after any leading blanks (skipped as the rewrite skips them),
+// a keyword up to the next blank, exactly "LoadObject", "BGImage" or "TextureImage", followed by
+// blanks and a reference (which keeps its suffix).
 struct LineLoad {
     enum class Kind { Nothing, Object, Image };
     Kind kind = Kind::Nothing;

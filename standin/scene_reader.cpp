@@ -24,7 +24,10 @@ struct KeywordLine {
     std::string_view argument; // after the keyword and the blanks that follow it
 };
 
+// The keyword is the line's first word, after any blanks it begins with: the export's scene
+// rewrite takes it so, and relocates what the host loads only when both read a line alike.
 KeywordLine splitKeyword(std::string_view line) {
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
     const auto blank = line.find(' ');
     if (blank == std::string_view::npos) {
         return {line, {}};

@@ -54,6 +54,38 @@ TEST(SceneLines, AnExportedLineIsTheRewriteOfItsOriginalReferenceAside) {
     }
 }
 
+// The host loads a line by its exact keyword, which is the first word after any leading blanks,
+// as the rewrite finds it.
+TEST(SceneLines, TheHostLoadsALineByItsExactKeywordAfterAnyLeadingBlanks) {
+    using Kind = standin::LineLoad::Kind;
+    struct Case {
+        const char *label;
+        const char *line;
+        Kind kind;
+        const char *reference;
+    };
+    const Case cases[] = {
+        {"an image", "BGImage images/sky.tga", Kind::Image, "images/sky.tga"},
+        {"an image after leading blanks", "   BGImage images/sky.tga", Kind::Image,
+         "images/sky.tga"},
+        {"a texture with its suffix", "TextureImage c.tga (sequence)", Kind::Image,
+         "c.tga (sequence)"},
+        {"an object after blanks, two blanks before its reference", " LoadObject  o.zrob",
+         Kind::Object, "o.zrob"},
+        {"a keyword that only begins with one", "BGImageX images/sky.tga", Kind::Nothing, ""},
+        {"a keyword in lower case", "  loadobject o.zrob", Kind::Nothing, ""},
+        {"a keyword without a reference", "  BGImage   ", Kind::Nothing, ""},
+        {"blanks only", "   ", Kind::Nothing, ""},
+        {"a null object", "NullObject Pivot", Kind::Nothing, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const standin::LineLoad load = standin::loadOf(c.line);
+        EXPECT_EQ(load.kind, c.kind);
+        EXPECT_EQ(load.reference, c.reference);
+    }
+}
+
 TEST(SceneLines, LinesAreLinedUpSoOneDifferenceIsOneStep) {
     struct Case {
         const char *label;

@@ -78,10 +78,16 @@ TEST_F(SceneReader, ReadsObjectsImagesFrameRangeAndKeepsEveryLine) {
          {0, 2147483647, 4096}},
         {"other lines kept as they are",
          {"Plugin Blur 1 Wave", "", "LoadObjectLayer 1 Objects/box.zob",
-          "loadobject Objects/box.zob", "LoadObjects", "  BGImage Images/sky.tga"},
+          "loadobject Objects/box.zob", "LoadObjects", "  BGImageX Images/sky.tga", "   "},
          {},
          {},
          {1, 1, 1}},
+        {"keyword lines with leading blanks, read as the export's rewrite reads them",
+         {"   BGImage Images/sky.tga", " LoadObject Objects/box.zob", "  NullObject Pivot",
+          "  FrameRange 2 9", "    TextureImage  Images/fog.tga"},
+         {"Objects/box.zob 4 1", "Pivot 0 0"},
+         {"Images/sky.tga", "Images/wood.tga", "Clips/a.avi (clip)", "Images/fog.tga"},
+         {2, 9, 1}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -126,6 +132,8 @@ TEST_F(SceneReader, AKnownKeywordWithAMalformedArgumentIsRefused) {
         {"frame range of every frame number", "FrameRange -2147483648 2147483647 1\n",
          "1: FrameRange spans 4294967296 frames"},
         {"object without a path", "LoadObject\n", "1: LoadObject needs a PATH"},
+        {"object without a path after leading blanks", "  LoadObject \n",
+         "1: LoadObject needs a PATH"},
         {"object with blanks only", "LoadObject   \n", "1: LoadObject needs a PATH"},
         {"null object without a name", "NullObject\n", "1: NullObject needs a NAME"},
         {"image without a path", "Plugin X\nBGImage\n", "2: BGImage needs a PATH"},

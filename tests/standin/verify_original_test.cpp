@@ -423,9 +423,9 @@ TEST(VerifyOriginal, AReferenceMissingInBothFailsAsPlainVerifyDoes) {
     }
 }
 
-// The rewrite drops a line's leading blanks, so the host loads the exported line and not the
-// original: the lines correspond, what they load does not.
-TEST(VerifyOriginal, ALineThatLoadsOnOneSideOnlyIsADifference) {
+// The rewrite drops a line's leading blanks; the host reads the keyword after them as the
+// rewrite does, so both lines load the same file.
+TEST(VerifyOriginal, ALineWithLeadingBlanksLoadsAsItsRewrite) {
     TempFolder folder;
     folder.write("original/images/here.tga", "here");
     folder.write("out/images/here.tga", "here");
@@ -434,10 +434,35 @@ TEST(VerifyOriginal, ALineThatLoadsOnOneSideOnlyIsADifference) {
     const auto exported = folder.write("out/scenes/s.zrs", "NullObject Pivot\r\n"
                                                            "BGImage images/here.tga\r\n");
     const CommandResult run = runZrhost({"verify", exported, "--original", original});
-    EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
-    EXPECT_EQ(run.out, "line 2: loads an image, the original nothing\n"
-                       "Compared 0 pairs, 0 bytes: 1 difference, 0 files loaded from outside the "
+    EXPECT_EQ(run.status, zrhost::EXIT_SUCCEEDED);
+    EXPECT_EQ(run.out, "Compared 1 pair, 4 bytes: 0 differences, 0 files loaded from outside the "
                        "export, 0 missing in both\n");
+}
+
+// A scene whose image lines begin with blanks, exported: the host lists the images, so the
+// export copies them and relocates the lines, and both forms of verify pass the export.
+TEST(VerifyOriginal, AnExportOfKeywordLinesWithLeadingBlanksPasses) {
+    TempFolder folder;
+    folder.write("content/Images/sky.tga", "sky");
+    folder.write("content/Images/fog.tga", "fog");
+    const auto original = folder.write("content/scenes/s.zrs", "NullObject Pivot\r\n"
+                                                               "   BGImage Images/sky.tga\r\n"
+                                                               "  TextureImage Images/fog.tga\r\n");
+    fs::create_directories(folder.native("install"));
+    const std::string out = folder.native("out").string();
+    const CommandResult exported =
+        runZrhost({"export", original, "--to", out, "--install", folder.native("install").string(),
+                   "--temp", folder.native().string(), "--quiet"});
+    EXPECT_EQ(exported.status, zrhost::EXIT_SUCCEEDED) << exported.err;
+    EXPECT_EQ(readFile(folder.native("out/scenes/s.zrs")),
+              "NullObject Pivot\r\nBGImage images\\sky.tga\r\nTextureImage images\\fog.tga\r\n");
+    const std::string scene = folder.native("out/scenes/s.zrs").string();
+    const CommandResult plain = runZrhost({"verify", scene});
+    EXPECT_EQ(plain.status, zrhost::EXIT_SUCCEEDED) << plain.out;
+    const CommandResult compared = runZrhost({"verify", scene, "--original", original});
+    EXPECT_EQ(compared.status, zrhost::EXIT_SUCCEEDED) << compared.out;
+    EXPECT_EQ(compared.out, "Compared 2 pairs, 6 bytes: 0 differences, 0 files loaded from "
+                            "outside the export, 0 missing in both\n");
 }
 
 TEST(VerifyOriginal, OriginalContentWithoutOriginalIsAUsageError) {
