@@ -465,6 +465,94 @@ TEST(VerifyOriginal, AnExportOfKeywordLinesWithLeadingBlanksPasses) {
                             "outside the export, 0 missing in both\n");
 }
 
+// Files are compared block by block: one byte changed anywhere in a file of several blocks,
+// an image or an object's chunk, is a difference at that byte.
+TEST(VerifyOriginal, OneByteChangedInAnyBlockOfAFileIsADifference) {
+    const std::size_t size = 3 * standin::FILE_BLOCK_SIZE + 100;
+    std::string bytes(size, '\0');
+    for (std::size_t at = 0; at < size; ++at) {
+        bytes[at] = static_cast<char>(at * 7 % 251);
+    }
+    struct Case {
+        const char *label;
+        std::size_t at;
+    };
+    const Case cases[] = {
+        {"the first byte", 0},
+        {"the last byte of the first block", standin::FILE_BLOCK_SIZE - 1},
+        {"the first byte of the second block", standin::FILE_BLOCK_SIZE},
+        {"past the first 64 KiB", standin::FILE_BLOCK_SIZE + 100},
+        {"in the third block", 2 * standin::FILE_BLOCK_SIZE + 12345},
+        {"the last byte", size - 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        std::string changed = bytes;
+        changed[c.at] = static_cast<char>(changed[c.at] ^ 0x20);
+        folder.write("original/images/big.tga", bytes);
+        folder.write("out/images/big.tga", changed);
+        folder.write("original/objects/big.zrob", objectFile(chunk("PNTS", bytes)));
+        folder.write("out/objects/big.zrob", objectFile(chunk("PNTS", changed)));
+        const std::string lines = "BGImage images/big.tga\r\nLoadObject objects/big.zrob\r\n";
+        const auto original = folder.write("original/scenes/s.zrs", lines);
+        const auto exported = folder.write("out/scenes/s.zrs", lines);
+        const CommandResult run = runZrhost({"verify", exported, "--original", original});
+        EXPECT_EQ(run.status, zrhost::EXIT_FAILED);
+        const std::string at = std::to_string(c.at);
+        EXPECT_EQ(run.out, "line 1: image \"images/big.tga\" (original \"images/big.tga\"): "
+                           "differs at byte " +
+                               at +
+                               "\nline 2: object \"objects/big.zrob\" (original "
+                               "\"objects/big.zrob\"): chunk 1 (\"PNTS\") differs at byte " +
+                               at + "\nCompared 2 pairs, " + std::to_string(2 * c.at) +
+                               " bytes: 2 differences, 0 files loaded from outside the export, "
+                               "0 missing in both\n");
+    }
+}
+
+TEST(RegularFile, ComparesRangesAtTheirOwnOffsetsAcrossBlocks) {
+    const std::uint64_t block = standin::FILE_BLOCK_SIZE;
+    std::string bytes(3 * block, '\0');
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        bytes[at] = static_cast<char>(at % 253);
+    }
+    struct Case {
+        const char *label;
+        std::uint64_t offsetA, offsetB, length;
+        std::optional<std::size_t> changedInB; // offset in b of the byte changed
+        std::uint64_t bytesCompared;
+        std::optional<std::uint64_t> difference;
+        bool readFailed;
+    };
+    const Case cases[] = {
+        {"equal over every block", 0, 0, 3 * block, std::nullopt, 3 * block, std::nullopt, false},
+        {"a change past the first block", 0, 0, 3 * block, block + 5, block + 5, block + 5, false},
+        {"a change in the last block", 0, 0, 3 * block, 3 * block - 1, 3 * block - 1, 3 * block - 1,
+         false},
+        {"a change beyond the range", 0, 0, block, block, block, std::nullopt, false},
+        {"ranges at other offsets", 10, 10, 2 * block, 10 + block + 1, block + 1, block + 1, false},
+        {"a range past the end", block, block, 2 * block + 1, std::nullopt, 2 * block, std::nullopt,
+         true},
+        {"nothing", 5, 7, 0, std::nullopt, 0, std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        std::string other = bytes;
+        if (c.changedInB) {
+            other[*c.changedInB] = static_cast<char>(other[*c.changedInB] ^ 1);
+        }
+        const auto a = standin::RegularFile::open(folder.write("a", bytes));
+        const auto b = standin::RegularFile::open(folder.write("b", other));
+        ASSERT_TRUE(a && b);
+        const auto compared = standin::compareRanges(*a, c.offsetA, *b, c.offsetB, c.length);
+        EXPECT_EQ(compared.bytesCompared, c.bytesCompared);
+        EXPECT_EQ(compared.difference, c.difference);
+        EXPECT_EQ(compared.readFailed, c.readFailed);
+    }
+}
+
 TEST(VerifyOriginal, OriginalContentWithoutOriginalIsAUsageError) {
     const CommandResult run = runZrhost({"verify", "a.zrs", "--original-content", "/tmp"});
     EXPECT_EQ(run.status, zrhost::EXIT_USAGE);
