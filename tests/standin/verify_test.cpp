@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "platform/platform.h"
 #include "standin/cli/zrhost.h"
@@ -101,6 +102,44 @@ TEST_F(Verify, EachUnresolvedReferenceIsListedOnceWhereItIsFirstMet) {
         standin::Scene scene;
         c.build(scene);
         EXPECT_EQ(standin::findUnresolvedReferences(scene, content), c.expected);
+    }
+}
+
+// The host loads a file; anything else standing at an exported file's name does not resolve,
+// for plain verify (not found) and against the original (missing in the export) alike.
+TEST_F(Verify, WhatIsNoFileWhereAnExportedImageShouldBeDoesNotResolve) {
+    struct Case {
+        const char *label;
+        std::function<void(const fs::path &image)> make;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path &image) { fs::create_directory(image); }},
+        {"a link to a folder inside the export",
+         [](const fs::path &image) {
+             fs::create_directory(image.parent_path() / "inside");
+             fs::create_directory_symlink(image.parent_path() / "inside", image);
+         }},
+        {"a FIFO", [](const fs::path &image) { ASSERT_EQ(::mkfifo(image.c_str(), 0600), 0); }},
+        {"a link that leads nowhere",
+         [](const fs::path &image) { fs::create_symlink(image.parent_path() / "none", image); }},
+    };
+    folder.write("original/images/sky.tga", "sky");
+    standin::Scene scene;
+    scene.addImage("images/sky.tga");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path out = folder.native("out");
+        fs::remove_all(out);
+        fs::create_directories(out / "images");
+        c.make(out / "images" / "sky.tga");
+        EXPECT_EQ(standin::findUnresolvedReferences(scene, out.string()),
+                  std::vector<std::string>{R"(image "images/sky.tga": not found)"});
+        const standin::OriginalComparison compared = standin::compareWithOriginal(
+            scene, out.string(), scene, folder.native("original").string());
+        EXPECT_EQ(compared.lines,
+                  std::vector<std::string>{R"(line 1: image "images/sky.tga" (original )"
+                                           R"("images/sky.tga"): missing in the export)"});
+        EXPECT_FALSE(compared.passed());
     }
 }
 
