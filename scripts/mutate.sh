@@ -68,6 +68,12 @@ fault verify-reference-tail-shorter standin/object_compare.cpp \
 fault log-escape-unescaped exporter/core/log_text.cpp \
     's/ \|\| c == ESCAPE;/;/' \
     "a name holding the escape character reads in the logs as another name"
+fault verify-first-block-only standin/regular_file.cpp \
+    's/while \(result.bytesCompared < length\) \{/if (result.bytesCompared < length) {/' \
+    "verify passes an exported file that differs only past its first 64 KiB"
+fault verify-folder-as-image standin/verify.cpp \
+    's/!fs::is_regular_file\(file, error\)/!fs::exists(file, error)/' \
+    "verify passes an export that holds a folder where an image should be"
 fault verify-links-not-followed standin/verify_paths.cpp \
     's/fs::path real = fs::weakly_canonical\(path, error\);/fs::path real = path;/' \
     "verify passes an export whose files are links to the originals, outside the export"
