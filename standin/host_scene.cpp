@@ -126,7 +126,7 @@ const char *Host::imageFilename(ZrImageId image, std::int32_t frame) {
     if (!scene_ || image < 1 || static_cast<std::size_t>(image) > scene_->images.size()) {
         return nullptr;
     }
-    imageAnswer_ = imageAtFrame(scene_->images[static_cast<std::size_t>(image - 1)], frame);
+    imageAnswer_ = scene_->imageAt(scene_->images[static_cast<std::size_t>(image - 1)], frame);
     return imageAnswer_.c_str();
 }
 

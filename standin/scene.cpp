@@ -17,14 +17,17 @@ bool hasDrive(std::string_view path) {
            ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-std::string frameNumber(std::int32_t frame) {
+std::string frameNumber(std::int32_t frame, int digits) {
     const bool negative = frame < 0;
-    std::string digits = std::to_string(negative ? -static_cast<std::int64_t>(frame) : frame);
-    if (digits.size() < 3) {
-        digits.insert(0, 3 - digits.size(), '0');
+    std::string number = std::to_string(negative ? -static_cast<std::int64_t>(frame) : frame);
+    const auto width = static_cast<std::size_t>(std::max(digits, 1));
+    if (number.size() < width) {
+        number.insert(0, width - number.size(), '0');
     }
-    return negative ? "-" + digits : digits;
+    return negative ? "-" + number : number;
 }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
@@ -70,7 +73,17 @@ bool Scene::listImage(std::string_view reference) {
     return true;
 }
 
-std::string imageAtFrame(std::string_view reference, std::int32_t frame) {
+std::string Scene::imageAt(std::string_view reference, std::int32_t frame) const {
+    const auto digits = sequenceDigits.find(reference);
+    return imageAtFrame(reference, frame,
+                        digits == sequenceDigits.end() ? DEFAULT_FRAME_DIGITS : digits->second);
+}
+
+std::string_view sequencePath(std::string_view reference) {
+    return reference.substr(0, reference.find(ZR_SEQUENCE_SUFFIX));
+}
+
+std::string imageAtFrame(std::string_view reference, std::int32_t frame, int digits) {
     const auto suffixAt = reference.find(ZR_SEQUENCE_SUFFIX);
     if (suffixAt == std::string_view::npos) {
         return std::string(reference);
@@ -87,8 +100,43 @@ std::string imageAtFrame(std::string_view reference, std::int32_t frame) {
     if (dot == std::string_view::npos || dot < nameStart) {
         dot = path.size();
     }
-    return std::string(path.substr(0, dot)) + frameNumber(frame) + std::string(path.substr(dot)) +
-           std::string(rest);
+    return std::string(path.substr(0, dot)) + frameNumber(frame, digits) +
+           std::string(path.substr(dot)) + std::string(rest);
+}
+
+std::optional<int> framePaddingOf(std::string_view fileName, std::string_view sequenceName,
+                                  std::int32_t first, std::int32_t last, std::int32_t step) {
+    const auto dot = sequenceName.rfind('.');
+    const std::string_view stem = sequenceName.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : sequenceName.substr(dot);
+    if (fileName.size() <= stem.size() + extension.size() || !fileName.starts_with(stem) ||
+        !fileName.ends_with(extension)) {
+        return std::nullopt;
+    }
+    std::string_view number =
+        fileName.substr(stem.size(), fileName.size() - stem.size() - extension.size());
+    const bool negative = number.front() == '-';
+    if (negative) {
+        number.remove_prefix(1);
+    }
+    const auto length = static_cast<int>(number.size());
+    if (length < DEFAULT_FRAME_DIGITS || length > MAX_FRAME_DIGITS || number.front() != '0' ||
+        !std::all_of(number.begin(), number.end(), isDigit)) {
+        return std::nullopt;
+    }
+    std::int64_t frame = 0;
+    for (const char digit : number) {
+        frame = frame * 10 + (digit - '0');
+    }
+    if (negative && frame == 0) {
+        return std::nullopt; // frame 0 is written without a sign
+    }
+    frame = negative ? -frame : frame;
+    if (frame < first || frame > last || (frame - first) % std::max(step, 1) != 0) {
+        return std::nullopt;
+    }
+    return length;
 }
 
 std::string resolveReference(std::string_view reference, const std::string &nativeContentFolder) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +43,12 @@ public:
     // Distinct image references in order of first appearance, suffix included:
     // "Images/sky.tga", "Images/clouds.tga (sequence)", "Clips/intro.avi (clip)".
     std::vector<std::string> images;
+    // The digits of a sequence's frame numbers, by its reference, where they are not
+    // DEFAULT_FRAME_DIGITS: the host keeps the padding of the files present (loadSceneFile).
+    std::map<std::string, int, std::less<>> sequenceDigits;
+
+    // The path of image `reference` at `frame`, numbered with its sequence's digits.
+    std::string imageAt(std::string_view reference, std::int32_t frame) const;
 
     // Builders. Each appends the scene line it stands for to `lines`, as the reader keeps it.
     // "LoadObject PATH": an ordinary object; surfaceImages are the image references its
@@ -63,11 +71,30 @@ public:
     bool listImage(std::string_view reference);
 };
 
+// The digits of a sequence's frame numbers when no file gives others.
+inline constexpr int DEFAULT_FRAME_DIGITS = 3;
+// The most digits a sequence's padding is looked for with.
+inline constexpr int MAX_FRAME_DIGITS = 8;
+
 // The path of image `reference` at `frame`. A " (sequence)" reference names its first frame's
 // file without the number: "Images/clouds.tga (sequence)" is "Images/clouds001.tga (sequence)"
-// at frame 1, "Images/clouds1234.tga (sequence)" at frame 1234 (at least three digits, the
-// number before the extension). Anything else, " (clip)" included, is the same at every frame.
-std::string imageAtFrame(std::string_view reference, std::int32_t frame);
+// at frame 1, "Images/clouds1234.tga (sequence)" at frame 1234 (at least `digits` digits, the
+// number before the extension; "Images/clouds0001.tga (sequence)" with 4). Anything else,
+// " (clip)" included, is the same at every frame.
+std::string imageAtFrame(std::string_view reference, std::int32_t frame,
+                         int digits = DEFAULT_FRAME_DIGITS);
+
+// The file part of a sequence reference, " (sequence)" and what follows cut off.
+std::string_view sequencePath(std::string_view reference);
+
+// The digits a file's frame number is padded to: when fileName is the file of a frame of the
+// range in the sequence named sequenceName (its first frame's file name without the number),
+// written with more digits than the frame has, from DEFAULT_FRAME_DIGITS to MAX_FRAME_DIGITS
+// ("bg0001.tga" of "bg.tga": frame 1, 4 digits). None for any other name: a frame written with
+// no more digits than its own ("bg1234.tga" fits any padding up to 4, so it shows none), one
+// out of the range (a step below 1 counts as 1), or no frame at all.
+std::optional<int> framePaddingOf(std::string_view fileName, std::string_view sequenceName,
+                                  std::int32_t first, std::int32_t last, std::int32_t step);
 
 struct SceneLoad {
     // None when the scene file cannot be read, or when a line the host acts on is malformed
@@ -82,7 +109,9 @@ struct SceneLoad {
 // from contentFolder (native; default: the parent of the scene file's folder): a relative
 // reference lies in the content folder, "X:\..." or "X:/..." is a host absolute path. A
 // missing or malformed object file is still an ordinary object. The scene's filename is the
-// scene file's host path, its name the file name.
+// scene file's host path, its name the file name. A sequence's digits are the fewest that a file
+// of its frames in the content folder is padded to (framePaddingOf), DEFAULT_FRAME_DIGITS when
+// none is.
 SceneLoad loadSceneFile(const std::string &nativeScenePath,
                         const std::optional<std::string> &nativeContentFolder = std::nullopt);
 

@@ -9,6 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "host/zr_services.h"
 #include "platform/side_by_side.h"
 #include "standin/object_file.h"
 #include "standin/regular_file.h"
@@ -163,6 +166,84 @@ std::optional<std::string> readLine(const std::string &line, const std::string &
     return std::nullopt;
 }
 
+bool isRegularFile(const std::string &nativePath) {
+    struct stat status {};
+    return ::stat(nativePath.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Hosts keep a sequence's padding: the frames of bg.tga may be bg001.tga or bg0001.tga, and the
+// host numbers them as the files present are padded. A frame written with no more digits than
+// its own (bg1234.tga) fits every padding up to its length, so it shows none: taken for three
+// digits, it would leave the frames 1 to 999 of bg0001.tga to bg1234.tga missing. Each folder is
+// listed once, and only for a sequence whose first frame is not there padded to the fewest.
+class SequenceDigits {
+public:
+    SequenceDigits(const Scene &scene, const std::string &contentFolder)
+        : scene_(scene), contentFolder_(contentFolder) {}
+
+    int of(std::string_view reference) {
+        const std::filesystem::path sequence =
+            resolveReference(sequencePath(reference), contentFolder_);
+        const std::string sequenceName = sequence.filename().string();
+        if (scene_.lastFrame < scene_.firstFrame || sequenceName.empty()) {
+            return DEFAULT_FRAME_DIGITS;
+        }
+        const std::filesystem::path firstFrame = resolveReference(
+            sequencePath(imageAtFrame(reference, scene_.firstFrame)), contentFolder_);
+        if (paddingOf(firstFrame.filename().string(), sequenceName) == DEFAULT_FRAME_DIGITS &&
+            isRegularFile(firstFrame.string())) {
+            return DEFAULT_FRAME_DIGITS;
+        }
+        std::optional<int> fewest;
+        for (const std::string &name : namesIn(sequence.parent_path())) {
+            const auto digits = paddingOf(name, sequenceName);
+            if (digits && (!fewest || *digits < *fewest) &&
+                isRegularFile((sequence.parent_path() / name).string())) {
+                fewest = digits;
+                if (*fewest == DEFAULT_FRAME_DIGITS) {
+                    break;
+                }
+            }
+        }
+        return fewest.value_or(DEFAULT_FRAME_DIGITS);
+    }
+
+private:
+    std::optional<int> paddingOf(const std::string &fileName, const std::string &sequenceName) {
+        return framePaddingOf(fileName, sequenceName, scene_.firstFrame, scene_.lastFrame,
+                              scene_.frameStep);
+    }
+
+    // The names in a folder; none when it cannot be listed.
+    const std::vector<std::string> &namesIn(const std::filesystem::path &folder) {
+        auto [listed, first] = names_.try_emplace(folder.string());
+        if (first) {
+            std::error_code error;
+            for (std::filesystem::directory_iterator entry(folder, error), end;
+                 !error && entry != end; entry.increment(error)) {
+                listed->second.push_back(entry->path().filename().string());
+            }
+        }
+        return listed->second;
+    }
+
+    const Scene &scene_;
+    const std::string &contentFolder_;
+    std::unordered_map<std::string, std::vector<std::string>> names_;
+};
+
+void findSequenceDigits(Scene &scene, const std::string &contentFolder) {
+    SequenceDigits digits(scene, contentFolder);
+    for (const std::string &image : scene.images) {
+        if (image.find(ZR_SEQUENCE_SUFFIX) == std::string::npos) {
+            continue;
+        }
+        if (const int found = digits.of(image); found != DEFAULT_FRAME_DIGITS) {
+            scene.sequenceDigits.emplace(image, found);
+        }
+    }
+}
+
 } // namespace
 
 std::string defaultContentFolder(const std::string &nativeScenePath) {
@@ -204,6 +285,7 @@ SceneLoad loadSceneFile(const std::string &nativeScenePath,
             warnings.push_back(place + *warning);
         }
     }
+    findSequenceDigits(scene, contentFolder);
     return {std::move(scene), {}, std::move(warnings)};
 }
 

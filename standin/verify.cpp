@@ -37,7 +37,7 @@ public:
         const std::int32_t step = std::max(scene_.frameStep, 1);
         for (std::int64_t frame = scene_.firstFrame; frame <= scene_.lastFrame; frame += step) {
             const auto f = static_cast<std::int32_t>(frame);
-            report({kind, imageAtFrame(reference, f), object, f, {}});
+            report({kind, scene_.imageAt(reference, f), object, f, {}});
         }
     }
 

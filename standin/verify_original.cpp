@@ -110,10 +110,10 @@ private:
         for (std::int64_t frame = original_.firstFrame; frame <= original_.lastFrame;
              frame += step) {
             const auto f = static_cast<std::int32_t>(frame);
-            const std::string exportedFrame = imageAtFrame(exported, f);
+            const std::string exportedFrame = exported_.imageAt(exported, f);
             compareImage(described + " " + inQuotes(exportedFrame) + " at frame " +
                              std::to_string(f),
-                         exportedFrame, imageAtFrame(original, f));
+                         exportedFrame, original_.imageAt(original, f));
         }
     }
 

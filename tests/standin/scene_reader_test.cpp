@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <map>
+#include <optional>
+
 #include "platform/platform.h"
 #include "standin/scene.h"
 #include "tests/standin/object_bytes.h"
@@ -230,26 +234,142 @@ TEST_F(SceneReader, ASceneThatIsNoRegularFileCannotBeRead) {
     }
 }
 
-TEST(SceneImages, SequencesAreNumberedPerFrameWithAtLeastThreeDigits) {
+TEST(SceneImages, SequencesAreNumberedPerFrameWithAtLeastTheirDigits) {
     struct Case {
         const char *reference;
         std::int32_t frame;
+        int digits;
         const char *path;
     };
     const Case cases[] = {
-        {"Images/clouds.tga (sequence)", 1, "Images/clouds001.tga (sequence)"},
-        {"Images/clouds.tga (sequence)", 42, "Images/clouds042.tga (sequence)"},
-        {"Images/clouds.tga (sequence)", 1234, "Images/clouds1234.tga (sequence)"},
-        {"Images/clouds.tga (sequence)", 0, "Images/clouds000.tga (sequence)"},
-        {"C:\\v1.2\\noext (sequence)", 7, "C:\\v1.2\\noext007 (sequence)"},
-        {"Images/a.b.tga (sequence)", 3, "Images/a.b003.tga (sequence)"},
-        {"Clips/intro.avi (clip)", 9, "Clips/intro.avi (clip)"},
-        {"Images/sky.tga", 9, "Images/sky.tga"},
+        {"Images/clouds.tga (sequence)", 1, 3, "Images/clouds001.tga (sequence)"},
+        {"Images/clouds.tga (sequence)", 42, 3, "Images/clouds042.tga (sequence)"},
+        {"Images/clouds.tga (sequence)", 1234, 3, "Images/clouds1234.tga (sequence)"},
+        {"Images/clouds.tga (sequence)", 0, 3, "Images/clouds000.tga (sequence)"},
+        {"Images/clouds.tga (sequence)", -7, 3, "Images/clouds-007.tga (sequence)"},
+        {"C:\\v1.2\\noext (sequence)", 7, 3, "C:\\v1.2\\noext007 (sequence)"},
+        {"Images/a.b.tga (sequence)", 3, 3, "Images/a.b003.tga (sequence)"},
+        {"Images/bg.tga (sequence)", 1, 4, "Images/bg0001.tga (sequence)"},
+        {"Images/bg.tga (sequence)", 12345, 4, "Images/bg12345.tga (sequence)"},
+        {"Images/bg.tga (sequence)", -1, 4, "Images/bg-0001.tga (sequence)"},
+        {"Images/bg.tga (sequence)", 5, 8, "Images/bg00000005.tga (sequence)"},
+        {"Clips/intro.avi (clip)", 9, 4, "Clips/intro.avi (clip)"},
+        {"Images/sky.tga", 9, 4, "Images/sky.tga"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.reference) + " at " + std::to_string(c.frame));
-        EXPECT_EQ(standin::imageAtFrame(c.reference, c.frame), c.path);
+        SCOPED_TRACE(std::string(c.reference) + " at " + std::to_string(c.frame) + ", " +
+                     std::to_string(c.digits) + " digits");
+        EXPECT_EQ(standin::imageAtFrame(c.reference, c.frame, c.digits), c.path);
     }
+}
+
+// A file shows a sequence's padding when it is a frame of the range written with more digits
+// than the frame has; a frame written with just its own digits fits any shorter padding.
+TEST(SceneImages, AFrameFileShowsThePaddingItsNumberIsWrittenWith) {
+    struct Case {
+        const char *label;
+        const char *fileName;
+        const char *sequenceName;
+        std::int32_t first, last, step;
+        std::optional<int> padding;
+    };
+    const Case cases[] = {
+        {"three digits", "bg001.tga", "bg.tga", 1, 3, 1, 3},
+        {"four digits", "bg0001.tga", "bg.tga", 1, 3, 1, 4},
+        {"eight digits", "bg00000003.tga", "bg.tga", 1, 3, 1, 8},
+        {"nine digits are not looked for", "bg000000003.tga", "bg.tga", 1, 3, 1, std::nullopt},
+        {"frame 0 of four digits", "bg0000.tga", "bg.tga", 0, 3, 1, 4},
+        {"a negative frame", "bg-0002.tga", "bg.tga", -5, 0, 1, 4},
+        {"frame 0 with a sign", "bg-0000.tga", "bg.tga", -5, 0, 1, std::nullopt},
+        {"a frame of its own digits shows none", "bg1000.tga", "bg.tga", 1, 1200, 1, std::nullopt},
+        {"two digits", "bg01.tga", "bg.tga", 1, 3, 1, std::nullopt},
+        {"a frame before the range", "bg0001.tga", "bg.tga", 2, 3, 1, std::nullopt},
+        {"a frame after the range", "bg0004.tga", "bg.tga", 1, 3, 1, std::nullopt},
+        {"a frame off the step", "bg0002.tga", "bg.tga", 1, 9, 2, std::nullopt},
+        {"a frame on the step", "bg0003.tga", "bg.tga", 1, 9, 2, 4},
+        {"a step below 1 is 1", "bg0002.tga", "bg.tga", 1, 3, 0, 4},
+        {"another extension", "bg0001.tif", "bg.tga", 1, 3, 1, std::nullopt},
+        {"another name", "fg0001.tga", "bg.tga", 1, 3, 1, std::nullopt},
+        {"letters in the number", "bg00a1.tga", "bg.tga", 1, 3, 1, std::nullopt},
+        {"no number", "bg.tga", "bg.tga", 1, 3, 1, std::nullopt},
+        {"a name without an extension", "noext0002", "noext", 1, 3, 1, 4},
+        {"a name of two dots", "a.b0002.tga", "a.b.tga", 1, 3, 1, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(standin::framePaddingOf(c.fileName, c.sequenceName, c.first, c.last, c.step),
+                  c.padding);
+    }
+}
+
+// The reader numbers a sequence with the fewest digits a file of its frames is padded to, as
+// the host keeps a sequence's padding; with none, three.
+TEST_F(SceneReader, ASequenceIsNumberedAsTheFilesPresentArePadded) {
+    struct Case {
+        const char *label;
+        const char *range;
+        std::vector<std::string> files; // in Images/
+        std::vector<std::pair<std::int32_t, std::string>> frames;
+    };
+    const Case cases[] = {
+        {"three digits", "1 3", {"bg001.tga", "bg002.tga"}, {{1, "bg001"}, {3, "bg003"}}},
+        {"four digits", "1 3", {"bg0001.tga", "bg0002.tga"}, {{1, "bg0001"}, {3, "bg0003"}}},
+        {"four digits past frame 999",
+         "998 1001",
+         {"bg0998.tga", "bg0999.tga", "bg1000.tga", "bg1001.tga"},
+         {{998, "bg0998"}, {1000, "bg1000"}}},
+        {"frames of their own digits only", "1000 1002", {"bg1000.tga"}, {{1001, "bg1001"}}},
+        {"none present", "1 3", {}, {{1, "bg001"}}},
+        {"the first frame missing", "1 3", {"bg0002.tga"}, {{1, "bg0001"}}},
+        {"three and four digits: the fewest", "1 3", {"bg0001.tga", "bg002.tga"}, {{1, "bg001"}}},
+        {"four and five digits: the fewest", "1 3", {"bg00002.tga", "bg0003.tga"}, {{2, "bg0002"}}},
+        {"eight digits", "1 3", {"bg00000001.tga"}, {{2, "bg00000002"}}},
+        {"nine digits", "1 3", {"bg000000001.tga"}, {{1, "bg001"}}},
+        {"a file outside the range", "5 9", {"bg0001.tga"}, {{5, "bg005"}}},
+        {"a file off the step", "1 9 2", {"bg0002.tga"}, {{1, "bg001"}}},
+        {"negative frames", "-2 0", {"bg-0002.tga"}, {{-1, "bg-0001"}, {0, "bg0000"}}},
+        {"no frame in the range", "3 1", {"bg0003.tga"}, {{3, "bg003"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(folder.native("Images"));
+        for (const std::string &file : c.files) {
+            folder.write("Images/" + file, file);
+        }
+        const auto scenePath =
+            folder.write("Scenes/shot.zrs", "FrameRange " + std::string(c.range) +
+                                                "\nBGImage Images/bg.tga (sequence)\n");
+        const auto load = standin::loadSceneFile(scenePath);
+        ASSERT_TRUE(load.scene.has_value()) << load.error;
+        for (const auto &[frame, name] : c.frames) {
+            EXPECT_EQ(load.scene->imageAt("Images/bg.tga (sequence)", frame),
+                      "Images/" + name + ".tga (sequence)");
+        }
+    }
+}
+
+// Whichever way a scene names a sequence, its padding is found where the files are; what is no
+// file does not count.
+TEST_F(SceneReader, ASequencesPaddingIsFoundWhereItsFilesAre) {
+    folder.write("Images/bg0001.tga", "1");
+    folder.write("Other/bg0001.tga", "1");
+    std::filesystem::create_directories(folder.native("Folders/bg0001.tga"));
+    folder.write("Objects/seq.zob",
+                 objectFile(surface("S", imageSubChunk("TIMG", "Other/bg.tga (sequence)"))));
+    const std::string absolute = folder.host("Images") + "\\bg.tga (sequence)";
+    const auto scenePath =
+        folder.write("Scenes/shot.zrs", "FrameRange 1 2\n"
+                                        "BGImage " +
+                                            absolute +
+                                            "\n"
+                                            "LoadObject Objects/seq.zob\n"
+                                            "BGImage Folders/bg.tga (sequence)\n");
+    const auto load = standin::loadSceneFile(scenePath);
+    ASSERT_TRUE(load.scene.has_value()) << load.error;
+    const std::map<std::string, int, std::less<>> expected{{absolute, 4},
+                                                           {"Other/bg.tga (sequence)", 4}};
+    EXPECT_EQ(load.scene->sequenceDigits, expected);
+    EXPECT_EQ(load.scene->imageAt("Folders/bg.tga (sequence)", 1), "Folders/bg001.tga (sequence)");
 }
 
 TEST(SceneBuilders, BuildTheSameModelAndLinesAsTheReader) {

@@ -79,4 +79,23 @@ TEST(SceneServices, ItemsObjectsAndImagesAreServedFromTheScene) {
                                         "polygonCount(1)", "nextItem(1)", "objectFilename(2)"}));
 }
 
+// A sequence is served at its digits, every other image as it is named.
+TEST(SceneServices, ASequenceIsServedAtItsDigits) {
+    Scene scene;
+    scene.setFrameRange(1, 2);
+    scene.addImage("Images/bg.tga (sequence)");
+    scene.addImage("Images/fg.tga (sequence)");
+    scene.addImage("Images/sky.tga");
+    scene.sequenceDigits.emplace("Images/bg.tga (sequence)", 4);
+    Host host;
+    host.setScene(scene);
+    const auto *images = static_cast<const ImageListServices *>(host.lookup(ZR_SERVICE_IMAGES));
+    std::vector<std::string> paths;
+    for (ZrImageId image = images->firstImage(); image != 0; image = images->nextImage(image)) {
+        paths.emplace_back(images->imageFilename(image, 2));
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"Images/bg0002.tga (sequence)",
+                                               "Images/fg002.tga (sequence)", "Images/sky.tga"}));
+}
+
 } // namespace

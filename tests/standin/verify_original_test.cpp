@@ -465,6 +465,38 @@ TEST(VerifyOriginal, AnExportOfKeywordLinesWithLeadingBlanksPasses) {
                             "outside the export, 0 missing in both\n");
 }
 
+// A sequence of four-digit frames is exported as the files are named, the logs naming them so,
+// and verify finds every frame in the export, as plain verify and against the original.
+TEST(VerifyOriginal, ASequenceOfFourDigitFramesIsExportedAndVerified) {
+    TempFolder folder;
+    for (const char *frame : {"0998", "0999", "1000", "1001"}) {
+        folder.write(std::string("content/Images/bg") + frame + ".tga", frame);
+    }
+    const auto original =
+        folder.write("content/scenes/s.zrs", "FrameRange 998 1001\r\n"
+                                             "BGImage Images/bg.tga (sequence)\r\n");
+    fs::create_directories(folder.native("install"));
+    const CommandResult exported = runZrhost(
+        {"export", original, "--to", folder.native("out").string(), "--install",
+         folder.native("install").string(), "--temp", folder.native().string(), "--quiet"});
+    EXPECT_EQ(exported.status, zrhost::EXIT_SUCCEEDED) << exported.err;
+    EXPECT_EQ(exported.err, "");
+    for (const char *frame : {"0998", "0999", "1000", "1001"}) {
+        const std::string name = std::string("bg") + frame + ".tga";
+        EXPECT_EQ(readFile(folder.native("out/images/" + name)), frame);
+        EXPECT_NE(readFile(folder.native("out/logs/mod_hist.log")).find("\\images\\" + name),
+                  std::string::npos)
+            << name;
+    }
+    const std::string scene = folder.native("out/scenes/s.zrs").string();
+    const CommandResult plain = runZrhost({"verify", scene});
+    EXPECT_EQ(plain.status, zrhost::EXIT_SUCCEEDED) << plain.out;
+    const CommandResult compared = runZrhost({"verify", scene, "--original", original});
+    EXPECT_EQ(compared.status, zrhost::EXIT_SUCCEEDED) << compared.out;
+    EXPECT_EQ(compared.out, "Compared 4 pairs, 16 bytes: 0 differences, 0 files loaded from "
+                            "outside the export, 0 missing in both\n");
+}
+
 // Files are compared block by block: one byte changed anywhere in a file of several blocks,
 // an image or an object's chunk, is a difference at that byte.
 TEST(VerifyOriginal, OneByteChangedInAnyBlockOfAFileIsADifference) {
