@@ -77,6 +77,9 @@ fault verify-folder-as-image standin/verify.cpp \
 fault verify-links-not-followed standin/verify_paths.cpp \
     's/fs::path real = fs::weakly_canonical\(path, error\);/fs::path real = path;/' \
     "verify passes an export whose files are links to the originals, outside the export"
+fault sequence-padding-from-unpadded standin/scene.cpp \
+    's/return std::nullopt; \/\/ unpadded:/return DEFAULT_FRAME_DIGITS; \/\/ unpadded:/' \
+    "a sequence padded to four digits past frame 999 is looked for with three: its frames missing"
 fault verify-shorter-chunk standin/object_compare.cpp \
     's/exported.size != original.size/exported.size > original.size/' \
     "verify passes an object whose chunk was cut short"

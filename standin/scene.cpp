@@ -121,7 +121,7 @@ std::optional<int> framePaddingOf(std::string_view fileName, std::string_view se
         number.remove_prefix(1);
     }
     const auto length = static_cast<int>(number.size());
-    if (length < DEFAULT_FRAME_DIGITS || length > MAX_FRAME_DIGITS || number.front() != '0' ||
+    if (length < DEFAULT_FRAME_DIGITS || length > MAX_FRAME_DIGITS ||
         !std::all_of(number.begin(), number.end(), isDigit)) {
         return std::nullopt;
     }
@@ -135,6 +135,9 @@ std::optional<int> framePaddingOf(std::string_view fileName, std::string_view se
     frame = negative ? -frame : frame;
     if (frame < first || frame > last || (frame - first) % std::max(step, 1) != 0) {
         return std::nullopt;
+    }
+    if (number.front() != '0') {
+        return std::nullopt; // unpadded: it fits every padding up to its length
     }
     return length;
 }
