@@ -24,9 +24,9 @@ const CommandSpec COMMAND = {
     "\n"
     "Loads SCENE as the host would and lists every object, image (every frame of a\n"
     "sequence) and surface reference that does not resolve to an existing file\n"
-    "inside the content folder. With --original, lines SCENE up with the original\n"
-    "scene: every line must be what the export writes for the original's, and what\n"
-    "each pair of lines loads is compared byte by byte.\n"
+    "inside the content folder, links followed. With --original, lines SCENE up\n"
+    "with the original scene: every line must be what the export writes for the\n"
+    "original's, and what each pair of lines loads is compared byte by byte.\n"
     "\n"
     "  --content DIR            the content folder (default: the export folder for\n"
     "                           a scene in the scenes folder of an export, else the\n"
@@ -40,8 +40,9 @@ const CommandSpec COMMAND = {
     "  -h, --help               show this help\n"
     "\n"
     "Exit status: 0 every reference resolves (and the lines and the bytes they load\n"
-    "are the original's); 1 some do not; 2 bad arguments (a --content or an\n"
-    "--original-content that is no folder among them) or an unreadable scene.\n",
+    "are the original's); 1 some do not (a reference missing in both among them),\n"
+    "or differ; 2 bad arguments (a --content or an --original-content that is no\n"
+    "folder among them) or an unreadable scene.\n",
     {{"--content", true},
      {"--original", true},
      {"--original-content", true},
