@@ -49,8 +49,9 @@ enum class WrittenFileWay {
 };
 void forceWrittenFileWay(WrittenFileWay way);
 
-// Runs hook before each chunk of a copy but the first, on the copying thread, so that a test can
-// change the source between two chunks. An empty hook removes it.
+// Runs hook before each chunk of a copy but the first, and before each piece but the first of a
+// copy's compare with the bytes at its destination, on the copying thread, so that a test can
+// change the source between two of them. An empty hook removes it.
 void runBetweenChunks(std::function<void()> hook);
 
 } // namespace platform

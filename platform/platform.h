@@ -140,8 +140,9 @@ enum class CopyStatus {
     Unchanged,     // the destination held the source's bytes already, and was left as it is
     SourceMissing, // the source cannot be opened for reading; nothing was written
     ReadFailed,    // the source could not be read to its end; the destination is as it was
-    SourceChanged, // the source ended before the size it had when it was opened, or its size or
-                   // modification time changed while it was copied; the destination is as it was
+    SourceChanged, // the source ended before the size it had when it was opened, or its size,
+                   // identity, modification or change time changed while it was copied or
+                   // compared; the destination is as it was
     WriteFailed,   // the destination could not be written; it is as it was
 };
 
@@ -161,8 +162,10 @@ struct DestinationSeen {
 };
 
 // Copies a regular file to the destination as every file is written (see below). The copy is
-// whole only when it read the size the source had when it was opened, and the source's size and
-// modification time are those of then once it is read.
+// whole only when it read the size the source had when it was opened, and the source's stamp
+// (size, identity, modification and change time) is that of then once it is read. A destination
+// found to hold the source's bytes is left as it is only when the source's stamp did not move
+// while it was compared.
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath,
                           const DestinationSeen &seen = {});
 
@@ -246,11 +249,16 @@ private:
 };
 
 namespace detail {
-// What shows that a file changed while it was read: its size and modification time.
+// What shows that a file changed while it was read: its size, its identity, its modification
+// time and its change time. A writer can put the modification time back (a copy that keeps the
+// times, an archive unpacked in place); the change time it cannot, so a file rewritten in place
+// at its own size shows there.
 struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
     FileIdentity identity;
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
@@ -334,8 +342,8 @@ public:
     // Bytes read; fewer than count at the end of the file or on a read error (failed() then
     // tells which: a short copy must not pass for a whole one). A file that changed while it was
     // read has failed too: one that ends before the size it had when it was opened, or whose
-    // size or modification time differ from those of then when its end is reached or it is
-    // closed.
+    // size, identity, modification or change time differ from those of then when its end is
+    // reached or it is closed.
     std::size_t read(void *buffer, std::size_t count);
     // False unless all count bytes were written.
     bool write(const void *data, std::size_t count);

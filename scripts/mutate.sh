@@ -86,6 +86,12 @@ fault verify-shorter-chunk standin/object_compare.cpp \
 fault copy-changed-source-lands platform/file_copy.cpp \
     '/!detail::unchangedSince\(source.get\(\), opened\)/{N;d}' \
     "a source written to while it is copied lands as a mix of two files"
+fault stamp-change-time-ignored platform/file_system.cpp \
+    's/static_cast<std::int64_t>\(info.st_ctim.tv_(sec|nsec)\)/0/' \
+    "a source rewritten in place with its modification time put back lands as a mix of two files"
+fault compare-changed-source-kept platform/file_copy.cpp \
+    's/if \(sameBytes && detail::unchangedSince\(source.get\(\), opened\)\)/if (sameBytes)/' \
+    "a source rewritten while compared with its earlier copy leaves that copy as if it were current"
 fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
     's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied};/' \
     "a copy that could not read its source is taken as written, with no error entry"

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "tests/support/rewrite_in_place.h"
 #include "tests/support/scoped_fault.h"
 #include "tests/support/temp_folder.h"
 
@@ -109,6 +110,10 @@ TEST(BinaryFileTest, AFileThatChangesWhileReadHasFailed) {
         const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec - 3600, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     };
+    // Bytes already read are rewritten, so that only the file's stamp can tell.
+    const auto rewriteKeepingTimes = [path] {
+        EXPECT_TRUE(testsupport::rewriteInPlaceKeepingTimes(path, 0, "new"));
+    };
     constexpr std::size_t ALL = std::numeric_limits<std::size_t>::max();
     const struct {
         const char *label;
@@ -132,6 +137,10 @@ TEST(BinaryFileTest, AFileThatChangesWhileReadHasFailed) {
          true},
         {"touched after its last byte was read", 0, bytes.size(), setModifiedBack, 0, bytes.size(),
          false},
+        {"rewritten in place between two reads, its times put back", 0, 64 * KIB,
+         rewriteKeepingTimes, ALL, bytes.size(), true},
+        {"rewritten in place after its last byte was read, its times put back", 0, bytes.size(),
+         rewriteKeepingTimes, 0, bytes.size(), false},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tests/support/patterned_bytes.h"
+#include "tests/support/rewrite_in_place.h"
 #include "tests/support/scoped_fault.h"
 #include "tests/support/temp_folder.h"
 
@@ -81,11 +82,17 @@ TEST_F(WholeFileCopyTest, ASourceThatChangesWhileCopiedFailsAndLeavesTheEarlierC
     const auto cutTo = [source](off_t size) {
         return [source, size] { ASSERT_EQ(::truncate(source.c_str(), size), 0); };
     };
+    const auto rewriteKeepingTimes = [source] {
+        EXPECT_TRUE(testsupport::rewriteInPlaceKeepingTimes(source, 0, "new"));
+    };
     const struct {
         const char *label;
         int sourceEnd;                // the chunk at which the source ends early; 0 for none
-        std::function<void()> change; // run between the first two chunks; empty for none
+        std::function<void()> change; // run between the first two chunks or pieces compared;
+                                      // empty for none
         std::uint64_t bytesCopied;
+        // The destination holds the source's bytes, so that the copy compares them first.
+        bool sameBytesThere = false;
     } cases[] = {
         {"the source ends early at the second chunk", 2, {}, CHUNK},
         {"the source ends early at the last chunk", 4, {}, 3 * CHUNK},
@@ -107,12 +114,17 @@ TEST_F(WholeFileCopyTest, ASourceThatChangesWhileCopiedFailsAndLeavesTheEarlierC
              ::close(fd);
          },
          bytes.size()},
+        {"the source is rewritten in place, its times put back", 0, rewriteKeepingTimes,
+         bytes.size()},
+        {"the source is rewritten in place while compared, its times put back", 0,
+         rewriteKeepingTimes, bytes.size(), true},
     };
     for (const Way &way : WAYS) {
         for (const auto &row : cases) {
             SCOPED_TRACE(std::string(way.label) + ", " + row.label);
             folder.write("source", bytes);
-            folder.write("copy", "the earlier copy");
+            const std::string earlier = row.sameBytesThere ? bytes : "the earlier copy";
+            folder.write("copy", earlier);
             const auto wayFault = forceWay(way);
             std::unique_ptr<testsupport::ScopedFault> endFault;
             if (row.sourceEnd > 0)
@@ -132,7 +144,7 @@ TEST_F(WholeFileCopyTest, ASourceThatChangesWhileCopiedFailsAndLeavesTheEarlierC
             EXPECT_EQ(changes, row.change ? 1 : 0);
             EXPECT_EQ(outcome.status, CopyStatus::SourceChanged);
             EXPECT_EQ(outcome.bytesCopied, row.bytesCopied);
-            EXPECT_EQ(folder.read("copy"), "the earlier copy");
+            EXPECT_TRUE(folder.read("copy") == earlier) << "the earlier copy was replaced";
             EXPECT_EQ(filesInFolder(), 2u) << "the source and the earlier copy, no temporary file";
         }
     }

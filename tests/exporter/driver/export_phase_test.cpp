@@ -11,6 +11,7 @@
 #include "exporter/writer/file_copy.h"
 #include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/writer_fixtures.h"
+#include "tests/support/rewrite_in_place.h"
 #include "tests/support/scoped_fault.h"
 #include "tests/support/stale_files.h"
 #include "tests/support/time_bound.h"
@@ -428,19 +429,24 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
                                    "\\images\\sky.tga (its source changed while it was "
                                    "copied: " +
                                    *job.paths.contentDir + "\\Images\\sky.tga)";
+    // What happens to the image between its copy's chunks.
+    enum class Change { None, Cut, RewrittenKeepingTimes };
     const struct {
         const char *label;
         int sourceEnd; // the read of a chunk or a buffer at which a source ends; 0 for none
-        bool cutBetweenChunks;
+        Change betweenChunks;
         std::string detail;
         std::string advice;
     } cases[] = {
-        {"the image ends early", 2, false, imageEntry,
+        {"the image ends early", 2, Change::None, imageEntry,
          "Export again once nothing writes to the source"},
-        {"the image is cut short", 0, true, imageEntry,
+        {"the image is cut short", 0, Change::Cut, imageEntry,
          "Export again once nothing writes to the source"},
+        // As dd conv=notrunc then touch -d leave it: the same size, the same modification time.
+        {"the image is rewritten in place, its times put back", 0, Change::RewrittenKeepingTimes,
+         imageEntry, "Export again once nothing writes to the source"},
         // The image's two chunks come first.
-        {"the object ends early", 3, false,
+        {"the object ends early", 3, Change::None,
          e + "\\objects\\car.dat (its source changed while it was copied: " +
              *job.paths.contentDir + "\\Objects\\car.dat)",
          "Export again once nothing writes to the source"},
@@ -459,9 +465,13 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
         if (row.sourceEnd > 0) {
             fault.emplace(platform::Operation::SourceEnd, row.sourceEnd);
         }
+        bool rewritten = false;
         const testsupport::ScopedChunkHook hook([&] {
-            if (row.cutBetweenChunks) {
+            if (row.betweenChunks == Change::Cut) {
                 std::filesystem::resize_file(imageSource, 100);
+            } else if (row.betweenChunks == Change::RewrittenKeepingTimes && !rewritten) {
+                rewritten = true;
+                EXPECT_TRUE(testsupport::rewriteInPlaceKeepingTimes(imageSource, 0, "new"));
             }
         });
         exportWith(savingHost);
