@@ -92,6 +92,15 @@ fault stamp-change-time-ignored platform/file_system.cpp \
 fault compare-changed-source-kept platform/file_copy.cpp \
     's/if \(sameBytes && detail::unchangedSince\(source.get\(\), opened\)\)/if (sameBytes)/' \
     "a source rewritten while compared with its earlier copy leaves that copy as if it were current"
+fault at-once-grown-source-same platform/same_bytes_at_once.cpp \
+    's/static_cast<std::size_t>\(got\[2 \* k\]\) == size/static_cast<std::size_t>(got[2 * k]) >= size/' \
+    "a re-export keeps the old copy of a small source image that grew by a few bytes"
+fault at-once-reads-no-more-than-seen platform/same_bytes_at_once.cpp \
+    's/const auto count = static_cast<unsigned>\(pair.size \+ 1\);/const auto count = static_cast<unsigned>(pair.size);/' \
+    "a re-export keeps the old copy of a small source image that grew by a few bytes"
+fault seen-size-compared-alone platform/same_bytes.cpp \
+    '/return seen.regular && seen.regularSize == size &&/{s/ && seen.regularSize == size &&/ \&\&/;n;s/fd, size\)/fd, seen.regularSize)/}' \
+    "a re-export keeps the old copy of a source that grew, comparing only the copy's length"
 fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
     's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied};/' \
     "a copy that could not read its source is taken as written, with no error entry"

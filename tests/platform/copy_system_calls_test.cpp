@@ -166,6 +166,8 @@ TEST_F(CopySystemCallsTest, ACopyToldWhatStandsAtTheDestinationDoesNotLookAgain)
         platform::DestinationSeen seen;
         const char *link; // the destination is a symlink to this file; a copy of source if none
         CopyStatus status;
+        // Bytes the copy at the destination lacks at its end: the source grew by them since.
+        std::size_t grownBy = 0;
     } rows[] = {
         {"seen as the source's size, the same bytes",
          {true, true, bytes.size()},
@@ -180,6 +182,11 @@ TEST_F(CopySystemCallsTest, ACopyToldWhatStandsAtTheDestinationDoesNotLookAgain)
          {true, true, bytes.size()},
          "same",
          CopyStatus::Copied},
+        {"seen as the size of an earlier copy, the source grown by a few bytes since",
+         {true, true, bytes.size() - 3},
+         nullptr,
+         CopyStatus::Copied,
+         3},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
@@ -187,7 +194,7 @@ TEST_F(CopySystemCallsTest, ACopyToldWhatStandsAtTheDestinationDoesNotLookAgain)
         if (row.link != nullptr)
             std::filesystem::create_symlink(folder.native() / row.link, folder.native() / "copy");
         else
-            folder.write("copy", bytes);
+            folder.write("copy", bytes.substr(0, bytes.size() - row.grownBy));
         testsupport::ScopedSystemCallFault lstat(failing(SystemCall::Lstat, 1, EIO));
         testsupport::ScopedSystemCallFault stat(failing(SystemCall::Stat, 1, EIO));
 

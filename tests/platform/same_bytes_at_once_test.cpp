@@ -28,6 +28,8 @@ struct Row {
     // Makes the destination from the source's bytes at its native path.
     void (*destination)(const std::string &bytes, const std::filesystem::path &at);
     bool same;
+    // The size asked about is the destination's, as the plan saw it, rather than the source's.
+    bool destinationSize = false;
 };
 
 void copyOf(const std::string &bytes, const std::filesystem::path &at) {
@@ -40,6 +42,10 @@ void oneByteOther(const std::string &bytes, const std::filesystem::path &at) {
 }
 void oneByteLonger(const std::string &bytes, const std::filesystem::path &at) {
     testsupport::TempFolder::writeNative(at, bytes + "x");
+}
+// The source's bytes but its last few: a source that grew by them since it was copied there.
+void allButTheLastFewBytes(const std::string &bytes, const std::filesystem::path &at) {
+    testsupport::TempFolder::writeNative(at, bytes.substr(0, bytes.size() - 3));
 }
 void nothing(const std::string &, const std::filesystem::path &) {}
 void linkToACopy(const std::string &bytes, const std::filesystem::path &at) {
@@ -55,12 +61,17 @@ void folder(const std::string &, const std::filesystem::path &at) {
 }
 
 // Each row's source is source<N> and its destination destination<N>; the size asked about is the
-// source's, as a plan that saw a file of that size at the destination asks.
+// source's, as a plan that saw a file of that size at the destination asks, unless the row says
+// the destination's.
 const Row ROWS[] = {
     {"the same bytes", 1000, copyOf, true},
     {"the same bytes at the limit", LIMIT, copyOf, true},
     {"one byte other at the same size", 1000, oneByteOther, false},
     {"a destination one byte longer", 1000, oneByteLonger, false},
+    {"a source grown by a few bytes past its earlier copy", 1000, allButTheLastFewBytes, false,
+     true},
+    {"a source at the limit grown by a few bytes past its earlier copy", LIMIT,
+     allButTheLastFewBytes, false, true},
     {"no destination", 1000, nothing, false},
     {"a link to a file of the same bytes", 1000, linkToACopy, false},
     {"a FIFO", 1000, fifo, false},
@@ -92,7 +103,9 @@ protected:
         }
         std::vector<platform::SameBytesPair> pairs;
         for (std::size_t at = 0; at < index; ++at) {
-            const auto size = std::filesystem::file_size(folder.native(name("source", at)));
+            const bool ofDestination = at < std::size(ROWS) && ROWS[at].destinationSize;
+            const auto size = std::filesystem::file_size(
+                folder.native(name(ofDestination ? "destination" : "source", at)));
             pairs.push_back({hostPaths[2 * at], hostPaths[2 * at + 1], size});
         }
         return pairs;

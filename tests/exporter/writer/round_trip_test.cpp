@@ -480,6 +480,52 @@ TEST_F(ExportIntegrityTest, AReExportLeavesFilesThatHoldTheirBytesAsTheyAre) {
     EXPECT_EQ(readFile(root_ / "elsewhere.tga"), "sky");
 }
 
+// A re-export compares a small image with its earlier copy before it copies it: a source changed
+// since is copied again, whatever its new size, and each of many such images is its own.
+TEST_F(ExportIntegrityTest, AReExportCopiesSmallSourcesThatChangedSince) {
+    const std::string earlier(1000, 'e');
+    const struct {
+        const char *label;
+        std::string now;
+    } rows[] = {
+        {"unchanged", earlier},
+        {"grown by a few bytes", earlier + "new"},
+        {"cut by a few bytes", earlier.substr(0, earlier.size() - 3)},
+        {"other bytes at its size", std::string(earlier.size() - 3, 'e') + "new"},
+    };
+    // Many images, so that they are compared many at once, as a re-export compares its files.
+    constexpr int IMAGES_PER_ROW = 20;
+    std::string sceneText;
+    const auto imageName = [](std::size_t row, int index) {
+        return "i" + std::to_string(row) + "_" + std::to_string(index) + ".tga";
+    };
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        for (int index = 0; index < IMAGES_PER_ROW; ++index) {
+            writeFile(content() / "images" / imageName(row, index), earlier);
+            sceneText += "TextureImage images/" + imageName(row, index) + "\r\n";
+        }
+    }
+    const std::filesystem::path scene = content() / "scenes" / "s.zrs";
+    writeFile(scene, sceneText);
+    const std::filesystem::path out = root_ / "out";
+    ASSERT_EQ(exportTo(scene, out).status, 0);
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        for (int index = 0; index < IMAGES_PER_ROW; ++index) {
+            writeFile(content() / "images" / imageName(row, index), rows[row].now);
+        }
+    }
+
+    ASSERT_EQ(exportTo(scene, out).status, 0);
+
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        SCOPED_TRACE(rows[row].label);
+        for (int index = 0; index < IMAGES_PER_ROW; ++index) {
+            EXPECT_TRUE(readFile(out / "images" / imageName(row, index)) == rows[row].now)
+                << imageName(row, index) << " is not its source";
+        }
+    }
+}
+
 // An object with one surface whose colour image is the reference.
 std::string objectTexturedWith(const std::string &reference) {
     const auto bigEndian = [](std::uint32_t value, int width) {
