@@ -199,9 +199,10 @@ int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size
 
 // A file under a temporary name is named ".zr-<host>-<pid>-XXXXXX.part", after the host and the
 // process that writes it. A process killed between naming and landing it leaves it behind.
-// Removes, of the names listed in the folder, the regular files of that pattern that carry this
-// host's name, whose process no longer runs and that were last modified more than ten minutes
-// ago; nothing else. Returns how many were removed.
+// Removes, of the names listed in the folder, the regular files of that pattern whose writer
+// has ended: at once where that is known (the name carries this host's name, and no process runs
+// under its id), and only once it was last modified more than ten minutes ago where the writer
+// cannot be seen from here (another host's); nothing else. Returns how many were removed.
 std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
                                       const std::vector<std::string> &names);
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,8 @@ namespace {
 // export's own files.
 constexpr std::string_view PREFIX = ".zr-";
 constexpr std::string_view SUFFIX = ".part";
-// Longer than any write takes between naming a file and landing it.
+// Longer than any write takes between two of its writes: a file of another host's writer that
+// has not been written to for this long is taken to be left behind.
 constexpr std::time_t STALE_AFTER_SECONDS = 10 * 60;
 
 // The host's name as it stands in a file name: nothing in it may separate folders.
@@ -38,40 +40,44 @@ const std::string &hostName() {
     return name;
 }
 
-// ".zr-<host>-": where this host's temporary names begin.
-std::string hostPrefix() {
-    std::string prefix(PREFIX);
-    prefix += hostName();
-    prefix += '-';
-    return prefix;
-}
+// The writer a temporary name carries.
+struct Writer {
+    std::string_view host;
+    pid_t pid = 0;
+};
 
-// The process that named a temporary file of this host: the pid in
-// ".zr-<host>-<pid>-XXXXXX.part", or 0 when the name is not of that pattern.
-pid_t writerOf(std::string_view name) {
-    const std::string prefix = hostPrefix();
-    if (!name.starts_with(prefix) || !name.ends_with(SUFFIX))
-        return 0;
-    name.remove_prefix(prefix.size());
+// The writer of a name of the pattern ".zr-<host>-<pid>-XXXXXX.part", or nothing for any other
+// name. Read from its end, since a host's name may hold '-' and the stem and the pid do not.
+std::optional<Writer> writerOf(std::string_view name) {
+    if (!name.starts_with(PREFIX) || !name.ends_with(SUFFIX))
+        return std::nullopt;
+    name.remove_prefix(PREFIX.size());
     name.remove_suffix(SUFFIX.size());
-    if (name.size() < detail::UNIQUE_STEM_LENGTH + 2 ||
-        name[name.size() - detail::UNIQUE_STEM_LENGTH - 1] != '-')
-        return 0;
-    const std::string_view stem = name.substr(name.size() - detail::UNIQUE_STEM_LENGTH);
-    const std::string_view digits = name.substr(0, name.size() - detail::UNIQUE_STEM_LENGTH - 1);
-    for (const char c : stem) {
+    if (name.size() < detail::UNIQUE_STEM_LENGTH + 1)
+        return std::nullopt;
+    for (const char c : name.substr(name.size() - detail::UNIQUE_STEM_LENGTH)) {
         if (!detail::isUniqueStemCharacter(c))
-            return 0;
+            return std::nullopt;
     }
-    if (digits.front() == '0')
-        return 0;
+    name.remove_suffix(detail::UNIQUE_STEM_LENGTH);
+    if (!name.ends_with('-'))
+        return std::nullopt;
+    name.remove_suffix(1);
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string_view::npos || dash == 0)
+        return std::nullopt;
+    const std::string_view digits = name.substr(dash + 1);
+    if (digits.empty() || digits.front() == '0')
+        return std::nullopt;
     long long pid = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9' || pid > INT_MAX / 10)
-            return 0;
+            return std::nullopt;
         pid = pid * 10 + (c - '0');
     }
-    return pid > INT_MAX ? 0 : static_cast<pid_t>(pid);
+    if (pid > INT_MAX)
+        return std::nullopt;
+    return Writer{name.substr(0, dash), static_cast<pid_t>(pid)};
 }
 
 bool processRuns(pid_t pid) { return sys::kill(pid, 0) == 0 || errno != ESRCH; }
@@ -79,7 +85,12 @@ bool processRuns(pid_t pid) { return sys::kill(pid, 0) == 0 || errno != ESRCH; }
 } // namespace
 
 std::string detail::temporaryNamePrefix() {
-    return hostPrefix() + std::to_string(::getpid()) + '-';
+    std::string prefix(PREFIX);
+    prefix += hostName();
+    prefix += '-';
+    prefix += std::to_string(::getpid());
+    prefix += '-';
+    return prefix;
 }
 
 std::string_view detail::temporaryNameSuffix() { return SUFFIX; }
@@ -98,12 +109,18 @@ std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
     const std::time_t now = std::time(nullptr);
     std::size_t removed = 0;
     for (const std::string &name : names) {
-        const pid_t writer = writerOf(name);
-        if (writer == 0 || processRuns(writer))
+        const std::optional<Writer> writer = writerOf(name);
+        if (!writer)
+            continue;
+        // This host's writer is known to have ended when no process runs under its id; another
+        // host's cannot be seen from here, so only the file's age tells.
+        const bool thisHost = writer->host == hostName();
+        if (thisHost && processRuns(writer->pid))
             continue;
         struct stat info {};
         if (sys::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode) || now - info.st_mtim.tv_sec <= STALE_AFTER_SECONDS)
+            !S_ISREG(info.st_mode) ||
+            (!thisHost && now - info.st_mtim.tv_sec <= STALE_AFTER_SECONDS))
             continue;
         if (sys::unlinkat(folder, name.c_str(), 0) == 0)
             ++removed;

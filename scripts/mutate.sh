@@ -101,6 +101,12 @@ fault at-once-reads-no-more-than-seen platform/same_bytes_at_once.cpp \
 fault seen-size-compared-alone platform/same_bytes.cpp \
     '/return seen.regular && seen.regularSize == size &&/{s/ && seen.regularSize == size &&/ \&\&/;n;s/fd, size\)/fd, seen.regularSize)/}' \
     "a re-export keeps the old copy of a source that grew, comparing only the copy's length"
+fault stale-running-writer-removed platform/temporary_names.cpp \
+    's/if \(thisHost && processRuns\(writer->pid\)\)/if (false \&\& processRuns(writer->pid))/' \
+    "the temporary file of an export that still runs is removed under it, and its write fails"
+fault stale-other-host-at-once platform/temporary_names.cpp \
+    's/\(!thisHost && now - info.st_mtim.tv_sec <= STALE_AFTER_SECONDS\)/(false \&\& now - info.st_mtim.tv_sec <= STALE_AFTER_SECONDS)/' \
+    "an export from another machine into a shared folder has its temporary file removed under it"
 fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
     's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied};/' \
     "a copy that could not read its source is taken as written, with no error entry"

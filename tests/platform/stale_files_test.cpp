@@ -25,9 +25,10 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
-// Only a file this host's writer left, that no process writes any more and that has not been
-// touched for ten minutes is removed; a name that merely resembles one is never touched.
-TEST(StaleTemporaryFiles, OnlyThisHostsOldFilesOfEndedWritersAreRemoved) {
+// A file this host's writer left, that no process writes any more, is removed at once; one of
+// another host, whose writer cannot be seen from here, once it has not been touched for ten
+// minutes. A name that merely resembles one is never touched.
+TEST(StaleTemporaryFiles, FilesOfEndedWritersAreRemovedAtOnceAndOthersHostsOnceOld) {
     testsupport::TempFolder folder;
     const std::string host = testsupport::hostName();
     const std::string ended = std::to_string(testsupport::endedProcessId());
@@ -47,13 +48,24 @@ TEST(StaleTemporaryFiles, OnlyThisHostsOldFilesOfEndedWritersAreRemoved) {
         {"ended writer, eleven minutes old", name(ended), Kind::File, 11 * MINUTE, true, true},
         {"ended writer, a day old", name(ended, "zzz999"), Kind::File, 24 * OLD, true, true},
         {"ended writer, nine minutes old", name(ended, "young1"), Kind::File, 9 * MINUTE, true,
-         false},
+         true},
+        {"ended writer, just written", name(ended, "young2"), Kind::File, 0, true, true},
         {"running writer", name(running), Kind::File, OLD, true, false},
-        {"another host", joined({".zr-x", host, "-", ended, "-a1b2c3.part"}), Kind::File, OLD, true,
-         false},
-        {"a host whose name begins with this one's",
-         joined({".zr-", host, "-1-", ended, "-a1b2c3.part"}), Kind::File, OLD, true, false},
-        {"no process id", joined({".zr-", host, "-a1b2c3.part"}), Kind::File, OLD, true, false},
+        {"running writer, just written", name(running, "young3"), Kind::File, 0, true, false},
+        {"another host, an hour old", joined({".zr-x", host, "-", ended, "-a1b2c3.part"}),
+         Kind::File, OLD, true, true},
+        {"another host, nine minutes old", joined({".zr-x", host, "-", ended, "-young4.part"}),
+         Kind::File, 9 * MINUTE, true, false},
+        {"another host, an hour old, whose process id runs a process here",
+         joined({".zr-x", host, "-", running, "-a1b2c3.part"}), Kind::File, OLD, true, true},
+        {"a host whose name begins with this one's, an hour old",
+         joined({".zr-", host, "-1-", ended, "-a1b2c3.part"}), Kind::File, OLD, true, true},
+        {"a host whose name begins with this one's, nine minutes old",
+         joined({".zr-", host, "-1-", ended, "-young6.part"}), Kind::File, 9 * MINUTE, true, false},
+        // The host is followed by a letter, so that no host's name with a process id can be read
+        // in it, whatever this host is called.
+        {"no process id", joined({".zr-", host, "x-a1b2c3.part"}), Kind::File, OLD, true, false},
+        {"no host", joined({".zr-", ended, "-a1b2c3.part"}), Kind::File, OLD, true, false},
         {"the earlier pattern", ".zra1b2c3.part", Kind::File, OLD, true, false},
         {"a stem of five", name(ended, "a1b2c"), Kind::File, OLD, true, false},
         {"a stem in capitals", name(ended, "A1B2C3"), Kind::File, OLD, true, false},

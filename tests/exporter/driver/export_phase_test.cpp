@@ -494,13 +494,15 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
 }
 
 // A writer killed between naming a file and putting it in place leaves a hidden temporary file;
-// the next export into the same folders removes it. The plan alone, as `zrhost list` runs it,
-// removes nothing.
+// the next export into the same folders removes it, at once when this host's writer left it, once
+// it is old when another host's did. The plan alone, as `zrhost list` runs it, removes nothing.
 TEST_F(ExportPhaseTest, AnExportRemovesTheTemporaryFilesOfEndedWritersFromItsFolders) {
     writeFile(content() / "Images" / "sky.tga", "sky pixels");
     listFile(FileKind::Image, "Images/sky.tga");
     const std::string stale =
         ".zr-" + testsupport::hostName() + "-" + std::to_string(testsupport::endedProcessId());
+    const std::string otherHost =
+        ".zr-other" + testsupport::hostName() + "-" + std::to_string(testsupport::endedProcessId());
     constexpr std::time_t ELEVEN_MINUTES = 11 * 60;
     const struct {
         const char *label;
@@ -514,8 +516,10 @@ TEST_F(ExportPhaseTest, AnExportRemovesTheTemporaryFilesOfEndedWritersFromItsFol
         {"scenes folder", "scenes/" + stale + "-cccccc.part", ELEVEN_MINUTES, true},
         {"logs folder, which the plan does not list", "logs/" + stale + "-dddddd.part",
          ELEVEN_MINUTES, true},
-        {"a young one", "images/" + stale + "-eeeeee.part", 60, false},
+        {"a young one", "images/" + stale + "-eeeeee.part", 60, true},
         {"the export content directory itself", stale + "-ffffff.part", ELEVEN_MINUTES, false},
+        {"another host's old one", "images/" + otherHost + "-gggggg.part", ELEVEN_MINUTES, true},
+        {"another host's young one", "images/" + otherHost + "-hhhhhh.part", 60, false},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
