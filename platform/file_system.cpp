@@ -144,7 +144,8 @@ std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::s
         prefix += '\\';
     std::string name;
     std::error_code error;
-    const int fd = detail::createUniqueFile(toNativePath(prefix), "zr", suffix, name, error);
+    const int fd = detail::createUniqueFile(toNativePath(prefix), detail::temporaryNamePrefix(),
+                                            suffix, name, error);
     if (fd < 0)
         return std::nullopt;
     sys::close(fd);

@@ -58,9 +58,22 @@ bool removeFile(std::string_view hostPath);
 bool canOpenForReading(std::string_view hostPath);
 
 // Reserves a new, empty file in the folder atomically (create-exclusive, never guessed and
-// checked): its name is a unique stem followed by suffix. Returns the file's host path, or
+// checked): its name is ".zr-<host>-<pid>-XXXXXX" followed by suffix, after the host and the
+// process that reserves it, as a written file's temporary name is (see below), so that one a
+// process left when it was killed can be told from one in use. Returns the file's host path, or
 // nothing when no file could be created there.
 std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix);
+
+// The suffix of the working copies that the host saves a scene into before it is rewritten. A
+// reserved file with it is a temporary file as a written file's is: the clean-up of stale
+// temporary files removes one whose process has ended.
+inline constexpr std::string_view WORKING_COPY_SUFFIX = "zr_";
+
+// Removes the regular file at the path when its name shows it for a working copy that this
+// process reserved (reserveUniqueFile with WORKING_COPY_SUFFIX), for a process about to end
+// before the copy's owner could remove it; anything else at the path is left. True when a file
+// was removed.
+bool removeOwnWorkingCopy(std::string_view hostPath);
 
 // What makes a file the same file whatever path reaches it: two paths name one file when
 // their identities are equal, through symlinks, hard links and ".." alike.
@@ -111,8 +124,8 @@ std::optional<NamedFile> namedFile(std::string_view hostPath);
 // looks at many; nothing when nothing is at the name, or it cannot be looked up.
 std::optional<NameState> nameStateAt(const char *nativePath);
 
-// True for a name of the pattern written files have until they land (see below), whichever
-// host or process wrote it.
+// True for a name of the pattern written files have until they land (see below), or of a
+// reserved working copy, whichever host or process wrote it.
 bool isTemporaryName(std::string_view name);
 
 // The names in a folder (".", ".." left out), whatever they name, in byte order; none at all for
@@ -198,11 +211,12 @@ std::vector<bool> seenSameBytes(const std::vector<SameBytesPair> &pairs);
 int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size);
 
 // A file under a temporary name is named ".zr-<host>-<pid>-XXXXXX.part", after the host and the
-// process that writes it. A process killed between naming and landing it leaves it behind.
-// Removes, of the names listed in the folder, the regular files of that pattern whose writer
-// has ended: at once where that is known (the name carries this host's name, and no process runs
-// under its id), and only once it was last modified more than ten minutes ago where the writer
-// cannot be seen from here (another host's); nothing else. Returns how many were removed.
+// process that writes it. A process killed between naming and landing it leaves it behind, as it
+// leaves a working copy it reserved (".zr-<host>-<pid>-XXXXXXzr_"). Removes, of the names listed
+// in the folder, the regular files of those patterns whose writer has ended: at once where that
+// is known (the name carries this host's name, and no process runs under its id), and only once
+// it was last modified more than ten minutes ago where the writer cannot be seen from here
+// (another host's); nothing else. Returns how many were removed.
 std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,
                                       const std::vector<std::string> &names);
 

@@ -46,13 +46,24 @@ struct Writer {
     pid_t pid = 0;
 };
 
-// The writer of a name of the pattern ".zr-<host>-<pid>-XXXXXX.part", or nothing for any other
-// name. Read from its end, since a host's name may hold '-' and the stem and the pid do not.
+// The suffix of one of the temporary names that carry their writer, or nothing.
+std::optional<std::string_view> temporarySuffixOf(std::string_view name) {
+    for (const std::string_view suffix : {SUFFIX, WORKING_COPY_SUFFIX}) {
+        if (name.ends_with(suffix))
+            return suffix;
+    }
+    return std::nullopt;
+}
+
+// The writer of a name of the pattern ".zr-<host>-<pid>-XXXXXX" followed by a written file's or a
+// working copy's suffix, or nothing for any other name. Read from its end, since a host's name
+// may hold '-' and the stem and the pid do not.
 std::optional<Writer> writerOf(std::string_view name) {
-    if (!name.starts_with(PREFIX) || !name.ends_with(SUFFIX))
+    const std::optional<std::string_view> suffix = temporarySuffixOf(name);
+    if (!name.starts_with(PREFIX) || !suffix)
         return std::nullopt;
     name.remove_prefix(PREFIX.size());
-    name.remove_suffix(SUFFIX.size());
+    name.remove_suffix(suffix->size());
     if (name.size() < detail::UNIQUE_STEM_LENGTH + 1)
         return std::nullopt;
     for (const char c : name.substr(name.size() - detail::UNIQUE_STEM_LENGTH)) {
@@ -96,7 +107,19 @@ std::string detail::temporaryNamePrefix() {
 std::string_view detail::temporaryNameSuffix() { return SUFFIX; }
 
 bool isTemporaryName(std::string_view name) {
-    return name.starts_with(PREFIX) && name.ends_with(SUFFIX);
+    return name.starts_with(PREFIX) && temporarySuffixOf(name).has_value();
+}
+
+bool removeOwnWorkingCopy(std::string_view hostPath) {
+    const std::string_view name = fileNameOf(hostPath);
+    const std::optional<Writer> writer = writerOf(name);
+    if (!writer || !name.ends_with(WORKING_COPY_SUFFIX) || writer->host != hostName() ||
+        writer->pid != ::getpid())
+        return false;
+    const std::string native = toNativePath(hostPath);
+    struct stat info {};
+    return sys::lstat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           sys::unlink(native.c_str()) == 0;
 }
 
 std::size_t removeStaleTemporaryFiles(std::string_view hostFolder,

@@ -107,6 +107,18 @@ fault stale-running-writer-removed platform/temporary_names.cpp \
 fault stale-other-host-at-once platform/temporary_names.cpp \
     's/\(!thisHost && now - info.st_mtim.tv_sec <= STALE_AFTER_SECONDS\)/(false \&\& now - info.st_mtim.tv_sec <= STALE_AFTER_SECONDS)/' \
     "an export from another machine into a shared folder has its temporary file removed under it"
+fault working-copy-unmarked platform/file_system.cpp \
+    's/detail::createUniqueFile\(toNativePath\(prefix\), detail::temporaryNamePrefix\(\),/detail::createUniqueFile(toNativePath(prefix), std::string("zr"),/' \
+    "a run killed during the scene step leaves a full unrelocated copy of the scene for good"
+fault interrupt-keeps-working-copy standin/cli/interruption.cpp \
+    's/platform::removeOwnWorkingCopy\(copy\);/static_cast<void>(copy);/' \
+    "Ctrl-C during the scene step leaves an unrelocated copy of the scene in the package"
+fault interrupt-removes-others-copy platform/temporary_names.cpp \
+    's/writer->host != hostName\(\) \|\|$/writer->host != hostName())/; /^ *writer->pid != ::getpid\(\)\)$/d' \
+    "an interrupted run removes the working copy another run of this host is rewriting"
+fault list-leaves-copies standin/cli/command_list.cpp \
+    's/platform::removeStaleTemporaryFiles\(tempDir, \*names\);/static_cast<void>(names);/' \
+    "the scene copies a killed list left in the temp folder stay there for good"
 fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
     's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied};/' \
     "a copy that could not read its source is taken as written, with no error entry"

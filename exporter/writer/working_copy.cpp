@@ -9,7 +9,8 @@
 namespace exporter {
 
 WorkingCopy::WorkingCopy(std::string_view folder) {
-    if (std::optional<std::string> reserved = platform::reserveUniqueFile(folder, "zr_")) {
+    if (std::optional<std::string> reserved =
+            platform::reserveUniqueFile(folder, platform::WORKING_COPY_SUFFIX)) {
         path_ = toBackslashes(std::move(*reserved));
     }
 }

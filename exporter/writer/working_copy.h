@@ -1,5 +1,7 @@
 // A reserved file in a folder, removed when its owner is done with it: the host's scene is
-// saved into one before it is rewritten.
+// saved into one before it is rewritten. Its name carries the host and the process that
+// reserved it and ends in "zr_", so that one a killed run left behind is known for a stale
+// temporary file, which the next export into the folder removes.
 #pragma once
 
 #include <string>

@@ -196,7 +196,9 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
                                       watch->holdsEarlierLogs()}
                      : InterruptedRun{writtenEarlier, false};
     };
-    settings.betweenEntries = [&] { endIfInterrupted(interrupted, console.out, console.terminal); };
+    settings.betweenEntries = [&] {
+        endIfInterrupted(interrupted, host.sceneSaves(), console.out, console.terminal);
+    };
     host.setConsole(std::move(settings));
     host.setScene(std::move(sceneToExport.scene));
     host.setDirectory(ZR_DIRECTORY_CONTENT, standin::hostPathOf(content));
@@ -220,7 +222,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
                                         std::string(exporter::EXPORTER_SERVER_NAME) + "\""),
                 std::nullopt};
     }
-    endIfInterrupted(interrupted, console.out, console.terminal);
+    endIfInterrupted(interrupted, host.sceneSaves(), console.out, console.terminal);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     int status = outcome(host, toolkit);
     // The panel as it stood when the user confirmed or cancelled it.

@@ -222,8 +222,13 @@ int listScene(const std::string &scenePath, const std::string &content, const st
         console.err << "zrhost list: " << *problem << '\n';
         return EXIT_FAILED;
     }
-    if (!exporter::collectScenePlugins(host.hostLocal(), exporter::textOr(job.paths.tempDir),
-                                       job)) {
+    // A list killed while its copies of the scene stood in the temp folder left them there; they
+    // go as an export's stale temporary files go.
+    const std::string &tempDir = exporter::textOr(job.paths.tempDir);
+    if (const auto names = platform::folderEntryNames(tempDir)) {
+        platform::removeStaleTemporaryFiles(tempDir, *names);
+    }
+    if (!exporter::collectScenePlugins(host.hostLocal(), tempDir, job)) {
         console.err << "zrhost list: the scene's plug-ins cannot be listed: no copy of the scene "
                        "could be saved and read in "
                     << temp;

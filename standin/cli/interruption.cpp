@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "standin/cli/thread_halt.h"
 
 namespace zrhost {
@@ -49,7 +50,8 @@ void formatInterrupted(const InterruptedRun &run, char *buffer, std::size_t size
 
 int interruptedStatus(int signal) { return 128 + signal; }
 
-void endIfInterrupted(const std::function<InterruptedRun()> &describe, std::ostream &out,
+void endIfInterrupted(const std::function<InterruptedRun()> &describe,
+                      const std::vector<std::string> &sceneCopies, std::ostream &out,
                       bool terminal) {
     const int signal = interruptingSignal();
     if (signal == 0) {
@@ -59,6 +61,12 @@ void endIfInterrupted(const std::function<InterruptedRun()> &describe, std::ostr
         out << '\n';
     }
     out << std::flush;
+    // The scene step is the module's own, on this thread: no helper touches its working copy, so
+    // it goes before they are held, while removing may still allocate. A path the module has
+    // removed already, or that is no working copy of this process, is left as it is.
+    for (const std::string &copy : sceneCopies) {
+        platform::removeOwnWorkingCopy(copy);
+    }
     // The module's helpers may be writing ahead of its steps; once they are held, what is in
     // the folder is what the run leaves, each file whole or not there.
     haltOtherThreads();

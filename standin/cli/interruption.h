@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace zrhost {
 
@@ -33,10 +35,13 @@ void formatInterrupted(const InterruptedRun &run, char *buffer, std::size_t size
 // The status of a run ended by the signal: 128 + its number (SIGINT 130, SIGTERM 143).
 int interruptedStatus(int signal);
 
-// When a signal has come: ends a bar drawn on out (terminal) with its line, halts the module's
-// other threads, prints the line from what describe() tells (which must not allocate) on
-// stderr, and ends the process with the signal's status. Otherwise returns.
-void endIfInterrupted(const std::function<InterruptedRun()> &describe, std::ostream &out,
+// When a signal has come: ends a bar drawn on out (terminal) with its line, removes the working
+// copies of the scene among sceneCopies (the paths the host saved the scene to) that this process
+// reserved, which the module can no longer remove, halts the module's other threads, prints the
+// line from what describe() tells (which must not allocate) on stderr, and ends the process with
+// the signal's status. Otherwise returns.
+void endIfInterrupted(const std::function<InterruptedRun()> &describe,
+                      const std::vector<std::string> &sceneCopies, std::ostream &out,
                       bool terminal);
 
 } // namespace zrhost

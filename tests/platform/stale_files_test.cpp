@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ TEST(StaleTemporaryFiles, FilesOfEndedWritersAreRemovedAtOnceAndOthersHostsOnceO
     const auto name = [&host](std::string_view pid, std::string_view stem = "a1b2c3") {
         return joined({".zr-", host, "-", pid, "-", stem, ".part"});
     };
+    // A scene's working copy, as a run reserves it.
+    const auto copyName = [&host](std::string_view pid, std::string_view stem = "c0py00") {
+        return joined({".zr-", host, "-", pid, "-", stem, platform::WORKING_COPY_SUFFIX});
+    };
     constexpr std::time_t OLD = 60 * MINUTE;
     const struct {
         const char *label;
@@ -50,6 +55,15 @@ TEST(StaleTemporaryFiles, FilesOfEndedWritersAreRemovedAtOnceAndOthersHostsOnceO
         {"ended writer, nine minutes old", name(ended, "young1"), Kind::File, 9 * MINUTE, true,
          true},
         {"ended writer, just written", name(ended, "young2"), Kind::File, 0, true, true},
+        {"ended writer's working copy, just written", copyName(ended), Kind::File, 0, true, true},
+        {"running writer's working copy", copyName(running), Kind::File, OLD, true, false},
+        {"another host's working copy, an hour old",
+         joined({".zr-x", host, "-", ended, "-a1b2c3zr_"}), Kind::File, OLD, true, true},
+        {"another host's working copy, nine minutes old",
+         joined({".zr-x", host, "-", ended, "-young7zr_"}), Kind::File, 9 * MINUTE, true, false},
+        {"the earlier working copy pattern", "zra1b2c3zr_", Kind::File, OLD, true, false},
+        {"a working copy's suffix and more", joined({copyName(ended, "ext000"), ".zrs"}),
+         Kind::File, OLD, true, false},
         {"running writer", name(running), Kind::File, OLD, true, false},
         {"running writer, just written", name(running, "young3"), Kind::File, 0, true, false},
         {"another host, an hour old", joined({".zr-x", host, "-", ended, "-a1b2c3.part"}),
@@ -100,6 +114,79 @@ TEST(StaleTemporaryFiles, FilesOfEndedWritersAreRemovedAtOnceAndOthersHostsOnceO
         SCOPED_TRACE(row.label);
         EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(folder.native(row.name))),
                   !row.removed);
+    }
+    EXPECT_EQ(folder.read("target"), "the symlink's target");
+}
+
+// A working copy is named after the process that reserved it: while that process runs the
+// clean-up leaves it, and once the process has ended the clean-up takes it for stale.
+TEST(StaleTemporaryFiles, AReservedWorkingCopyIsStaleOnceItsProcessHasEnded) {
+    testsupport::TempFolder folder;
+    const std::optional<std::string> reserved =
+        platform::reserveUniqueFile(folder.host(), platform::WORKING_COPY_SUFFIX);
+    ASSERT_TRUE(reserved.has_value());
+    const std::string name(platform::fileNameOf(*reserved));
+    const std::string ours =
+        joined({".zr-", testsupport::hostName(), "-", std::to_string(::getpid()), "-"});
+    ASSERT_TRUE(name.starts_with(ours)) << name;
+    EXPECT_TRUE(name.ends_with(platform::WORKING_COPY_SUFFIX)) << name;
+    EXPECT_TRUE(platform::isTemporaryName(name)) << name;
+
+    EXPECT_EQ(platform::removeStaleTemporaryFiles(folder.host(), {name}), 0u);
+    EXPECT_TRUE(folder.exists(name)) << "a working copy in use was removed";
+
+    // The same name had an ended process reserved it.
+    const std::string left =
+        joined({".zr-", testsupport::hostName(), "-", std::to_string(testsupport::endedProcessId()),
+                "-", name.substr(ours.size())});
+    std::filesystem::rename(folder.native(name), folder.native(left));
+    EXPECT_EQ(platform::removeStaleTemporaryFiles(folder.host(), {left}), 1u);
+    EXPECT_FALSE(folder.exists(left));
+}
+
+// A run about to end removes the working copies it reserved itself, and nothing else: not
+// another process's, not one of its own written files, not what is no regular file.
+TEST(StaleTemporaryFiles, ARunRemovesOnlyItsOwnWorkingCopies) {
+    testsupport::TempFolder folder;
+    const std::string host = testsupport::hostName();
+    const std::string own = std::to_string(::getpid());
+    const std::string ended = std::to_string(testsupport::endedProcessId());
+    const auto copyName = [&host](std::string_view pid, std::string_view stem) {
+        return joined({".zr-", host, "-", pid, "-", stem, platform::WORKING_COPY_SUFFIX});
+    };
+    folder.write("target", "the symlink's target");
+    const struct {
+        const char *label;
+        std::string name;
+        std::optional<Kind> kind; // nothing at the name when none
+        bool removed;
+    } cases[] = {
+        {"its own working copy", copyName(own, "own000"), Kind::File, true},
+        {"an ended process's working copy", copyName(ended, "ended0"), Kind::File, false},
+        {"another host's working copy with its id", joined({".zr-x", host, "-", own, "-other0zr_"}),
+         Kind::File, false},
+        {"its own written file's temporary name", joined({".zr-", host, "-", own, "-part00.part"}),
+         Kind::File, false},
+        {"a scene file", "shot.zrs", Kind::File, false},
+        {"a symlink named as its own working copy", copyName(own, "link00"), Kind::Symlink, false},
+        {"a folder named as its own working copy", copyName(own, "fold00"), Kind::Folder, false},
+        {"nothing at its own working copy's name", copyName(own, "gone00"), std::nullopt, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        const std::filesystem::path path = folder.native(row.name);
+        if (row.kind == Kind::File) {
+            folder.write(row.name, "scene lines");
+        } else if (row.kind == Kind::Folder) {
+            std::filesystem::create_directory(path);
+        } else if (row.kind == Kind::Symlink) {
+            std::filesystem::create_symlink(folder.native("target"), path);
+        }
+
+        EXPECT_EQ(platform::removeOwnWorkingCopy(folder.host(row.name)), row.removed);
+
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)),
+                  row.kind.has_value() && !row.removed);
     }
     EXPECT_EQ(folder.read("target"), "the symlink's target");
 }

@@ -1,16 +1,19 @@
 // Ctrl-C during a real export: the built zrhost runs as a child, and the signal comes once the
-// first file's progress line has printed.
+// first file's progress line has printed, or once the scene's working copy stands in its folder.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "tests/support/patterned_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -83,6 +86,149 @@ Child runAndSignal(const std::vector<std::string> &arguments, const std::string 
     ::close(err[0]);
     ::waitpid(child, &result.status, 0);
     return result;
+}
+
+// The working copies of the scene (reserved files ending in "zr_") in a folder.
+std::vector<std::string> workingCopiesIn(const std::filesystem::path &folder) {
+    std::vector<std::string> copies;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(platform::WORKING_COPY_SUFFIX)) {
+            copies.push_back(name);
+        }
+    }
+    return copies;
+}
+
+// Runs zrhost with the arguments, its output going to files in outputs, and waits for its end;
+// when watched is given, sends the signal as soon as a working copy of the scene stands there.
+// signalled tells whether the copy was seen before the run ended.
+struct WatchedChild {
+    int status = 0;
+    bool signalled = false;
+    std::string err;
+};
+WatchedChild runZrhost(const std::vector<std::string> &arguments,
+                       const std::filesystem::path &outputs,
+                       const std::optional<std::filesystem::path> &watched = std::nullopt,
+                       int signal = 0) {
+    const std::string out = (outputs / "child.out").string();
+    const std::string err = (outputs / "child.err").string();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(outFd, STDOUT_FILENO);
+        ::dup2(errFd, STDERR_FILENO);
+        std::vector<char *> argv{const_cast<char *>(ZRHOST_BINARY)};
+        for (const std::string &argument : arguments) {
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(ZRHOST_BINARY, argv.data());
+        std::_Exit(127);
+    }
+    WatchedChild result;
+    // Looks until the copy is there or the run has ended, whichever comes first.
+    if (!watched) {
+        ::waitpid(child, &result.status, 0);
+    }
+    while (watched && ::waitpid(child, &result.status, WNOHANG) == 0) {
+        if (!workingCopiesIn(*watched).empty()) {
+            ::kill(child, signal);
+            result.signalled = true;
+            ::waitpid(child, &result.status, 0);
+            break;
+        }
+        ::usleep(100);
+    }
+    result.err = readFile(err);
+    return result;
+}
+
+// A scene whose step is long enough to be interrupted: many lines, each rewritten and stepped.
+std::string longScene() {
+    std::string text = "FrameRange 1 1\n";
+    for (int line = 0; line < 200000; ++line) {
+        text += "Comment line " + std::to_string(line) + " of a long scene\n";
+    }
+    return text;
+}
+
+// The scene's working copy lies in the scenes folder while the scene step runs. Ctrl-C there
+// removes the run's own copy before the run ends; a run killed outright leaves it, and the next
+// export into the folder removes it as it removes a temporary file an ended writer left.
+TEST(Interruption, NoWorkingCopyOfTheSceneOutlastsTheRunThatMadeIt) {
+    const struct {
+        const char *label;
+        int signal;
+        int status; // the run's exit status; 0 for a run the signal killed
+    } cases[] = {
+        {"Ctrl-C", SIGINT, 130},
+        {"SIGTERM", SIGTERM, 143},
+        {"SIGKILL", SIGKILL, 0},
+    };
+    const std::string scene = longScene();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const std::string scenePath = folder.write("content/scenes/long.zrs", scene);
+        std::filesystem::create_directories(folder.native("install"));
+        const std::vector<std::string> arguments = {"export",    scenePath,
+                                                    "--project", "long",
+                                                    "--to",      folder.native("out").string(),
+                                                    "--install", folder.native("install").string(),
+                                                    "--temp",    folder.native().string()};
+        const std::filesystem::path scenes = folder.native("out/scenes/long");
+
+        const WatchedChild child = runZrhost(arguments, folder.native(), scenes, c.signal);
+
+        ASSERT_TRUE(child.signalled) << "the scene step ended before its copy was seen";
+        if (c.status != 0) {
+            ASSERT_TRUE(WIFEXITED(child.status)) << child.err;
+            EXPECT_EQ(WEXITSTATUS(child.status), c.status) << child.err;
+            EXPECT_NE(child.err.find("zrhost: interrupted: "), std::string::npos) << child.err;
+            EXPECT_EQ(workingCopiesIn(scenes), std::vector<std::string>());
+            continue;
+        }
+        ASSERT_TRUE(WIFSIGNALED(child.status));
+        EXPECT_NE(workingCopiesIn(scenes), std::vector<std::string>())
+            << "a run killed outright removes nothing";
+        const WatchedChild next = runZrhost(arguments, folder.native());
+        ASSERT_TRUE(WIFEXITED(next.status));
+        EXPECT_EQ(WEXITSTATUS(next.status), 0) << next.err;
+        EXPECT_EQ(workingCopiesIn(scenes), std::vector<std::string>());
+        EXPECT_TRUE(std::filesystem::is_regular_file(scenes / "long.zrs"));
+    }
+}
+
+// `list` saves and rewrites copies of the scene in the temp folder; one killed there leaves them,
+// and the next list removes them.
+TEST(Interruption, TheNextListRemovesTheSceneCopiesAKilledListLeft) {
+    for (const int signal : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGINT ? "Ctrl-C" : "SIGKILL");
+        TempFolder folder;
+        const std::string scenePath = folder.write("content/scenes/long.zrs", longScene());
+        std::filesystem::create_directories(folder.native("install"));
+        std::filesystem::create_directories(folder.native("temp"));
+        const std::vector<std::string> arguments = {"list",      scenePath,
+                                                    "--to",      folder.native("out").string(),
+                                                    "--install", folder.native("install").string(),
+                                                    "--temp",    folder.native("temp").string()};
+
+        const WatchedChild killed =
+            runZrhost(arguments, folder.native(), folder.native("temp"), signal);
+        ASSERT_TRUE(killed.signalled) << "the list ended before its copies were seen";
+        ASSERT_TRUE(WIFSIGNALED(killed.status));
+        ASSERT_NE(workingCopiesIn(folder.native("temp")), std::vector<std::string>());
+
+        const WatchedChild next = runZrhost(arguments, folder.native());
+        ASSERT_TRUE(WIFEXITED(next.status));
+        EXPECT_EQ(WEXITSTATUS(next.status), 0) << next.err;
+        EXPECT_EQ(workingCopiesIn(folder.native("temp")), std::vector<std::string>());
+    }
 }
 
 TEST(Interruption, AnInterruptedExportLeavesWholeFilesAndSaysHowMany) {

@@ -520,6 +520,8 @@ TEST_F(ExportPhaseTest, AnExportRemovesTheTemporaryFilesOfEndedWritersFromItsFol
         {"the export content directory itself", stale + "-ffffff.part", ELEVEN_MINUTES, false},
         {"another host's old one", "images/" + otherHost + "-gggggg.part", ELEVEN_MINUTES, true},
         {"another host's young one", "images/" + otherHost + "-hhhhhh.part", 60, false},
+        {"a scene's working copy a killed run left", "scenes/" + stale + "-iiiiiizr_", 60, true},
+        {"another host's young working copy", "scenes/" + otherHost + "-jjjjjjzr_", 60, false},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
