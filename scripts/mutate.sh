@@ -119,6 +119,9 @@ fault interrupt-removes-others-copy platform/temporary_names.cpp \
 fault list-leaves-copies standin/cli/command_list.cpp \
     's/platform::removeStaleTemporaryFiles\(tempDir, \*names\);/static_cast<void>(names);/' \
     "the scene copies a killed list left in the temp folder stay there for good"
+fault changed-source-host-path standin/cli/export_problems.cpp \
+    's/native \+= platform::toNativePath\(detail.substr\(source, (.*)\)\);/native += detail.substr(source, \1);/' \
+    "the line naming a source that changed while copied gives its path in the host's form"
 fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
     's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied};/' \
     "a copy that could not read its source is taken as written, with no error entry"

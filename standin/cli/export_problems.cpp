@@ -17,6 +17,24 @@ using exporter::FileKind;
 
 // The error heading the exporter gives a destination it could not write.
 constexpr std::string_view WRITE_ERROR_HEADING = "error writing file: ";
+// What the exporter adds to such a destination when its source changed while it was copied: the
+// source's path follows, and a ')' ends the detail.
+constexpr std::string_view CHANGED_SOURCE_NOTE = " (its source changed while it was copied: ";
+
+// A failed write's detail with each host path in it native: the destination, and the changed
+// source's path in its note where there is one.
+std::string nativeDetail(std::string_view detail) {
+    const std::size_t note = detail.find(CHANGED_SOURCE_NOTE);
+    if (note == std::string_view::npos || !detail.ends_with(')')) {
+        return platform::toNativePath(detail);
+    }
+    const std::size_t source = note + CHANGED_SOURCE_NOTE.size();
+    std::string native = platform::toNativePath(detail.substr(0, note));
+    native += CHANGED_SOURCE_NOTE;
+    native += platform::toNativePath(detail.substr(source, detail.size() - 1 - source));
+    native += ')';
+    return native;
+}
 
 std::string_view withoutSuffix(std::string_view reference) {
     for (const std::string_view suffix : {exporter::SEQUENCE_SUFFIX, exporter::CLIP_SUFFIX}) {
@@ -113,7 +131,8 @@ std::vector<std::string> failedWrites(const std::string &errInfoLogPath) {
                 std::string_view(line).substr(at + headingMarker.size()) == WRITE_ERROR_HEADING;
         } else if (const std::size_t detail = line.find(detailMarker);
                    writeHeading && detail != std::string::npos) {
-            failed.push_back(platform::toNativePath(line.substr(detail + detailMarker.size())));
+            failed.push_back(
+                nativeDetail(std::string_view(line).substr(detail + detailMarker.size())));
             writeHeading = false;
         }
     }

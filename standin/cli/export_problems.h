@@ -31,7 +31,9 @@ struct PlannedFiles {
 // The plan's missing files, each with the scene's reference to it where one names it.
 PlannedFiles plannedFiles(const exporter::ExportJob &plan, const standin::Scene &scene);
 
-// The native destinations of the writes err_info.log lists as failed (none when unreadable).
+// The native destinations of the writes err_info.log lists as failed (none when unreadable),
+// each with the native path of its source where the log says that source changed while it was
+// copied.
 std::vector<std::string> failedWrites(const std::string &errInfoLogPath);
 
 // "zrhost: missing image: REF (looked for PATH)" and "zrhost: write failed: PATH", the first
