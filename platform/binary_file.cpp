@@ -78,6 +78,8 @@ bool BinaryFile::begin() {
 // A short read is read on until the size the file had when it was opened, so that a buffer left
 // short of that is the end of the file; at that size no further call looks for the end.
 bool BinaryFile::fill() {
+    if (position_ > 0)
+        detail::betweenChunks();
     bufferStart_ = position_;
     bufferLength_ = 0;
     const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);

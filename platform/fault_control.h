@@ -49,9 +49,10 @@ enum class WrittenFileWay {
 };
 void forceWrittenFileWay(WrittenFileWay way);
 
-// Runs hook before each chunk of a copy but the first, and before each piece but the first of a
-// copy's compare with the bytes at its destination, on the copying thread, so that a test can
-// change the source between two of them. An empty hook removes it.
+// Runs hook before each chunk of a copy but the first, before each piece but the first of a
+// copy's compare with the bytes at its destination, and before each refill of a BinaryFile's read
+// buffer but the one at its start, on the reading thread, so that a test can change the source
+// between two of them. An empty hook removes it.
 void runBetweenChunks(std::function<void()> hook);
 
 } // namespace platform

@@ -418,7 +418,10 @@ TEST_F(ExportPhaseTest, DestinationsThatCannotBeWrittenAreReported) {
 TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
     // Two chunks of a copy, so that the source can change between them.
     const std::string pixels(platform::COPY_CHUNK_SIZE + 10000, 'p');
-    const std::string object("FORM\0\0\0\x10ZROBPNTS\0\0\0\x04\x05\x06\x07\x08", 24);
+    // More than one buffer of the rewrite's reads, so that the object can change between two.
+    const std::string points(100 << 10, '\x05');
+    const std::string object = std::string("FORM\0\x01\x90\x0cZROBPNTS\0\x01\x90\0", 20) + points;
+    ASSERT_EQ(object.size(), 8u + 0x1900cu);
     const std::filesystem::path imageSource = content() / "Images" / "sky.tga";
     writeFile(imageSource, "earlier pixels");
     writeFile(content() / "Objects" / "car.dat", plainObject);
@@ -429,8 +432,8 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
                                    "\\images\\sky.tga (its source changed while it was "
                                    "copied: " +
                                    *job.paths.contentDir + "\\Images\\sky.tga)";
-    // What happens to the image between its copy's chunks.
-    enum class Change { None, Cut, RewrittenKeepingTimes };
+    // What happens to a source between two chunks of its copy or two buffers of its rewrite.
+    enum class Change { None, ImageCut, ImageRewrittenKeepingTimes, ObjectRewrittenKeepingTimes };
     const struct {
         const char *label;
         int sourceEnd; // the read of a chunk or a buffer at which a source ends; 0 for none
@@ -440,13 +443,19 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
     } cases[] = {
         {"the image ends early", 2, Change::None, imageEntry,
          "Export again once nothing writes to the source"},
-        {"the image is cut short", 0, Change::Cut, imageEntry,
+        {"the image is cut short", 0, Change::ImageCut, imageEntry,
          "Export again once nothing writes to the source"},
         // As dd conv=notrunc then touch -d leave it: the same size, the same modification time.
-        {"the image is rewritten in place, its times put back", 0, Change::RewrittenKeepingTimes,
-         imageEntry, "Export again once nothing writes to the source"},
+        {"the image is rewritten in place, its times put back", 0,
+         Change::ImageRewrittenKeepingTimes, imageEntry,
+         "Export again once nothing writes to the source"},
         // The image's two chunks come first.
         {"the object ends early", 3, Change::None,
+         e + "\\objects\\car.dat (its source changed while it was copied: " +
+             *job.paths.contentDir + "\\Objects\\car.dat)",
+         "Export again once nothing writes to the source"},
+        {"the object is rewritten in place, its times put back", 0,
+         Change::ObjectRewrittenKeepingTimes,
          e + "\\objects\\car.dat (its source changed while it was copied: " +
              *job.paths.contentDir + "\\Objects\\car.dat)",
          "Export again once nothing writes to the source"},
@@ -465,13 +474,17 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
         if (row.sourceEnd > 0) {
             fault.emplace(platform::Operation::SourceEnd, row.sourceEnd);
         }
-        bool rewritten = false;
+        // The image's second chunk comes first, then the object's second buffer.
+        int hookCalls = 0;
         const testsupport::ScopedChunkHook hook([&] {
-            if (row.betweenChunks == Change::Cut) {
+            ++hookCalls;
+            if (row.betweenChunks == Change::ImageCut) {
                 std::filesystem::resize_file(imageSource, 100);
-            } else if (row.betweenChunks == Change::RewrittenKeepingTimes && !rewritten) {
-                rewritten = true;
+            } else if (row.betweenChunks == Change::ImageRewrittenKeepingTimes && hookCalls == 1) {
                 EXPECT_TRUE(testsupport::rewriteInPlaceKeepingTimes(imageSource, 0, "new"));
+            } else if (row.betweenChunks == Change::ObjectRewrittenKeepingTimes && hookCalls == 2) {
+                EXPECT_TRUE(testsupport::rewriteInPlaceKeepingTimes(
+                    content() / "Objects" / "car.dat", 0, "MROF"));
             }
         });
         exportWith(savingHost);
