@@ -131,10 +131,10 @@ WatchedChild runZrhost(const std::vector<std::string> &arguments,
         std::_Exit(127);
     }
     WatchedChild result;
-    // Looks until the copy is there or the run has ended, whichever comes first.
     if (!watched) {
         ::waitpid(child, &result.status, 0);
     }
+    // Looks until the copy is there or the run has ended, whichever comes first.
     while (watched && ::waitpid(child, &result.status, WNOHANG) == 0) {
         if (!workingCopiesIn(*watched).empty()) {
             ::kill(child, signal);
