@@ -14,10 +14,6 @@
 //   long_range_bench [--runs N] [--verify-frames N] [--limit-frames N]
 //   defaults:         3          150000              1000000
 // A quick run: long_range_bench --runs 1 --verify-frames 20000 --limit-frames 100000
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/measured_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,44 +37,13 @@ struct Options {
     int limitFrames = 1000000;
 };
 
-struct Measure {
-    double seconds = 0;
-    long peakKiB = 0;
-    int status = -1;
-};
+using bench::Measure;
 
 // Runs zrhost with the arguments, its output going nowhere, as a batch run's would go to a file.
 Measure runZrhost(const std::vector<std::string> &arguments) {
     std::vector<std::string> words{ZRHOST_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return {};
-    }
-    if (child == 0) {
-        std::FILE *sink = std::fopen("/dev/null", "w");
-        if (sink != nullptr) {
-            ::dup2(::fileno(sink), STDOUT_FILENO);
-            ::dup2(::fileno(sink), STDERR_FILENO);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    Measure measure;
-    measure.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    measure.peakKiB = usage.ru_maxrss;
-    measure.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return measure;
+    return bench::runMeasured(words, bench::Errors::Dropped);
 }
 
 void writeFile(const fs::path &path, const std::string &text) {

@@ -55,6 +55,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/measured_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,43 +228,8 @@ void changeEveryTenth(const std::vector<fs::path> &sources) {
     }
 }
 
-struct Measure {
-    double seconds = 0;
-    long peakKiB = 0;
-    int status = -1;
-};
-
-// Runs the program in a child process: its wall-clock time, its own peak memory, its exit
-// status. Its output goes nowhere, as a batch run's would go to a file.
-Measure runChild(const std::vector<std::string> &arguments) {
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return {};
-    }
-    if (child == 0) {
-        std::FILE *sink = std::fopen("/dev/null", "w");
-        if (sink != nullptr) {
-            ::dup2(::fileno(sink), STDOUT_FILENO);
-        }
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    Measure measure;
-    measure.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    measure.peakKiB = usage.ru_maxrss;
-    measure.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return measure;
-}
+using bench::Measure;
+using bench::runMeasured;
 
 bool writeAll(int descriptor, const void *data, std::size_t size) {
     const char *at = static_cast<const char *>(data);
@@ -359,7 +326,7 @@ private:
                 arguments.push_back(request.substr(at, end - at));
                 at = end + 1;
             }
-            const Measure measure = runChild(arguments);
+            const Measure measure = runMeasured(arguments);
             if (!writeAll(replies, &measure, sizeof measure)) {
                 return;
             }
