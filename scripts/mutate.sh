@@ -129,7 +129,7 @@ fault copy-write-error-unreported exporter/writer/export_steps.cpp \
     's/if \(result == CopyResult::WriteFailed\) \{/if (result == CopyResult::SourceMissing) {/' \
     "an image that could not be written gets no error entry"
 fault rename-failure-ignored platform/written_file.cpp \
-    '/sys::rename\(temporary_/{s/if \((.*) != 0\)$/\1;/;n;d}' \
+    's/if \((sys::rename\(temporary_.*\)) != 0\) \{$/if ((\1, false)) {/' \
     "a written file whose rename failed is reported as in place"
 fault flush-failure-ignored platform/written_file.cpp \
     's/sys::fflush\(stream_\) != 0/(sys::fflush(stream_), false)/' \
