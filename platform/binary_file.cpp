@@ -22,19 +22,20 @@ bool fitsFileOffset(std::uint64_t offset) {
     return offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
 }
 
-// Writes all count bytes at offset; false on any failure.
-bool writeAllAt(int fd, const char *data, std::size_t count, std::uint64_t offset) {
+// Writes all count bytes at offset: 0, or the errno value of the failure.
+int writeAllAt(int fd, const char *data, std::size_t count, std::uint64_t offset) {
     while (count > 0) {
         const ssize_t written = detail::repeatWhileInterrupted(
             [&] { return sys::pwrite(fd, data, count, static_cast<off_t>(offset)); });
         if (written <= 0)
-            return false;
+            // A write that moves nothing and reports no error has met a full disk.
+            return written < 0 ? errno : ENOSPC;
         const auto landed = static_cast<std::size_t>(written);
         data += landed;
         count -= landed;
         offset += landed;
     }
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -45,14 +46,23 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode, const DestinationSee
     discard();
     failed_ = false;
     changed_ = false;
+    failure_ = {};
+    landed_ = false;
+    writtenEnd_ = 0;
     mode_ = mode;
     bufferStart_ = 0;
     bufferLength_ = 0;
     position_ = 0;
     if (mode == Mode::Read) {
-        if (detail::injectedFault(Operation::OpenRead))
+        if (detail::injectedFault(Operation::OpenRead)) {
+            fail(WriteStep::Read, EIO);
             return false;
+        }
+        errno = 0;
         fd_ = detail::openRegularFile(hostPath, opened_);
+        // What is no regular file is not there for the export, as a missing file is not.
+        if (fd_ < 0)
+            fail(WriteStep::Read, errno != 0 ? errno : ENOENT);
     } else {
         destination_ = hostPath;
         seen_ = seen;
@@ -71,7 +81,15 @@ bool BinaryFile::begin() {
     std::error_code error;
     written_ = WrittenFile::create(destination_, error);
     fd_ = written_.descriptor();
+    if (fd_ < 0)
+        fail(WriteStep::Create, error.value());
     return fd_ >= 0;
+}
+
+void BinaryFile::fail(WriteStep step, int error) {
+    if (!failed_)
+        failure_ = {step, error};
+    failed_ = true;
 }
 
 // Reading: the buffer refilled from the current position; false at the end or on a failure.
@@ -92,7 +110,7 @@ bool BinaryFile::fill() {
         if (count < 0 && detail::readsMayBlock(fd_, errno))
             continue;
         if (count < 0) {
-            failed_ = true;
+            fail(WriteStep::Read, errno);
             readFailed = true;
         }
         if (count <= 0)
@@ -107,7 +125,7 @@ bool BinaryFile::fill() {
     const std::uint64_t end = bufferStart_ + bufferLength_;
     if (!readFailed && (bufferLength_ < BUFFER_SIZE || end >= opened_.size) &&
         (end < opened_.size || !detail::unchangedSince(fd_, opened_))) {
-        failed_ = true;
+        fail(WriteStep::Read, 0);
         changed_ = true;
     }
     return bufferLength_ > 0;
@@ -117,7 +135,7 @@ std::size_t BinaryFile::read(void *buffer, std::size_t count) {
     if (fd_ < 0 || mode_ != Mode::Read || count == 0)
         return 0;
     if (detail::injectedFault(Operation::Read)) {
-        failed_ = true;
+        fail(WriteStep::Read, EIO);
         return 0;
     }
     auto *out = static_cast<char *>(buffer);
@@ -138,10 +156,12 @@ std::size_t BinaryFile::read(void *buffer, std::size_t count) {
 // Writing: the buffered bytes to the file, begun first if need be; the buffer is empty
 // afterwards.
 bool BinaryFile::flush() {
-    if (notBegun_ && !begin())
+    if (notBegun_ && !begin()) {
         failed_ = true;
-    else if (bufferLength_ > 0 && !writeAllAt(fd_, buffer_.get(), bufferLength_, bufferStart_))
-        failed_ = true;
+    } else if (bufferLength_ > 0) {
+        if (const int error = writeAllAt(fd_, buffer_.get(), bufferLength_, bufferStart_))
+            fail(WriteStep::Write, error);
+    }
     bufferStart_ = position_;
     bufferLength_ = 0;
     return !failed_;
@@ -155,10 +175,11 @@ void BinaryFile::put(const char *data, std::size_t count) {
         if (!flush())
             return;
         if (count >= BUFFER_SIZE) {
-            if (!writeAllAt(fd_, data, count, position_))
-                failed_ = true;
+            if (const int error = writeAllAt(fd_, data, count, position_))
+                fail(WriteStep::Write, error);
             position_ += count;
             bufferStart_ = position_;
+            writtenEnd_ = std::max(writtenEnd_, position_);
             return;
         }
     }
@@ -166,18 +187,19 @@ void BinaryFile::put(const char *data, std::size_t count) {
     std::memcpy(buffer_.get() + offset, data, count);
     bufferLength_ = std::max(bufferLength_, offset + count);
     position_ += count;
+    writtenEnd_ = std::max(writtenEnd_, position_);
 }
 
 bool BinaryFile::write(const void *data, std::size_t count) {
     if (!isOpen() || mode_ != Mode::Write || failed_)
         return false;
     if (detail::injectedFault(Operation::Write)) {
-        failed_ = true;
+        fail(WriteStep::Write, EIO);
         return false;
     }
     if (detail::injectedFault(Operation::ShortWrite)) {
         put(static_cast<const char *>(data), count / 2);
-        failed_ = true;
+        fail(WriteStep::Write, ENOSPC);
         return false;
     }
     if (count > 0)
@@ -186,16 +208,30 @@ bool BinaryFile::write(const void *data, std::size_t count) {
 }
 
 bool BinaryFile::seek(std::uint64_t offset) {
-    if (!isOpen() || detail::injectedFault(Operation::Seek) || !fitsFileOffset(offset))
+    if (!isOpen())
         return false;
+    if (detail::injectedFault(Operation::Seek) || !fitsFileOffset(offset)) {
+        noteFailure(EINVAL);
+        return false;
+    }
     position_ = offset;
     return true;
 }
 
 std::optional<std::uint64_t> BinaryFile::tell() {
-    if (!isOpen() || detail::injectedFault(Operation::Seek))
+    if (!isOpen())
         return std::nullopt;
+    if (detail::injectedFault(Operation::Seek)) {
+        noteFailure(EINVAL);
+        return std::nullopt;
+    }
     return position_;
+}
+
+// A seek that fails leaves the file as it is, for its user to end: only its reason is kept.
+void BinaryFile::noteFailure(int error) {
+    if (failure_.step == WriteStep::None)
+        failure_ = {mode_ == Mode::Read ? WriteStep::Read : WriteStep::Write, error};
 }
 
 bool BinaryFile::close() {
@@ -203,13 +239,14 @@ bool BinaryFile::close() {
         return false;
     if (mode_ == Mode::Read) {
         if (!detail::unchangedSince(fd_, opened_)) {
-            failed_ = true;
+            fail(WriteStep::Read, 0);
             changed_ = true;
         }
         const bool closed = sys::close(fd_) == 0;
+        const int error = closed ? EIO : errno;
         fd_ = -1;
         if (detail::injectedFault(Operation::Close) || !closed)
-            failed_ = true;
+            fail(WriteStep::Read, error);
         return !failed_;
     }
     // The bytes written are the bytes there: nothing changes, not even the file's times. While
@@ -227,13 +264,15 @@ bool BinaryFile::close() {
         return false;
     }
     if (sameBytesInBuffer || (!inBuffer && holdsSameBytes())) {
-        const bool closeFails = detail::injectedFault(Operation::Close);
+        if (detail::injectedFault(Operation::Close))
+            fail(WriteStep::Land, EIO);
         written_.discard();
-        failed_ = failed_ || closeFails;
         return !failed_;
     }
-    if (written_.land())
-        failed_ = true;
+    if (const std::error_code error = written_.land())
+        fail(WriteStep::Land, error.value());
+    else
+        landed_ = true;
     return !failed_;
 }
 

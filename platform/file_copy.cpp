@@ -46,7 +46,8 @@ public:
         : source_(source), destination_(destination),
           useKernel_(!detail::injectedFault(Operation::KernelCopy)) {}
 
-    // Copies at most limit bytes from offset on; copied tells how many landed.
+    // Copies at most limit bytes from offset on; copied tells how many landed. After a failure,
+    // error() tells the system's reason.
     ChunkResult copy(std::uint64_t offset, std::size_t limit, std::size_t &copied) {
         copied = 0;
         while (useKernel_) {
@@ -61,8 +62,10 @@ public:
             }
             if (count < 0 && detail::readsMayBlock(source_, errno))
                 continue;
-            if (count < 0 && !kernelDeclines(errno))
+            if (count < 0 && !kernelDeclines(errno)) {
+                error_ = errno;
                 return ChunkResult::WriteFailed;
+            }
             // Some file systems report an end before the file's end: the buffer has the last
             // word there, and wherever the kernel declines.
             useKernel_ = false;
@@ -81,8 +84,10 @@ private:
                                   static_cast<off_t>(offset));
             });
         } while (count < 0 && detail::readsMayBlock(source_, errno));
-        if (count < 0)
+        if (count < 0) {
+            error_ = errno;
             return ChunkResult::ReadFailed;
+        }
         if (count == 0)
             return ChunkResult::End;
         const auto wanted = static_cast<std::size_t>(count);
@@ -91,17 +96,25 @@ private:
                 return sys::pwrite(destination_, buffer_.get() + copied, wanted - copied,
                                    static_cast<off_t>(offset + copied));
             });
-            if (written <= 0)
+            if (written <= 0) {
+                // A write that moves nothing and reports no error has met a full disk.
+                error_ = written < 0 ? errno : ENOSPC;
                 return ChunkResult::WriteFailed;
+            }
             copied += static_cast<std::size_t>(written);
         }
         return ChunkResult::Copied;
     }
 
+public:
+    int error() const { return error_; }
+
+private:
     int source_;
     int destination_;
     bool useKernel_;
     std::unique_ptr<char[]> buffer_;
+    int error_ = 0;
 };
 
 // A run of data in the source, [start, end).
@@ -138,8 +151,9 @@ std::vector<Extent> dataExtents(int source, std::uint64_t size) {
 // Copies the size bytes the source held when it was opened into the destination's temporary
 // file, its runs of data a chunk at a time, then gives the destination that size, so that the
 // source's holes stay holes. An end of the source before them is a source that changed.
+// failure tells where and why a read or a write failed.
 CopyStatus copyChunks(int source, int destination, std::uint64_t size, bool holeFree,
-                      std::uint64_t &bytesCopied) {
+                      std::uint64_t &bytesCopied, WriteFailure &failure) {
     ChunkCopier copier(source, destination);
     bool firstChunk = true;
     const std::vector<Extent> extents =
@@ -150,10 +164,14 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, bool hole
             if (!firstChunk)
                 detail::betweenChunks();
             firstChunk = false;
-            if (detail::injectedFault(Operation::Read))
+            if (detail::injectedFault(Operation::Read)) {
+                failure = {WriteStep::Read, EIO};
                 return CopyStatus::ReadFailed;
-            if (detail::injectedFault(Operation::Write))
+            }
+            if (detail::injectedFault(Operation::Write)) {
+                failure = {WriteStep::Write, EIO};
                 return CopyStatus::WriteFailed;
+            }
             // A short write lands half of what this chunk would have copied, then fails as a
             // full disk does.
             const bool shortWrite = detail::injectedFault(Operation::ShortWrite);
@@ -166,21 +184,29 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, bool hole
                 sourceEnds || limit == 0 ? ChunkResult::End : copier.copy(at, limit, copied);
             at += copied;
             bytesCopied += copied;
-            if (shortWrite)
+            if (shortWrite) {
+                failure = {WriteStep::Write, ENOSPC};
                 return CopyStatus::WriteFailed;
+            }
             switch (result) {
             case ChunkResult::Copied: break;
-            case ChunkResult::End: return CopyStatus::SourceChanged;
-            case ChunkResult::ReadFailed: return CopyStatus::ReadFailed;
-            case ChunkResult::WriteFailed: return CopyStatus::WriteFailed;
+            case ChunkResult::End: failure = {WriteStep::Read, 0}; return CopyStatus::SourceChanged;
+            case ChunkResult::ReadFailed:
+                failure = {WriteStep::Read, copier.error()};
+                return CopyStatus::ReadFailed;
+            case ChunkResult::WriteFailed:
+                failure = {WriteStep::Write, copier.error()};
+                return CopyStatus::WriteFailed;
             }
         }
     }
     // A hole at the end is no write: the size gives it to the destination. A new file that ends
     // in data has its size already.
     const bool endsInHole = extents.empty() ? size > 0 : extents.back().end < size;
-    if (endsInHole && sys::ftruncate(destination, static_cast<off_t>(size)) != 0)
+    if (endsInHole && sys::ftruncate(destination, static_cast<off_t>(size)) != 0) {
+        failure = {WriteStep::Write, errno};
         return CopyStatus::WriteFailed;
+    }
     bytesCopied = size;
     return CopyStatus::Copied;
 }
@@ -190,31 +216,39 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, bool hole
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath,
                           const DestinationSeen &seen) {
     if (detail::injectedFault(Operation::OpenRead))
-        return {CopyStatus::SourceMissing, 0};
+        return {CopyStatus::SourceMissing, 0, {WriteStep::Read, EIO}};
     detail::FileStamp opened;
     bool holeFree = false;
+    errno = 0;
     Descriptor source(detail::openRegularFile(sourceHostPath, opened, &holeFree));
+    // What is no regular file is not there for the export, as a missing file is not.
     if (source.get() < 0)
-        return {CopyStatus::SourceMissing, 0};
+        return {CopyStatus::SourceMissing, 0, {WriteStep::Read, errno != 0 ? errno : ENOENT}};
     // Exactly the bytes the copy would write are there already: the file stays as it is, its
     // identity and times included, and nothing is written or renamed.
     const bool sameBytes =
         detail::destinationHoldsSameBytes(destHostPath, source.get(), opened.size, seen);
     if (sameBytes && detail::unchangedSince(source.get(), opened))
-        return {CopyStatus::Unchanged, 0};
+        return {CopyStatus::Unchanged, 0, {}};
     std::error_code error;
     WrittenFile destination = WrittenFile::create(destHostPath, error);
     if (error)
-        return {CopyStatus::WriteFailed, 0};
-    CopyOutcome outcome{CopyStatus::Copied, 0};
+        return {CopyStatus::WriteFailed, 0, {WriteStep::Create, error.value()}};
+    CopyOutcome outcome{CopyStatus::Copied, 0, {}};
     outcome.status = copyChunks(source.get(), destination.descriptor(), opened.size, holeFree,
-                                outcome.bytesCopied);
+                                outcome.bytesCopied, outcome.failure);
     // A source written to while it was copied may have changed in what was copied already, or
     // grown past it: the copy would be a mix of two files.
-    if (outcome.status == CopyStatus::Copied && !detail::unchangedSince(source.get(), opened))
+    if (outcome.status == CopyStatus::Copied && !detail::unchangedSince(source.get(), opened)) {
         outcome.status = CopyStatus::SourceChanged;
-    if (outcome.status == CopyStatus::Copied && destination.land())
-        outcome.status = CopyStatus::WriteFailed;
+        outcome.failure = {WriteStep::Read, 0};
+    }
+    if (outcome.status == CopyStatus::Copied) {
+        if (const std::error_code landing = destination.land()) {
+            outcome.status = CopyStatus::WriteFailed;
+            outcome.failure = {WriteStep::Land, landing.value()};
+        }
+    }
     return outcome;
 }
 

@@ -159,10 +159,21 @@ enum class CopyStatus {
     WriteFailed,   // the destination could not be written; it is as it was
 };
 
+// Where writing a file failed, and the system's reason: an errno value (EIO for an injected
+// fault, ENOSPC for an injected short write, which stands for a full disk).
+enum class WriteStep : std::uint8_t { None, Read, Create, Write, Land };
+struct WriteFailure {
+    WriteStep step = WriteStep::None;
+    int error = 0;
+    friend bool operator==(const WriteFailure &, const WriteFailure &) = default;
+};
+
 struct CopyOutcome {
     CopyStatus status = CopyStatus::SourceMissing;
     // Bytes that reached the destination's temporary file, also when the copy failed.
     std::uint64_t bytesCopied = 0;
+    // SourceMissing, ReadFailed and WriteFailed: where and why (SourceChanged: the read step).
+    WriteFailure failure;
 };
 
 // What the caller saw at the destination's name just before, so that the copy need not look
@@ -325,11 +336,17 @@ public:
     // Drops the file: the destination stays as it was. The destructor does the same.
     void discard();
     bool failed() const { return failed_; }
+    // Once open failed, or a write or close did: where and why.
+    const WriteFailure &failure() const { return failure_; }
+    // The bytes written so far, line ends as written: the size of the file once it landed.
+    std::uint64_t bytesWritten() const { return bytesWritten_; }
 
 private:
     WrittenFile file_;
     std::FILE *stream_ = nullptr; // file_'s stream while it is open
     bool failed_ = false;
+    WriteFailure failure_;
+    std::uint64_t bytesWritten_ = 0;
     std::string converted_; // the text being written, with CR LF line ends; kept for its room
 };
 
@@ -378,10 +395,18 @@ public:
     bool changed() const { return changed_; }
     // Reading: the size the file had when it was opened.
     std::uint64_t sizeWhenOpened() const { return opened_.size; }
+    // The first failure (a failed open or seek too), once there was one: where and why.
+    const WriteFailure &failure() const { return failure_; }
+    // Writing, once closed: the written file was put in place (false when it was not, or the
+    // destination held its bytes already), and its size.
+    bool landed() const { return landed_; }
+    std::uint64_t bytesWritten() const { return writtenEnd_; }
 
 private:
     bool fill();
     bool begin();
+    void fail(WriteStep step, int error);
+    void noteFailure(int error);
     bool flush();
     void put(const char *data, std::size_t count);
     bool holdsSameBytes();
@@ -396,6 +421,9 @@ private:
     detail::FileStamp opened_; // reading: the file as it was opened
     bool failed_ = false;
     bool changed_ = false;
+    WriteFailure failure_;
+    bool landed_ = false;
+    std::uint64_t writtenEnd_ = 0; // writing: the end of the bytes written
     std::unique_ptr<char[]> buffer_;
     // The buffer holds the bytes at [bufferStart_, bufferStart_ + bufferLength_) of the file.
     std::uint64_t bufferStart_ = 0;

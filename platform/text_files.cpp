@@ -3,19 +3,25 @@
 #include "platform/platform.h"
 #include "platform/system_calls.h"
 
+#include <cerrno>
+
 namespace platform {
 namespace {
 
-// Writes count bytes to a stream; false unless all of them were written. Write and ShortWrite
-// faults are injected here.
-bool writeToStream(std::FILE *file, const void *data, std::size_t count) {
+// Writes count bytes to a stream: 0 when all of them were written, else the errno value of the
+// failure. Write and ShortWrite faults are injected here.
+int writeToStream(std::FILE *file, const void *data, std::size_t count) {
     if (detail::injectedFault(Operation::Write))
-        return false;
+        return EIO;
     if (detail::injectedFault(Operation::ShortWrite)) {
         sys::fwrite(data, 1, count / 2, file);
-        return false;
+        return ENOSPC;
     }
-    return count == 0 || sys::fwrite(data, 1, count, file) == count;
+    errno = 0;
+    if (count == 0 || sys::fwrite(data, 1, count, file) == count)
+        return 0;
+    // A stream that takes fewer bytes and reports no error has met a full disk.
+    return errno != 0 ? errno : ENOSPC;
 }
 
 } // namespace
@@ -101,11 +107,16 @@ TextWriter::~TextWriter() { discard(); }
 bool TextWriter::open(std::string_view hostPath) {
     discard();
     failed_ = false;
+    failure_ = {};
+    bytesWritten_ = 0;
     std::error_code error;
     file_ = WrittenFile::create(hostPath, error);
+    errno = 0;
     stream_ = file_.stream();
-    if (stream_ == nullptr)
+    if (stream_ == nullptr) {
+        failure_ = {WriteStep::Create, error ? error.value() : errno != 0 ? errno : ENOMEM};
         file_.discard();
+    }
     return stream_ != nullptr;
 }
 
@@ -122,8 +133,12 @@ bool TextWriter::write(std::string_view text) {
         converted_.append(text.substr(at, newline - at)).append("\r\n");
         at = newline + 1;
     }
-    if (!writeToStream(stream_, converted_.data(), converted_.size()))
+    if (const int error = writeToStream(stream_, converted_.data(), converted_.size())) {
         failed_ = true;
+        failure_ = {WriteStep::Write, error};
+    } else {
+        bytesWritten_ += converted_.size();
+    }
     return !failed_;
 }
 
@@ -131,14 +146,22 @@ bool TextWriter::close() {
     if (stream_ == nullptr)
         return false;
     stream_ = nullptr;
+    // The bytes still in the stream's buffer are written here, so that a full disk shows as a
+    // failed write rather than as a file that cannot be put in place.
+    if (!failed_ && sys::fflush(file_.stream()) != 0) {
+        failed_ = true;
+        failure_ = {WriteStep::Write, errno};
+    }
     if (failed_) {
         // Counted as the close of every written file is, landed or not.
         detail::injectedFault(Operation::Close);
         file_.discard();
         return false;
     }
-    if (file_.land())
+    if (const std::error_code error = file_.land()) {
         failed_ = true;
+        failure_ = {WriteStep::Land, error.value()};
+    }
     return !failed_;
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 using platform::BinaryFile;
 using platform::SystemCall;
+using platform::WriteFailure;
+using platform::WriteStep;
 using testsupport::ending;
 using testsupport::failing;
 using testsupport::shortened;
@@ -47,16 +49,36 @@ TEST(BinaryFileSystemCalls, ReadingTellsAFailureAndACutFromAShortRead) {
         SystemCallFault fault;
         bool failed;
         bool changed;
-        bool cut; // fewer bytes handed out than the file holds
+        bool cut;             // fewer bytes handed out than the file holds
+        WriteFailure failure; // where and why, the system's reason (none for a change)
     } rows[] = {
-        {"second refill fails with EIO", failing(SystemCall::Pread, 2, EIO), true, false, true},
-        {"first refill fails with EIO", failing(SystemCall::Pread, 1, EIO), true, false, true},
-        {"the file ends before its size", ending(SystemCall::Pread, 2), true, true, true},
-        {"a refill reads half", shortened(SystemCall::Pread, 1), false, false, false},
-        {"a refill would block", failing(SystemCall::Pread, 1, EAGAIN), false, false, false},
-        {"a refill is interrupted", failing(SystemCall::Pread, 2, EINTR), false, false, false},
-        {"the file cannot be checked at its end", failing(SystemCall::Fstat, 1, EIO), true, true,
-         false},
+        {"second refill fails with EIO",
+         failing(SystemCall::Pread, 2, EIO),
+         true,
+         false,
+         true,
+         {WriteStep::Read, EIO}},
+        {"first refill fails with EIO",
+         failing(SystemCall::Pread, 1, EIO),
+         true,
+         false,
+         true,
+         {WriteStep::Read, EIO}},
+        {"the file ends before its size",
+         ending(SystemCall::Pread, 2),
+         true,
+         true,
+         true,
+         {WriteStep::Read, 0}},
+        {"a refill reads half", shortened(SystemCall::Pread, 1), false, false, false, {}},
+        {"a refill would block", failing(SystemCall::Pread, 1, EAGAIN), false, false, false, {}},
+        {"a refill is interrupted", failing(SystemCall::Pread, 2, EINTR), false, false, false, {}},
+        {"the file cannot be checked at its end",
+         failing(SystemCall::Fstat, 1, EIO),
+         true,
+         true,
+         false,
+         {WriteStep::Read, 0}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
@@ -72,6 +94,8 @@ TEST(BinaryFileSystemCalls, ReadingTellsAFailureAndACutFromAShortRead) {
         EXPECT_EQ(in.failed(), row.failed);
         EXPECT_EQ(in.changed(), row.changed);
         EXPECT_EQ(in.close(), !row.failed);
+        EXPECT_EQ(in.failure().step, row.failure.step);
+        EXPECT_EQ(in.failure().error, row.failure.error);
         if (row.cut) {
             EXPECT_LT(got, SIZE) << "what was not read is not handed out";
         } else {
@@ -88,13 +112,26 @@ TEST(BinaryFileSystemCalls, AWriteThatFailsLeavesTheEarlierFile) {
         const char *label;
         SystemCallFault fault;
         bool lands;
+        WriteFailure failure; // where and why, the system's reason
     } rows[] = {
-        {"first flush fails with ENOSPC", failing(SystemCall::Pwrite, 1, ENOSPC), false},
-        {"last flush fails with EIO", failing(SystemCall::Pwrite, 3, EIO), false},
-        {"a flush writes nothing", ending(SystemCall::Pwrite, 2), false},
-        {"the file cannot be closed", failing(SystemCall::Close, 1, EIO), false},
-        {"a flush writes half", shortened(SystemCall::Pwrite, 1), true},
-        {"a flush is interrupted", failing(SystemCall::Pwrite, 2, EINTR), true},
+        {"first flush fails with ENOSPC",
+         failing(SystemCall::Pwrite, 1, ENOSPC),
+         false,
+         {WriteStep::Write, ENOSPC}},
+        {"last flush fails with EIO",
+         failing(SystemCall::Pwrite, 3, EIO),
+         false,
+         {WriteStep::Write, EIO}},
+        {"a flush writes nothing",
+         ending(SystemCall::Pwrite, 2),
+         false,
+         {WriteStep::Write, ENOSPC}},
+        {"the file cannot be closed",
+         failing(SystemCall::Close, 1, EIO),
+         false,
+         {WriteStep::Land, EIO}},
+        {"a flush writes half", shortened(SystemCall::Pwrite, 1), true, {}},
+        {"a flush is interrupted", failing(SystemCall::Pwrite, 2, EINTR), true, {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.label);
@@ -106,6 +143,12 @@ TEST(BinaryFileSystemCalls, AWriteThatFailsLeavesTheEarlierFile) {
         for (std::size_t at = 0; at < SIZE; at += 1000)
             out.write(bytes.data() + at, std::min<std::size_t>(1000, SIZE - at));
         EXPECT_EQ(out.close(), row.lands);
+        EXPECT_EQ(out.landed(), row.lands);
+        if (row.lands) {
+            EXPECT_EQ(out.bytesWritten(), SIZE);
+        }
+        EXPECT_EQ(out.failure().step, row.failure.step);
+        EXPECT_EQ(out.failure().error, row.failure.error);
         EXPECT_TRUE(fault.fired());
         EXPECT_TRUE(folder.read("out/file.bin") == (row.lands ? bytes : "the earlier file"));
         EXPECT_EQ(namesIn(folder.native("out")), std::vector<std::string>{"file.bin"})

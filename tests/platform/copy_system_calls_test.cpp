@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ using testsupport::patterned;
 
 using platform::CopyStatus;
 using platform::SystemCall;
+using platform::WriteFailure;
+using platform::WriteStep;
 using testsupport::ending;
 using testsupport::failing;
 using testsupport::shortened;
@@ -35,14 +38,14 @@ struct Row {
     const char *label;
     std::vector<SystemCallFault> faults;
     CopyStatus status;
-    bool named = false; // the destination begins under a temporary name rather than unnamed
+    WriteFailure failure = {}; // where the copy failed, and the system's reason
+    bool named = false;        // the destination begins under a temporary name rather than unnamed
 };
 
 class CopySystemCallsTest : public ::testing::Test {
 protected:
-    // Copies source over an earlier copy with the row's faults armed; the names in the folder
-    // afterwards.
-    CopyStatus copyWith(const Row &row) {
+    // Copies source over an earlier copy with the row's faults armed.
+    platform::CopyOutcome copyWith(const Row &row) {
         folder.write("copy", "the earlier copy");
         std::unique_ptr<testsupport::ScopedWrittenFileWay> way;
         if (row.named)
@@ -55,7 +58,7 @@ protected:
             platform::copyWholeFile(folder.host("source"), folder.host("copy"));
         for (const auto &fault : armed)
             EXPECT_TRUE(fault->fired()) << "a fault the row armed was not reached";
-        return outcome.status;
+        return outcome;
     }
 
     std::vector<std::string> names() const {
@@ -75,45 +78,60 @@ TEST_F(CopySystemCallsTest, AFailingSystemCallFailsTheCopyAndKeepsTheEarlierFile
     const Row rows[] = {
         {"kernel copy fails with EIO",
          {failing(SystemCall::CopyFileRange, 2, EIO)},
-         CopyStatus::WriteFailed},
+         CopyStatus::WriteFailed,
+         {WriteStep::Write, EIO}},
         {"kernel copy fails with ENOSPC",
          {failing(SystemCall::CopyFileRange, 1, ENOSPC)},
-         CopyStatus::WriteFailed},
+         CopyStatus::WriteFailed,
+         {WriteStep::Write, ENOSPC}},
         {"buffered read fails with EIO mid-file",
          {BUFFERED, failing(SystemCall::Pread, 2, EIO)},
-         CopyStatus::ReadFailed},
+         CopyStatus::ReadFailed,
+         {WriteStep::Read, EIO}},
         {"buffered read ends before the file's size",
          {BUFFERED, ending(SystemCall::Pread, 2)},
-         CopyStatus::SourceChanged},
+         CopyStatus::SourceChanged,
+         {WriteStep::Read, 0}},
         {"buffered write fails with ENOSPC",
          {BUFFERED, failing(SystemCall::Pwrite, 2, ENOSPC)},
-         CopyStatus::WriteFailed},
+         CopyStatus::WriteFailed,
+         {WriteStep::Write, ENOSPC}},
         {"buffered write lands nothing",
          {BUFFERED, ending(SystemCall::Pwrite, 1)},
-         CopyStatus::WriteFailed},
+         CopyStatus::WriteFailed,
+         {WriteStep::Write, ENOSPC}},
         {"source cannot be opened",
          {failing(SystemCall::Open, 1, EACCES)},
-         CopyStatus::SourceMissing},
+         CopyStatus::SourceMissing,
+         {WriteStep::Read, EACCES}},
         {"source cannot be examined",
          {failing(SystemCall::Fstat, 1, EIO)},
-         CopyStatus::SourceMissing},
+         CopyStatus::SourceMissing,
+         {WriteStep::Read, EIO}},
         {"source cannot be examined after the copy",
          {failing(SystemCall::Fstat, 2, EIO)},
-         CopyStatus::SourceChanged},
+         CopyStatus::SourceChanged,
+         {WriteStep::Read, 0}},
         {"destination cannot be begun",
          {failing(SystemCall::Open, 2, ENOSPC)},
-         CopyStatus::WriteFailed},
+         CopyStatus::WriteFailed,
+         {WriteStep::Create, ENOSPC}},
         {"destination cannot be closed",
          {failing(SystemCall::Close, 1, EIO)},
-         CopyStatus::WriteFailed},
+         CopyStatus::WriteFailed,
+         {WriteStep::Land, EIO}},
         {"destination cannot be renamed into place",
          {failing(SystemCall::Rename, 1, EIO)},
          CopyStatus::WriteFailed,
+         {WriteStep::Land, EIO},
          true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_EQ(copyWith(row), row.status);
+        const platform::CopyOutcome outcome = copyWith(row);
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_EQ(outcome.failure.step, row.failure.step);
+        EXPECT_EQ(outcome.failure.error, row.failure.error) << std::strerror(outcome.failure.error);
         EXPECT_EQ(folder.read("copy"), "the earlier copy");
         EXPECT_EQ(names(), (std::vector<std::string>{"copy", "source"})) << "no temporary file";
     }
@@ -150,7 +168,9 @@ TEST_F(CopySystemCallsTest, ShortCountsAndRepeatableErrorsStillCopyEveryByte) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_EQ(copyWith(row), row.status);
+        const platform::CopyOutcome outcome = copyWith(row);
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_EQ(outcome.failure.step, WriteStep::None);
         EXPECT_TRUE(folder.read("copy") == bytes) << "the copy differs from its source";
         EXPECT_EQ(names(), (std::vector<std::string>{"copy", "source"})) << "no temporary file";
     }

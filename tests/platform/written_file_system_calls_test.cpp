@@ -66,12 +66,28 @@ TEST_F(WrittenFileSystemCallsTest, ATextFileWhoseStreamFailsNeverLands) {
         const char *label;
         SystemCallFault fault;
         bool opens;
+        platform::WriteFailure failure; // where and why, the system's reason
     } rows[] = {
-        {"no stream can be made", failing(SystemCall::Fdopen, 1, ENOMEM), false},
-        {"the stream's write fails", failing(SystemCall::Fwrite, 1, EIO), true},
-        {"the stream writes half", shortened(SystemCall::Fwrite, 1), true},
-        {"the flush before landing fails", failing(SystemCall::Fflush, 1, ENOSPC), true},
-        {"the stream cannot be closed", failing(SystemCall::Fclose, 1, EIO), true},
+        {"no stream can be made",
+         failing(SystemCall::Fdopen, 1, ENOMEM),
+         false,
+         {platform::WriteStep::Create, ENOMEM}},
+        {"the stream's write fails",
+         failing(SystemCall::Fwrite, 1, EIO),
+         true,
+         {platform::WriteStep::Write, EIO}},
+        {"the stream writes half",
+         shortened(SystemCall::Fwrite, 1),
+         true,
+         {platform::WriteStep::Write, ENOSPC}},
+        {"the flush before landing fails",
+         failing(SystemCall::Fflush, 1, ENOSPC),
+         true,
+         {platform::WriteStep::Write, ENOSPC}},
+        {"the stream cannot be closed",
+         failing(SystemCall::Fclose, 1, EIO),
+         true,
+         {platform::WriteStep::Land, EIO}},
     };
     for (const bool earlier : {true, false}) {
         for (const auto &row : rows) {
@@ -84,6 +100,8 @@ TEST_F(WrittenFileSystemCallsTest, ATextFileWhoseStreamFailsNeverLands) {
                 writer.write("a line\n");
                 EXPECT_FALSE(writer.close());
             }
+            EXPECT_EQ(writer.failure().step, row.failure.step);
+            EXPECT_EQ(writer.failure().error, row.failure.error);
             EXPECT_TRUE(fault.fired());
             expectAsBefore(earlier);
         }
