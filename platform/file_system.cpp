@@ -136,16 +136,21 @@ std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath) {
     return stamp.identity;
 }
 
-std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix) {
-    if (detail::injectedFault(Operation::ReserveFile))
+std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix,
+                                             std::error_code *error) {
+    std::error_code unasked;
+    std::error_code &told = error != nullptr ? *error : unasked;
+    told.clear();
+    if (detail::injectedFault(Operation::ReserveFile)) {
+        told = std::make_error_code(std::errc::io_error);
         return std::nullopt;
+    }
     std::string prefix(hostFolder);
     if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
         prefix += '\\';
     std::string name;
-    std::error_code error;
     const int fd = detail::createUniqueFile(toNativePath(prefix), detail::temporaryNamePrefix(),
-                                            suffix, name, error);
+                                            suffix, name, told);
     if (fd < 0)
         return std::nullopt;
     sys::close(fd);

@@ -61,8 +61,10 @@ bool canOpenForReading(std::string_view hostPath);
 // checked): its name is ".zr-<host>-<pid>-XXXXXX" followed by suffix, after the host and the
 // process that reserves it, as a written file's temporary name is (see below), so that one a
 // process left when it was killed can be told from one in use. Returns the file's host path, or
-// nothing when no file could be created there.
-std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix);
+// nothing when no file could be created there (error, when given, then tells why: EIO for an
+// injected fault).
+std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix,
+                                             std::error_code *error = nullptr);
 
 // The suffix of the working copies that the host saves a scene into before it is rewritten. A
 // reserved file with it is a temporary file as a written file's is: the clean-up of stale
@@ -310,11 +312,14 @@ public:
     // the end of the file or on a read error (failed() then tells which).
     bool readPiece(std::string &piece, std::size_t maxLength);
     bool failed() const { return failed_; }
+    // Once open or a read failed: the system's reason (EIO for an injected fault).
+    int error() const { return error_; }
     void close();
 
 private:
     std::FILE *file_ = nullptr;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 class TextWriter {

@@ -31,9 +31,16 @@ TextReader::~TextReader() { close(); }
 bool TextReader::open(std::string_view hostPath) {
     close();
     failed_ = false;
-    if (detail::injectedFault(Operation::OpenRead))
+    error_ = 0;
+    if (detail::injectedFault(Operation::OpenRead)) {
+        error_ = EIO;
         return false;
+    }
+    errno = 0;
     file_ = detail::openFileForReading(hostPath);
+    // What is no regular file is not there for the export, as a missing file is not.
+    if (file_ == nullptr)
+        error_ = errno != 0 ? errno : ENOENT;
     return file_ != nullptr;
 }
 
@@ -44,6 +51,7 @@ bool TextReader::readLine(std::string &line, bool &endedWithNewline) {
         return false;
     if (detail::injectedFault(Operation::Read)) {
         failed_ = true;
+        error_ = EIO;
         return false;
     }
     int c = 0;
@@ -58,6 +66,7 @@ bool TextReader::readLine(std::string &line, bool &endedWithNewline) {
     }
     if (std::ferror(file_) != 0) {
         failed_ = true;
+        error_ = errno != 0 ? errno : EIO;
         line.clear();
         return false;
     }
@@ -70,6 +79,7 @@ bool TextReader::readPiece(std::string &piece, std::size_t maxLength) {
         return false;
     if (detail::injectedFault(Operation::Read)) {
         failed_ = true;
+        error_ = EIO;
         return false;
     }
     int c = 0;
@@ -89,6 +99,7 @@ bool TextReader::readPiece(std::string &piece, std::size_t maxLength) {
     }
     if (std::ferror(file_) != 0) {
         failed_ = true;
+        error_ = errno != 0 ? errno : EIO;
         piece.clear();
         return false;
     }

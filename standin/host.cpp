@@ -24,6 +24,7 @@ Host::Host() {
     }
     currentHost = this;
     hostLocal_.writeSceneCopy = writeSceneCopyEntry;
+    reportServices_ = exportReportServicesOf(*this);
     clearScene();
 }
 

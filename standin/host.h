@@ -34,9 +34,11 @@
 
 #include "host/zr_module.h"
 #include "host/zr_panels.h"
+#include "host/zr_report.h"
 #include "host/zr_services.h"
 #include "standin/bounded_log.h"
 #include "standin/module_loader.h"
+#include "standin/report_calls.h"
 #include "standin/scene.h"
 
 namespace standin {
@@ -137,7 +139,8 @@ public:
     void *lookup(const char *serviceName);
     // Every name asked for, in order (also withheld and unknown ones).
     const std::vector<std::string> &lookups() const { return lookups_; }
-    // The service names of zr_services.h, each served unless withheld.
+    // The service names of zr_services.h and the export report of zr_report.h, each served
+    // unless withheld.
     static const std::vector<std::string> &serviceNames();
     void withhold(std::string_view serviceName);
     void restore(std::string_view serviceName);
@@ -189,8 +192,16 @@ public:
     // scene order.
     std::vector<std::string> sceneQueries() const;
 
-    // The monitor calls and scene queries are recorded unless told otherwise: a command line run
-    // reads none of them, and a long scene would only grow the host with them.
+    // ---- Export report ("ZR Export Report"): every call recorded, and handed to the listener
+    // as it comes, when one is set (the listener is the caller's and must outlive the run).
+    const std::vector<ReportCall> &reportCalls() const { return reportCalls_.entries(); }
+    std::size_t reportCallsDropped() const { return reportCalls_.dropped(); }
+    // describe() of every report call, in order.
+    std::vector<std::string> reportTrace() const;
+    void setReportListener(ReportListener *listener) { reportListener_ = listener; }
+
+    // The monitor calls, report calls and scene queries are recorded unless told otherwise: a
+    // command line run reads none of them, and a long scene would only grow the host with them.
     void recordCalls(bool record);
     std::size_t sceneQueriesDropped() const { return sceneQueries_.dropped(); }
 
@@ -244,6 +255,9 @@ public:
     ZrImageId nextImage(ZrImageId image);
     const char *imageFilename(ZrImageId image, std::int32_t frame);
     std::int32_t writeSceneCopy(const char *hostPath);
+    void reportFile(const ZrReportedFile &file);
+    void reportError(const ZrReportedError &error);
+    void reportEnd(const ZrReportedEnd &end);
 
 private:
     struct MonitorState {
@@ -295,6 +309,10 @@ private:
     std::vector<std::string> sceneSaves_;
 
     const PanelServices *panelServices_ = nullptr;
+
+    ExportReportServices reportServices_{};
+    BoundedLog<ReportCall> reportCalls_;
+    ReportListener *reportListener_ = nullptr;
 
     ConsoleSettings console_;
 };

@@ -44,6 +44,7 @@ void Host::recordCalls(bool record) {
     const std::size_t limit = record ? RECORD_LIMIT : 0;
     sceneQueries_.setLimit(limit);
     monitorCalls_.setLimit(limit);
+    reportCalls_.setLimit(limit);
 }
 
 void Host::setScene(Scene scene) {

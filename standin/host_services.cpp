@@ -163,9 +163,10 @@ void *lookupEntry(const char *serviceName, std::int32_t) {
 
 const std::vector<std::string> &Host::serviceNames() {
     static const std::vector<std::string> names = {
-        ZR_SERVICE_MESSAGES, ZR_SERVICE_MONITOR, ZR_SERVICE_DIRECTORY, ZR_SERVICE_FILE_REQUEST,
-        ZR_SERVICE_SCENE,    ZR_SERVICE_ITEMS,   ZR_SERVICE_OBJECTS,   ZR_SERVICE_IMAGES,
-        ZR_SERVICE_CAMERAS,  ZR_SERVICE_BONES,   ZR_SERVICE_LIGHTS,    ZR_SERVICE_PANELS,
+        ZR_SERVICE_MESSAGES,      ZR_SERVICE_MONITOR, ZR_SERVICE_DIRECTORY, ZR_SERVICE_FILE_REQUEST,
+        ZR_SERVICE_SCENE,         ZR_SERVICE_ITEMS,   ZR_SERVICE_OBJECTS,   ZR_SERVICE_IMAGES,
+        ZR_SERVICE_CAMERAS,       ZR_SERVICE_BONES,   ZR_SERVICE_LIGHTS,    ZR_SERVICE_PANELS,
+        ZR_SERVICE_EXPORT_REPORT,
     };
     return names;
 }
@@ -200,6 +201,8 @@ void *Host::serviceFor(const std::string &name) {
         const Toolkit *toolkit = Toolkit::current();
         return table(panelServices_ ? panelServices_ : toolkit ? toolkit->services() : nullptr);
     }
+    if (name == ZR_SERVICE_EXPORT_REPORT)
+        return &reportServices_;
     return nullptr;
 }
 

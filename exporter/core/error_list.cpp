@@ -6,6 +6,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/log_labels.h"
 #include "exporter/core/log_text.h"
+#include "exporter/core/run_report.h"
 #include "platform/platform.h"
 
 namespace exporter {
@@ -17,16 +18,24 @@ constexpr std::string_view NO_INFO = "NO_INFO";
 std::int32_t addError(std::int32_t severity, std::int32_t category, std::string_view heading,
                       std::optional<std::string_view> detail,
                       std::optional<std::string_view> advice, ExportJob &job) {
-    if (job.errorCount() >= MAX_ERROR_ENTRIES) {
+    // The report is told of every entry, also of one the list has no room for: it knows the
+    // true count, where err_info.log can hold no more than the list.
+    if (job.errorCount() >= MAX_ERROR_ENTRIES && job.run.report == nullptr) {
         return -1;
     }
     try {
-        job.errors.push_back(ErrorEntry{severity, category, std::string(heading),
-                                        std::string(detail.value_or(NO_INFO)),
-                                        std::string(advice.value_or(NO_INFO))});
+        ErrorEntry entry{severity, category, std::string(heading),
+                         std::string(detail.value_or(NO_INFO)),
+                         std::string(advice.value_or(NO_INFO))};
+        if (job.errorCount() >= MAX_ERROR_ENTRIES) {
+            reportError(job.run, entry, false);
+            return -1;
+        }
+        job.errors.push_back(std::move(entry));
     } catch (const std::bad_alloc &) {
-        return 0;
+        return job.errorCount() >= MAX_ERROR_ENTRIES ? -1 : 0;
     }
+    reportError(job.run, job.errors.back(), true);
     return 1;
 }
 

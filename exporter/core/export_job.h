@@ -10,6 +10,7 @@
 #include "exporter/core/export_plan.h"
 #include "exporter/core/file_set.h"
 #include "host/zr_panels.h"
+#include "host/zr_report.h"
 #include "host/zr_services.h"
 
 namespace exporter {
@@ -80,6 +81,18 @@ struct RunHandles {
     MonitorHandle monitor = nullptr;
     MonitorHandle deliveryMonitor = nullptr;
     std::int32_t totalSteps = 1;
+    // The host's report service, looked up once the preparation succeeded; null when the host
+    // has none, and then the run reports nothing.
+    const ExportReportServices *report = nullptr;
+};
+
+// The run's own files that it wrote, each with the bytes that landed: what the report's end
+// tells.
+struct OwnFilesWritten {
+    std::optional<std::uint64_t> scene;
+    std::optional<std::uint64_t> modHistLog;
+    std::optional<std::uint64_t> pluginsLog;
+    std::optional<std::uint64_t> errInfoLog;
 };
 
 // One export run, from the activation until its release at the end of the same activation:
@@ -93,6 +106,9 @@ struct ExportJob {
     // The plug-ins the scene file names, found while the scene is written.
     PluginSet plugins;
     RunHandles run;
+    OwnFilesWritten ownFiles;
+    // The panel ended because the user cancelled it (not because it could not be built).
+    bool panelCancelled = false;
     // The error list in the order of addition, at most MAX_ERROR_ENTRIES; errorCount() is
     // its size.
     std::vector<ErrorEntry> errors;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "exporter/core/path_rules.h"
+
 namespace exporter {
 
 namespace {
@@ -28,6 +30,20 @@ std::vector<ErrorEntry> notFoundEntries(const ExportPlan &plan, const JobPaths &
         }
     }
     return entries;
+}
+
+std::string reportedReferenceOf(const ExportPlan &plan, const FileNode &node, FileKind kind) {
+    const std::vector<std::string> &references =
+        kind == FileKind::Object ? plan.objectReferences : plan.imageReferences;
+    const auto order = static_cast<std::size_t>(node.metOrder);
+    if (order < references.size() && !references[order].empty()) {
+        return references[order];
+    }
+    const auto sequence = static_cast<std::size_t>(node.sequenceOrder);
+    if (node.sequenceOrder != NOT_A_FRAME && sequence < plan.imageSequences.size()) {
+        return plan.imageSequences[sequence].reference + std::string(SEQUENCE_SUFFIX);
+    }
+    return {};
 }
 
 } // namespace exporter

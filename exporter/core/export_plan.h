@@ -30,6 +30,13 @@ struct ExportPlan {
     std::int32_t &countOf(FileKind kind) {
         return kind == FileKind::Object ? objectCount : imageCount;
     }
+    // The path the host reported each entry by when the scan met it first, by the entry's
+    // metOrder: empty for an entry met first as a frame, which its sequence's reference names.
+    std::vector<std::string> objectReferences;
+    std::vector<std::string> imageReferences;
+    std::vector<std::string> &referencesOf(FileKind kind) {
+        return kind == FileKind::Object ? objectReferences : imageReferences;
+    }
     // The exported scene: the scene's own name, or a numbered one where the scene file itself
     // lies at that path.
     std::string sceneName;
@@ -47,5 +54,9 @@ struct ExportPlan {
 
 // The "file not found" entries of the plan's missing files, as the plan settled them.
 std::vector<ErrorEntry> notFoundEntries(const ExportPlan &plan, const JobPaths &paths);
+
+// The reference the host reported the entry by: the path it gave when the scan met it first,
+// or for a file met first as a frame its sequence's reference with " (sequence)".
+std::string reportedReferenceOf(const ExportPlan &plan, const FileNode &node, FileKind kind);
 
 } // namespace exporter

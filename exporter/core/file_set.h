@@ -100,6 +100,9 @@ struct ImageSequence {
     // so that the one exported file is each one's frame under its own relocated reference.
     std::int32_t placedWith = 0;
     std::string relativePath; // the relocated reference, once the destinations are settled
+    // The sequence's own reference as the host reports its frames: without the frame number and
+    // without the suffix, case as reported.
+    std::string reference{};
 };
 
 struct PluginNode {

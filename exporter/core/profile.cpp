@@ -1,6 +1,7 @@
 #include "exporter/core/profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -177,7 +178,7 @@ std::int32_t loadProfile(std::string_view path, ExportJob &job) {
     return 1;
 }
 
-std::int32_t saveProfile(std::string_view path, ExportJob &job) {
+std::int32_t saveProfile(std::string_view path, ExportJob &job, platform::WriteFailure *failure) {
     job.choices.profileVersion = 1;
     if (!textOr(job.choices.exportDirEdit).empty()) {
         job.choices.localExportDir = job.choices.exportDirEdit;
@@ -190,14 +191,23 @@ std::int32_t saveProfile(std::string_view path, ExportJob &job) {
     // A value that would load back as another one, or as other settings, leaves the file as it
     // was rather than cut or spread over lines.
     if (!text) {
+        if (failure != nullptr) {
+            *failure = {platform::WriteStep::Write, EINVAL};
+        }
         return 0;
     }
     platform::TextWriter writer;
-    if (!writer.open(path)) {
+    const auto failed = [&writer, failure] {
+        if (failure != nullptr) {
+            *failure = writer.failure();
+        }
         return 0;
+    };
+    if (!writer.open(path)) {
+        return failed();
     }
     writer.write(*text);
-    return writer.close() ? 1 : 0;
+    return writer.close() ? 1 : failed();
 }
 
 } // namespace exporter

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace exporter {
 
 struct ExportJob;
@@ -19,7 +21,10 @@ std::int32_t loadProfile(std::string_view path, ExportJob &job);
 
 // Copies the non-empty working values back and writes the file. Returns 1 when it was
 // written; 0, the file left as it was, when a value cannot be stored so that it loads back as
-// it is (see profile_values.h), when the file could not be opened or a write failed.
-std::int32_t saveProfile(std::string_view path, ExportJob &job);
+// it is (see profile_values.h), when the file could not be opened or a write failed. failure,
+// when given, then tells where and why (a value that cannot be stored: a write refused with
+// EINVAL).
+std::int32_t saveProfile(std::string_view path, ExportJob &job,
+                         platform::WriteFailure *failure = nullptr);
 
 } // namespace exporter

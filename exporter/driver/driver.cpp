@@ -9,6 +9,7 @@
 #include "exporter/core/module_state.h"
 #include "exporter/core/monitor_captions.h"
 #include "exporter/core/profile.h"
+#include "exporter/core/run_report.h"
 #include "exporter/driver/export_phase.h"
 #include "exporter/driver/job_planning.h"
 #include "exporter/panel/export_panel.h"
@@ -71,18 +72,22 @@ void exportScene(const HostLocal *hostLocal, ExportJob &job) {
 
 RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, ExportJob &job) {
     loadProfile(textOr(job.paths.profilePath), job);
-    if (runExportPanel(lookup, job) != 1) {
+    if (const std::int32_t panel = runExportPanel(lookup, job); panel != 1) {
+        job.panelCancelled = panel == FAILED_STATUS;
         addError(3, 5, "internal processing error: ", "Error obtaining user input",
                  "If problem persists, reinstall plugin, contact technical support, check "
                  "for newer release.",
                  job);
         return RunOutcome::PanelFailed;
     }
-    if (saveProfile(textOr(job.paths.profilePath), job) != 1) {
+    platform::WriteFailure profileFailure;
+    if (saveProfile(textOr(job.paths.profilePath), job, &profileFailure) != 1) {
         addError(4, 4, "error saving user profile: ", textOr(job.paths.profilePath),
                  "Check read/write permissions. If problem persists delete file (will reset "
                  "defaults)",
                  job);
+        reportOwnFileNotWritten(job.run, ZR_REPORT_PROFILE, textOr(job.paths.profilePath),
+                                profileFailure);
     }
     generateFileLists(job);
     exportScene(hostLocal, job);
@@ -93,6 +98,18 @@ RunOutcome runExportPhases(GlobalLookup lookup, const HostLocal *hostLocal, Expo
 }
 
 namespace {
+
+// How the run ended, as the report tells it: a cancel apart from a panel that failed.
+std::int32_t reportedOutcome(RunOutcome outcome, const ExportJob &job) {
+    switch (outcome) {
+    case RunOutcome::Succeeded: return ZR_REPORT_COMPLETED;
+    case RunOutcome::PanelFailed:
+        return job.panelCancelled ? ZR_REPORT_CANCELLED : ZR_REPORT_PANEL_FAILED;
+    case RunOutcome::Failed:
+    case RunOutcome::Stopped: break;
+    }
+    return ZR_REPORT_ENDED_WITH_ERRORS;
+}
 
 void reportOutcome(RunOutcome outcome) {
     const MessageServices *messages = moduleState().services.messages;
@@ -123,8 +140,10 @@ std::int32_t activateExporter(std::int32_t, GlobalLookup lookup, void *hostLocal
             releaseExportJob(*job);
             return 0;
         }
+        job->run.report = lookUpReport(lookup);
         const RunOutcome outcome =
             runExportPhases(lookup, static_cast<const HostLocal *>(hostLocal), *job);
+        reportEnd(*job, reportedOutcome(outcome, *job));
         releaseExportJob(*job);
         job.reset();
         reportOutcome(outcome);

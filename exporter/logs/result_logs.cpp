@@ -1,5 +1,6 @@
 #include "exporter/logs/result_logs.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "exporter/core/log_labels.h"
 #include "exporter/core/log_text.h"
 #include "exporter/core/path_rules.h"
+#include "exporter/core/run_report.h"
 #include "exporter/core/write_errors.h"
 #include "platform/platform.h"
 
@@ -75,15 +77,20 @@ void writeErrInfoLog(const ExportJob &job, platform::TextWriter &file) {
     }
 }
 
-// False when the log could not be written whole; it is then not written at all.
+// The size of the log written, or nothing when it could not be written whole (it is then not
+// written at all, and failure tells where and why).
 template <typename WriteLog>
-bool writeLog(const std::string &path, const ExportJob &job, WriteLog writeContent) {
+std::optional<std::uint64_t> writeLog(const std::string &path, const ExportJob &job,
+                                      WriteLog writeContent, platform::WriteFailure &failure) {
     platform::TextWriter file;
     if (!file.open(path)) {
-        return false;
+        failure = file.failure();
+        return std::nullopt;
     }
     writeContent(job, file);
-    return file.close();
+    const bool closed = file.close();
+    failure = file.failure();
+    return closed ? std::optional(file.bytesWritten()) : std::nullopt;
 }
 
 // A label right-aligned in 16 characters, as the plug-in entries print it.
@@ -100,17 +107,24 @@ std::int32_t writeResultLogs(ExportJob &job) {
     job.paths.errInfoLogPath = logsDir + "/err_info.log";
     // A log that fails is an error like any other destination, and err_info.log, written
     // last, lists it.
-    if (!writeLog(*job.paths.modHistLogPath, job, writeModHistLog)) {
+    platform::WriteFailure failure;
+    job.ownFiles.modHistLog = writeLog(*job.paths.modHistLogPath, job, writeModHistLog, failure);
+    if (!job.ownFiles.modHistLog) {
         addWriteError(*job.paths.modHistLogPath, job);
+        reportOwnFileNotWritten(job.run, ZR_REPORT_LOG, *job.paths.modHistLogPath, failure);
     }
-    if (!writeLog(*job.paths.pluginsLogPath, job, writePluginsLog)) {
+    job.ownFiles.pluginsLog = writeLog(*job.paths.pluginsLogPath, job, writePluginsLog, failure);
+    if (!job.ownFiles.pluginsLog) {
         addWriteError(*job.paths.pluginsLogPath, job);
+        reportOwnFileNotWritten(job.run, ZR_REPORT_LOG, *job.paths.pluginsLogPath, failure);
     }
-    if (!writeLog(*job.paths.errInfoLogPath, job, writeErrInfoLog)) {
+    job.ownFiles.errInfoLog = writeLog(*job.paths.errInfoLogPath, job, writeErrInfoLog, failure);
+    if (!job.ownFiles.errInfoLog) {
         // Nothing can list this one: the user is told at once, and the entry, which no log
         // prints, makes the run end with the error notice.
         showErrorMessage("error writing file: ", toBackslashes(*job.paths.errInfoLogPath).c_str());
         addWriteError(*job.paths.errInfoLogPath, job);
+        reportOwnFileNotWritten(job.run, ZR_REPORT_LOG, *job.paths.errInfoLogPath, failure);
     }
     return 1;
 }

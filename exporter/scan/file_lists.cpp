@@ -22,14 +22,19 @@ namespace {
 constexpr std::string_view NO_PREVIOUS_PATH = " ";
 
 // Lists the source under its plain name or, when another source holds that name, under the
-// first numbered form that is free or already its own. Returns the source's entry.
+// first numbered form that is free or already its own. Returns the source's entry. A new entry
+// keeps the reference it was met by.
 FileNode *enterFile(FileSet &set, const ReportedFiles::File &file, FileKind kind,
                     ExportPlan &plan) {
+    const std::int32_t listedBefore = plan.countOf(kind);
     for (std::int32_t counter = 0;; ++counter) {
         std::int32_t clash = 0;
         FileNode *listed = insertFile(set, file.sourcePath, file.fileName, counter, clash, kind,
                                       file.flag, plan.countOf(kind), &file.readable);
         if (clash == 0) {
+            if (plan.countOf(kind) > listedBefore) {
+                plan.referencesOf(kind).push_back(file.reference);
+            }
             return listed;
         }
     }
@@ -57,6 +62,7 @@ void collectObjects(const ItemServices &items, const ObjectServices &objects,
         file.sourcePath = resolveSourcePath(FileKind::Object, path, input.paths);
         file.fileName = destinationName(path, 0);
         file.flag = isNullObject;
+        file.reference = path;
         reported.add(std::move(file));
         previous = std::move(path);
     }
@@ -81,8 +87,11 @@ public:
             const auto [known, added] =
                 orders_.try_emplace(source, static_cast<std::int32_t>(sequences_.size()));
             if (added) {
-                sequences_.push_back(ImageSequence{
-                    std::move(source), destinationName(reference, 0), known->second, {}});
+                sequences_.push_back(ImageSequence{std::move(source),
+                                                   destinationName(reference, 0),
+                                                   known->second,
+                                                   {},
+                                                   reference});
             }
             last_ = Last{std::move(reference), known->second};
         }
@@ -174,6 +183,8 @@ void collectImages(const ImageListServices &images, const ScanInput &input, Expo
             if (sequenceAt != std::string::npos && isClip == 0) {
                 file.framePath = std::move(cut);
                 file.frame = static_cast<std::int32_t>(frame);
+            } else {
+                file.reference = path;
             }
             reported.add(std::move(file));
             previous = std::move(path);

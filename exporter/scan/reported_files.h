@@ -19,6 +19,8 @@ public:
     struct File {
         std::string sourcePath;
         std::string fileName;
+        // The path as the host reported it; empty for a frame, which its sequence names.
+        std::string reference;
         std::int32_t flag = 0; // null object or clip
         // A frame of a sequence: its path without the suffix, and its frame number (which may
         // be below zero); no number for a file that is no frame.

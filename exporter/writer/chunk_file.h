@@ -118,6 +118,12 @@ public:
     bool readFailed() const { return mode_ == Mode::Reading && (file_.failed() || seekFailed_); }
     // Reading: the source ended before the size it had when opened, or changed since.
     bool sourceChanged() const { return mode_ == Mode::Reading && file_.changed(); }
+    // The first failure of the file underneath, once there was one: where and why.
+    const platform::WriteFailure &failure() const { return file_.failure(); }
+    // Writing, once closed: a new file was put in place (not when the destination held its
+    // bytes already), and its size.
+    bool landed() const { return file_.landed(); }
+    std::uint64_t bytesLanded() const { return file_.landed() ? file_.bytesWritten() : 0; }
 
 private:
     // A surface name is read in pieces of this size until its terminating zero.

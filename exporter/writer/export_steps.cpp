@@ -9,6 +9,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/host_feedback.h"
 #include "exporter/core/path_rules.h"
+#include "exporter/core/run_report.h"
 #include "exporter/core/write_errors.h"
 #include "exporter/writer/file_copy.h"
 #include "exporter/writer/object_rewrite.h"
@@ -24,6 +25,17 @@ namespace {
 void stepForEntry(const ExportJob &job, const FileNode &node) {
     stepMonitor(job.run, 0, nullptr, node.fileName.c_str());
     stepMonitor(job.run, 1, nullptr, nullptr);
+}
+
+FileFate fateOf(const FileCopy &copy) {
+    switch (copy.result) {
+    case CopyResult::Copied: return {ZR_REPORT_WRITTEN, copy.bytesCopied, {}, false};
+    case CopyResult::Unchanged: return {ZR_REPORT_UNCHANGED, 0, {}, false};
+    case CopyResult::SourceChanged: return {ZR_REPORT_NOT_WRITTEN, 0, copy.failure, true};
+    case CopyResult::SourceMissing:
+    case CopyResult::WriteFailed: break;
+    }
+    return {ZR_REPORT_NOT_WRITTEN, 0, copy.failure, false};
 }
 
 // Writes handed to the helpers ahead of the one whose result comes next: enough to keep them
@@ -122,7 +134,7 @@ std::vector<FileCopy> copyRun(const ImageRun &run, const std::vector<const FileN
     for (std::size_t at = 0; at < run.count; ++at) {
         const FileNode &entry = *entries[run.first + at];
         copies.push_back(same[at]
-                             ? FileCopy{CopyResult::Unchanged, 0}
+                             ? FileCopy{CopyResult::Unchanged, 0, {}}
                              : copyFile(entry.sourcePath, destinations[at], entry.destinationSeen));
     }
     return copies;
@@ -161,21 +173,26 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     forEachInOrder(imageSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
         if (next == entries.size() || entries[next] != &node) {
+            reportUnwrittenPlannedFile(job, node, FileKind::Image);
             return;
         }
-        // A source that cannot be read was reported by the scan already.
         ++next;
         if (nextInRun == runCopies.size()) {
             runCopies = copies.nextResult();
             nextInRun = 0;
         }
-        const CopyResult result = runCopies[nextInRun++].result;
-        if (result == CopyResult::WriteFailed) {
+        const FileCopy &copy = runCopies[nextInRun++];
+        // A source that cannot be read was reported by the scan already, unless it was found
+        // then: it went before it could be copied, and its destination is not written.
+        const bool vanished =
+            copy.result == CopyResult::SourceMissing && node.status != FileStatus::NotFound;
+        if (copy.result == CopyResult::WriteFailed || vanished) {
             addWriteError(destPathOf(node, FileKind::Image, job.paths), job);
-        } else if (result == CopyResult::SourceChanged) {
+        } else if (copy.result == CopyResult::SourceChanged) {
             addChangedSourceError(destPathOf(node, FileKind::Image, job.paths), node.sourcePath,
                                   job);
         }
+        reportPlannedFile(job, node, FileKind::Image, fateOf(copy));
     });
 }
 
@@ -183,6 +200,7 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
     struct Rewrite {
         RewriteResult result = RewriteResult::Written;
         std::vector<std::string> unrelocated;
+        RewriteDetail detail;
     };
     const std::vector<const FileNode *> entries = entriesToWrite(objectSet);
     // The rewrites only read the job, which stays as it is while they run; what they find to
@@ -193,7 +211,7 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
             Rewrite rewrite;
             rewrite.result = rewriteObjectFile(
                 entry->sourcePath, destPathOf(*entry, FileKind::Object, settled.paths), imageSet,
-                settled, rewrite.unrelocated, entry->destinationSeen);
+                settled, rewrite.unrelocated, entry->destinationSeen, &rewrite.detail);
             return rewrite;
         };
     });
@@ -201,6 +219,7 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
     forEachInOrder(objectSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
         if (next == entries.size() || entries[next] != &node) {
+            reportUnwrittenPlannedFile(job, node, FileKind::Object);
             return;
         }
         ++next;
@@ -208,12 +227,22 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
         for (const std::string &reference : rewrite.unrelocated) {
             addUnrelocatedReference(reference, node.sourcePath, job);
         }
-        if (rewrite.result == RewriteResult::WriteFailed) {
+        // As for an image, a source found by the scan that is gone by now is a failed write.
+        const bool vanished =
+            rewrite.result == RewriteResult::SourceMissing && node.status != FileStatus::NotFound;
+        if (rewrite.result == RewriteResult::WriteFailed || vanished) {
             addWriteError(destPathOf(node, FileKind::Object, job.paths), job);
         } else if (rewrite.result == RewriteResult::SourceChanged) {
             addChangedSourceError(destPathOf(node, FileKind::Object, job.paths), node.sourcePath,
                                   job);
         }
+        FileFate fate{ZR_REPORT_NOT_WRITTEN, 0, rewrite.detail.failure,
+                      rewrite.result == RewriteResult::SourceChanged};
+        if (rewrite.result == RewriteResult::Written) {
+            fate.outcome = rewrite.detail.landed ? ZR_REPORT_WRITTEN : ZR_REPORT_UNCHANGED;
+            fate.bytes = rewrite.detail.bytes;
+        }
+        reportPlannedFile(job, node, FileKind::Object, fate);
     });
 }
 
@@ -225,13 +254,31 @@ std::int32_t exportSceneFile(const HostLocal *hostLocal, ExportJob &job) {
         // The exported scene is the destination that was not created: without an entry the
         // run would end with "Processing Complete" over a tree that holds no scene.
         addWriteError(outputPath, job);
+        // No file could be reserved for the copy, or the host did not save the scene into it.
+        if (workingCopy.path().empty()) {
+            reportOwnFileNotWritten(job.run, ZR_REPORT_WORKING_COPY,
+                                    textOr(job.paths.scenesDestDir), ZR_REPORT_STEP_CREATE,
+                                    workingCopy.reserveError().value());
+        } else {
+            reportOwnFileNotWritten(job.run, ZR_REPORT_WORKING_COPY, workingCopy.path(),
+                                    ZR_REPORT_STEP_WRITE, ZR_REPORT_NO_CAUSE);
+        }
         return 0;
     }
     // A working copy that cannot be read back leaves the tree without a scene, as a refused
     // save does.
-    if (rewriteSceneFile(workingCopy.path(), outputPath, job.plan.objectSet, job.plan.imageSet,
-                         job) != RewriteResult::Written) {
+    SceneRewriteDetail detail;
+    if (rewriteSceneFile(workingCopy.path(), outputPath, job.plan.objectSet, job.plan.imageSet, job,
+                         &detail) != RewriteResult::Written) {
         addWriteError(outputPath, job);
+        if (detail.readFailure.step != platform::WriteStep::None) {
+            reportOwnFileNotWritten(job.run, ZR_REPORT_WORKING_COPY, workingCopy.path(),
+                                    detail.readFailure);
+        } else {
+            reportOwnFileNotWritten(job.run, ZR_REPORT_SCENE, outputPath, detail.writeFailure);
+        }
+    } else {
+        job.ownFiles.scene = detail.bytes;
     }
     return 1;
 }

@@ -8,15 +8,16 @@ FileCopy copyFile(std::string_view sourcePath, std::string_view destPath,
                   const platform::DestinationSeen &seen) {
     const platform::CopyOutcome outcome = platform::copyWholeFile(sourcePath, destPath, seen);
     switch (outcome.status) {
-    case platform::CopyStatus::Copied: return {CopyResult::Copied, outcome.bytesCopied};
-    case platform::CopyStatus::Unchanged: return {CopyResult::Unchanged, 0};
-    case platform::CopyStatus::SourceMissing: return {CopyResult::SourceMissing, 0};
+    case platform::CopyStatus::Copied: return {CopyResult::Copied, outcome.bytesCopied, {}};
+    case platform::CopyStatus::Unchanged: return {CopyResult::Unchanged, 0, {}};
+    case platform::CopyStatus::SourceMissing:
+        return {CopyResult::SourceMissing, 0, outcome.failure};
     case platform::CopyStatus::SourceChanged:
-        return {CopyResult::SourceChanged, outcome.bytesCopied};
+        return {CopyResult::SourceChanged, outcome.bytesCopied, outcome.failure};
     case platform::CopyStatus::ReadFailed:
     case platform::CopyStatus::WriteFailed: break;
     }
-    return {CopyResult::WriteFailed, outcome.bytesCopied};
+    return {CopyResult::WriteFailed, outcome.bytesCopied, outcome.failure};
 }
 
 } // namespace exporter

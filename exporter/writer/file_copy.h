@@ -19,6 +19,7 @@ enum class CopyResult {
 struct FileCopy {
     CopyResult result = CopyResult::SourceMissing;
     std::uint64_t bytesCopied = 0;
+    platform::WriteFailure failure; // unless copied or unchanged: where and why
 };
 
 // Replaces the destination only with the whole source as it was when the copy began. A source

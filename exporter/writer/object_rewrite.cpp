@@ -141,14 +141,20 @@ void rewriteChunks(ChunkFile &source, ChunkFile &destination, const FileSet &ima
 // looks once more), would leave the destination short or a mix of two files, which must not
 // pass for a whole object: it is dropped, and an earlier export's file stays. The end of a
 // malformed source is no failure.
-RewriteResult closeBoth(ChunkFile &source, ChunkFile &destination) {
+// told learns where and why a failure came, and what landed.
+RewriteResult closeBoth(ChunkFile &source, ChunkFile &destination, RewriteDetail &told) {
     const bool sourceReadWhole = !source.readFailed();
     source.closeChunkFile();
     if (!sourceReadWhole || source.sourceChanged()) {
+        told.failure = source.failure();
         destination.discardChunkFile();
         return source.sourceChanged() ? RewriteResult::SourceChanged : RewriteResult::WriteFailed;
     }
-    return destination.closeChunkFile() ? RewriteResult::Written : RewriteResult::WriteFailed;
+    const bool closed = destination.closeChunkFile();
+    told.failure = destination.failure();
+    told.landed = destination.landed();
+    told.bytes = destination.bytesLanded();
+    return closed ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 } // namespace
@@ -167,17 +173,22 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, const ExportJob &job,
                                 std::vector<std::string> &unrelocated,
-                                const platform::DestinationSeen &seen) {
+                                const platform::DestinationSeen &seen, RewriteDetail *detail) {
+    RewriteDetail unasked;
+    RewriteDetail &told = detail != nullptr ? *detail : unasked;
+    told = {};
     ChunkFile source;
     if (!source.openChunkFile(sourcePath, ChunkFile::Mode::Reading)) {
+        told.failure = source.failure();
         return RewriteResult::SourceMissing;
     }
     ChunkFile destination;
     if (!destination.openChunkFile(destPath, ChunkFile::Mode::Writing, seen)) {
+        told.failure = destination.failure();
         return RewriteResult::WriteFailed;
     }
     rewriteChunks(source, destination, imageSet, job, unrelocated);
-    return closeBoth(source, destination);
+    return closeBoth(source, destination, told);
 }
 
 RewriteResult rewriteObjectIntoMemory(std::string_view sourcePath, const FileSet &imageSet,
@@ -191,7 +202,8 @@ RewriteResult rewriteObjectIntoMemory(std::string_view sourcePath, const FileSet
     ChunkFile destination;
     destination.openChunkFileInMemory();
     rewriteChunks(source, destination, imageSet, job, unrelocated);
-    const RewriteResult result = closeBoth(source, destination);
+    RewriteDetail unasked;
+    const RewriteResult result = closeBoth(source, destination, unasked);
     if (result == RewriteResult::Written) {
         bytes = destination.writtenBytes();
     }

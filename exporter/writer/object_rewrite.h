@@ -20,6 +20,14 @@ enum class RewriteResult {
     SourceChanged, // the source changed while it was read; the destination is as it was
 };
 
+// What a rewrite came to beside its result: whether a new file landed (a destination that held
+// the rewritten bytes already is left as it is), its size, and where and why it failed.
+struct RewriteDetail {
+    bool landed = false;
+    std::uint64_t bytes = 0;
+    platform::WriteFailure failure;
+};
+
 // The rewrite walks the object as the host reads it and copies everything it does not relocate
 // as it stands, also what the host does not read and the bytes of a reference's sub-chunk after
 // the reference. Only a well-formed object (isWellFormedObject) is relocated: any other file is
@@ -31,11 +39,13 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
 
 // The same, touching nothing shared (it may run beside other rewrites): the references that
 // could not be relocated are collected in unrelocated, in the order met, for the caller to
-// enter. seen is what the plan saw at the destination.
+// enter. seen is what the plan saw at the destination; detail, when given, is told what the
+// rewrite came to.
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, const ExportJob &job,
                                 std::vector<std::string> &unrelocated,
-                                const platform::DestinationSeen &seen = {});
+                                const platform::DestinationSeen &seen = {},
+                                RewriteDetail *detail = nullptr);
 
 // The same rewrite into memory, touching no file but the source: bytes holds exactly what
 // rewriteObjectFile would write, and unrelocated the same references, when the result is

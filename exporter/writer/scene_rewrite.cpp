@@ -113,14 +113,20 @@ std::string rewriteLine(const std::string &line, const LineContext &context) {
 } // namespace
 
 RewriteResult rewriteSceneFile(std::string_view workingCopyPath, std::string_view outputPath,
-                               const FileSet &objectSet, const FileSet &imageSet, ExportJob &job) {
+                               const FileSet &objectSet, const FileSet &imageSet, ExportJob &job,
+                               SceneRewriteDetail *detail) {
+    SceneRewriteDetail unasked;
+    SceneRewriteDetail &told = detail != nullptr ? *detail : unasked;
+    told = {};
     platform::TextReader reader;
     if (!reader.open(workingCopyPath)) {
+        told.readFailure = {platform::WriteStep::Read, reader.error()};
         showErrorMessage("Cannot open working copy of scene", nullptr);
         return RewriteResult::SourceMissing;
     }
     platform::TextWriter writer;
     if (!writer.open(outputPath)) {
+        told.writeFailure = writer.failure();
         showErrorMessage("Unable to open destination", "(modified) scene file");
         return RewriteResult::WriteFailed;
     }
@@ -136,10 +142,14 @@ RewriteResult rewriteSceneFile(std::string_view workingCopyPath, std::string_vie
     }
     // A working copy that could not be read to its end gives no scene: the earlier one stays.
     if (reader.failed()) {
+        told.readFailure = {platform::WriteStep::Read, reader.error()};
         writer.discard();
         return RewriteResult::WriteFailed;
     }
-    return writer.close() ? RewriteResult::Written : RewriteResult::WriteFailed;
+    const bool closed = writer.close();
+    told.writeFailure = writer.failure();
+    told.bytes = closed ? writer.bytesWritten() : 0;
+    return closed ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 } // namespace exporter

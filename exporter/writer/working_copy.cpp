@@ -10,7 +10,7 @@ namespace exporter {
 
 WorkingCopy::WorkingCopy(std::string_view folder) {
     if (std::optional<std::string> reserved =
-            platform::reserveUniqueFile(folder, platform::WORKING_COPY_SUFFIX)) {
+            platform::reserveUniqueFile(folder, platform::WORKING_COPY_SUFFIX, &reserveError_)) {
         path_ = toBackslashes(std::move(*reserved));
     }
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "host/zr_module.h"
 
@@ -20,11 +21,13 @@ public:
 
     // Asks the host to save its scene over the reserved file; false when there is none.
     bool save(const HostLocal *hostLocal) const;
-    // The reserved file's path; empty when none could be reserved.
+    // The reserved file's path; empty when none could be reserved, and then why not.
     const std::string &path() const { return path_; }
+    const std::error_code &reserveError() const { return reserveError_; }
 
 private:
     std::string path_;
+    std::error_code reserveError_;
 };
 
 } // namespace exporter

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
+#include "host/zr_report.h"
 #include "platform/platform.h"
 #include "tests/support/temp_folder.h"
 
@@ -81,6 +84,43 @@ TEST(ErrorListTest, FullListDropsFurtherEntries) {
     ASSERT_GE(text.size(), lastEntry.size());
     EXPECT_EQ(text.substr(text.size() - lastEntry.size()), lastEntry);
     EXPECT_EQ(text.find("dropped"), std::string::npos);
+}
+
+// A report that records each error entry it is told of: its detail and whether it was kept.
+struct RecordedErrors {
+    std::vector<std::pair<std::string, bool>> entries;
+
+    static void error(void *context, const ZrReportedError *error) {
+        static_cast<RecordedErrors *>(context)->entries.emplace_back(error->detail,
+                                                                     error->kept != 0);
+    }
+};
+
+// The report learns of every entry the run makes, also of those the full list drops: it knows
+// the true count where err_info.log holds the first 4096.
+TEST(ErrorListTest, TheReportIsToldOfEveryEntryKeptOrDropped) {
+    RecordedErrors recorded;
+    const ExportReportServices report{ZR_EXPORT_REPORT_MAGIC,
+                                      ZR_EXPORT_REPORT_VERSION,
+                                      sizeof(ExportReportServices),
+                                      &recorded,
+                                      nullptr,
+                                      RecordedErrors::error,
+                                      nullptr};
+    ExportJob job;
+    job.run.report = &report;
+    const int made = exporter::MAX_ERROR_ENTRIES + 2;
+    for (int i = 0; i < made; ++i) {
+        addError(3, 1, "file not found: ", std::to_string(i), "x", job);
+    }
+    EXPECT_EQ(job.errorCount(), exporter::MAX_ERROR_ENTRIES);
+    ASSERT_EQ(recorded.entries.size(), static_cast<std::size_t>(made));
+    for (const int i :
+         {0, exporter::MAX_ERROR_ENTRIES - 1, exporter::MAX_ERROR_ENTRIES, made - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorded.entries[static_cast<std::size_t>(i)],
+                  std::make_pair(std::to_string(i), i < exporter::MAX_ERROR_ENTRIES));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -337,7 +338,10 @@ TEST(FileSetBalance, HundredThousandSortedNamesStayShallow) {
         std::snprintf(name, sizeof name, "frame%06d.tga", i);
         return std::string(name);
     };
-    ExportJob job;
+    // On the heap, as a run holds it: a job this large on the stack leads the compiler to warn
+    // of members it cannot follow.
+    const auto owned = std::make_unique<ExportJob>();
+    ExportJob &job = *owned;
     job.paths.objectsRelDir = "objects";
     FileSet set;
     for (int i = 0; i < COUNT; ++i) {

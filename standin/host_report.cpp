@@ -1,0 +1,76 @@
+// The export report service: the record the host hands out, whose entries reach the host it
+// names in its context, and what the host does with each call.
+#include "standin/entry_guard.h"
+#include "standin/host.h"
+#include "standin/host_entries.h"
+
+namespace standin {
+
+namespace {
+
+void reportFileEntry(void *context, const ZrReportedFile *file) {
+    guardEntry([&] {
+        if (context != nullptr && file != nullptr) {
+            static_cast<Host *>(context)->reportFile(*file);
+        }
+    });
+}
+
+void reportErrorEntry(void *context, const ZrReportedError *error) {
+    guardEntry([&] {
+        if (context != nullptr && error != nullptr) {
+            static_cast<Host *>(context)->reportError(*error);
+        }
+    });
+}
+
+void reportEndEntry(void *context, const ZrReportedEnd *end) {
+    guardEntry([&] {
+        if (context != nullptr && end != nullptr) {
+            static_cast<Host *>(context)->reportEnd(*end);
+        }
+    });
+}
+
+} // namespace
+
+ExportReportServices exportReportServicesOf(Host &host) {
+    return {ZR_EXPORT_REPORT_MAGIC,
+            ZR_EXPORT_REPORT_VERSION,
+            sizeof(ExportReportServices),
+            &host,
+            reportFileEntry,
+            reportErrorEntry,
+            reportEndEntry};
+}
+
+void Host::reportFile(const ZrReportedFile &file) {
+    reportCalls_.add(ReportCall::of(file));
+    if (reportListener_ != nullptr) {
+        reportListener_->file(file);
+    }
+}
+
+void Host::reportError(const ZrReportedError &error) {
+    reportCalls_.add(ReportCall::of(error));
+    if (reportListener_ != nullptr) {
+        reportListener_->error(error);
+    }
+}
+
+void Host::reportEnd(const ZrReportedEnd &end) {
+    reportCalls_.add(ReportCall::of(end));
+    if (reportListener_ != nullptr) {
+        reportListener_->end(end);
+    }
+}
+
+std::vector<std::string> Host::reportTrace() const {
+    std::vector<std::string> trace;
+    for (const ReportCall &call : reportCalls_.entries()) {
+        trace.push_back(describe(call));
+    }
+    return trace;
+}
+
+} // namespace standin
