@@ -157,12 +157,6 @@ bool TextWriter::close() {
     if (stream_ == nullptr)
         return false;
     stream_ = nullptr;
-    // The bytes still in the stream's buffer are written here, so that a full disk shows as a
-    // failed write rather than as a file that cannot be put in place.
-    if (!failed_ && sys::fflush(file_.stream()) != 0) {
-        failed_ = true;
-        failure_ = {WriteStep::Write, errno};
-    }
     if (failed_) {
         // Counted as the close of every written file is, landed or not.
         detail::injectedFault(Operation::Close);

@@ -119,14 +119,14 @@ fault interrupt-removes-others-copy platform/temporary_names.cpp \
 fault list-leaves-copies standin/cli/command_list.cpp \
     's/platform::removeStaleTemporaryFiles\(tempDir, \*names\);/static_cast<void>(names);/' \
     "the scene copies a killed list left in the temp folder stay there for good"
-fault changed-source-host-path standin/cli/export_problems.cpp \
-    's/native \+= platform::toNativePath\(detail.substr\(source, (.*)\)\);/native += detail.substr(source, \1);/' \
+fault changed-source-host-path standin/cli/export_report.cpp \
+    's/nativeOf\(file.source\) \+ "\)"/textOf(file.source) + ")"/' \
     "the line naming a source that changed while copied gives its path in the host's form"
 fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
-    's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied};/' \
+    's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied, {}};/' \
     "a copy that could not read its source is taken as written, with no error entry"
 fault copy-write-error-unreported exporter/writer/export_steps.cpp \
-    's/if \(result == CopyResult::WriteFailed\) \{/if (result == CopyResult::SourceMissing) {/' \
+    's/if \(copy.result == CopyResult::WriteFailed \|\| vanished\) \{/if (vanished) {/' \
     "an image that could not be written gets no error entry"
 fault rename-failure-ignored platform/written_file.cpp \
     's/if \((sys::rename\(temporary_.*\)) != 0\) \{$/if ((\1, false)) {/' \
@@ -139,7 +139,7 @@ fault own-destination-inverted exporter/scan/destination_plan.cpp \
     's/if \(!present \|\| !present->regular\) \{/if (!present || present->regular) {/' \
     "a link to a source is left as the export's file, and a source itself is written over"
 fault profile-failure-unreported exporter/core/profile.cpp \
-    's/return writer.close\(\) \? 1 : 0;/writer.close();\n    return 1;/' \
+    's/return writer.close\(\) \? 1 : failed\(\);/writer.close();\n    return 1;/' \
     "a profile that could not be written is reported as saved"
 fault gallery-one-byte-block gallery/gallery_panel.cpp \
     's/if \(request->dataSize > 0\) \{/if (request->dataSize > 1) {/' \
@@ -177,6 +177,27 @@ fault stems-case-apart standin/cli/scene_batch.cpp \
 fault content-folder-unchecked standin/cli/command_line.cpp \
     's/const auto folder = parsed.arguments->value\(std::string\(option\)\);/const std::optional<std::string> folder;/' \
     "an export from a --content that is not there rewrites the scene with every file missing"
+fault report-foreign-record-called exporter/core/run_report.cpp \
+    's/report->magic != ZR_EXPORT_REPORT_MAGIC \|\|//' \
+    "a global plug-in's record answered to the report's name is called as the report"
+fault report-dropped-errors-untold exporter/core/error_list.cpp \
+    's/^( *)reportError\(job.run, entry, false\);/\1static_cast<void>(entry);/' \
+    "past 4096 errors the summary tells 4096, where the run made many more"
+fault vanished-source-unreported exporter/writer/export_steps.cpp \
+    's/copy.result == CopyResult::SourceMissing && node.status != FileStatus::NotFound;/false;/' \
+    "an image gone before it is copied is missing from the export, and the run says complete"
+fault failed-write-as-unchanged standin/cli/export_report.cpp \
+    's/case ZR_REPORT_UNCHANGED: \+\+unchanged_; break;/case ZR_REPORT_NOT_WRITTEN:\n    &/' \
+    "a file the run could not write is told as left unchanged"
+fault failure-reason-lost platform/file_copy.cpp \
+    's/outcome.failure = \{WriteStep::Land, landing.value\(\)\};/outcome.failure = {WriteStep::Land, EIO};/' \
+    "a copy refused by a folder in its way is told as an input/output error"
+fault logs-bytes-uncounted standin/cli/export_report.cpp \
+    's/^( *)bytesWritten_ \+= bytes;/\1static_cast<void>(bytes);/' \
+    "the bytes written leave out the logs the run wrote"
+fault stdout-failure-ignored standin/cli/main.cpp \
+    's/if \(flushed && std::ferror\(stdout\) == 0 && std::cout.good\(\)\) \{/if (true) {/' \
+    "results lost on a full disk or a closed pipe end with status 0"
 fault blank-name-unwarned standin/scene_warnings.cpp \
     's/\(!isBlank\(name.front\(\)\) && !isBlank\(name.back\(\)\)\)/!isBlank(name.front())/' \
     "a file name ending with an unseen blank passes --strict, and the file is reported missing"

@@ -231,6 +231,11 @@ public:
         // at every file of a large export).
         std::function<std::uint64_t()> bytesWritten;
         std::function<void()> betweenEntries; // each monitorStep, before it is served
+        // What a plain file line adds from the report's call for that file, which follows the
+        // file's steps: the line is written once its call came (or whatever comes next).
+        std::function<std::string(const ZrReportedFile &)> progressNote;
+        // An error notice as shown after "zrhost: error: "; by default "LINE1 / LINE2".
+        std::function<std::string(const Message &)> errorText;
     };
     void setConsole(ConsoleSettings settings);
 
@@ -260,6 +265,8 @@ public:
     void reportEnd(const ZrReportedEnd &end);
 
 private:
+    // A file's report call: the plain line of its steps gets its note and is written.
+    void noteProgress(const ZrReportedFile &file);
     struct MonitorState {
         int number = 0;
         std::int32_t total = 0;
@@ -279,6 +286,8 @@ private:
     };
 
     void refreshSceneInfo();
+    // Writes the plain file line that waits for its report call, if any.
+    void writeProgressLine();
     void *serviceFor(const std::string &name);
     void *globalService(const char *serviceName);
     void drawMonitor(const MonitorCall &call);
@@ -315,6 +324,7 @@ private:
     ReportListener *reportListener_ = nullptr;
 
     ConsoleSettings console_;
+    std::optional<std::string> progressLine_; // a plain file line not yet written
 };
 
 } // namespace standin

@@ -49,6 +49,7 @@ MonitorHandle Host::monitorOpen(std::int32_t total, std::int32_t a, std::int32_t
 
 std::int32_t Host::monitorStep(MonitorHandle monitor, std::int32_t increment, const char *caption1,
                                const char *caption2) {
+    writeProgressLine();
     // The module steps between entries, where an interrupted run can end with its files whole.
     if (console_.betweenEntries) {
         console_.betweenEntries();
@@ -81,7 +82,22 @@ std::vector<std::string> Host::monitorTrace() const {
     return trace;
 }
 
+void Host::writeProgressLine() {
+    if (progressLine_ && console_.out != nullptr) {
+        *console_.out << *progressLine_ << '\n';
+    }
+    progressLine_.reset();
+}
+
+void Host::noteProgress(const ZrReportedFile &file) {
+    if (progressLine_ && console_.progressNote) {
+        *progressLine_ += console_.progressNote(file);
+    }
+    writeProgressLine();
+}
+
 void Host::drawMonitor(const MonitorCall &call) {
+    writeProgressLine();
     if (console_.out == nullptr || !console_.progress || call.monitor == 0) {
         return;
     }
@@ -115,8 +131,11 @@ void Host::drawMonitor(const MonitorCall &call) {
         // One line per step forward: the exporter names each file in a caption-only step
         // and then steps once, so every file written is one line.
         const bool forward = call.kind == MonitorCall::Kind::Step && call.numbers[0] > 0;
-        if (call.kind == MonitorCall::Kind::Open || forward) {
+        if (call.kind == MonitorCall::Kind::Open) {
             *console_.out << plainProgressLine(view) << '\n';
+        } else if (forward) {
+            // A file's report call may come before the next monitor call and add to its line.
+            progressLine_ = plainProgressLine(view);
         }
         return;
     }

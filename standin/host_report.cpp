@@ -45,6 +45,7 @@ ExportReportServices exportReportServicesOf(Host &host) {
 }
 
 void Host::reportFile(const ZrReportedFile &file) {
+    noteProgress(file);
     reportCalls_.add(ReportCall::of(file));
     if (reportListener_ != nullptr) {
         reportListener_->file(file);
@@ -59,6 +60,7 @@ void Host::reportError(const ZrReportedError &error) {
 }
 
 void Host::reportEnd(const ZrReportedEnd &end) {
+    writeProgressLine();
     reportCalls_.add(ReportCall::of(end));
     if (reportListener_ != nullptr) {
         reportListener_->end(end);

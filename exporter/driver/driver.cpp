@@ -120,7 +120,7 @@ void reportOutcome(RunOutcome outcome) {
     case RunOutcome::Failed: {
         const std::string advice =
             std::string("Please check") + " " + "err_info.log" + " " + "for additional information";
-        messages->errorMessage("An error (or errors) occurred during execution", advice.c_str());
+        messages->errorMessage(FAILED_RUN_NOTICE, advice.c_str());
         break;
     }
     }

@@ -13,6 +13,10 @@ struct ExportJob;
 std::int32_t activateExporter(std::int32_t version, GlobalLookup lookup, void *hostLocal,
                               void *serverData);
 
+// The first line of the notice a run with errors ends with; its second line points at
+// err_info.log.
+inline constexpr const char *FAILED_RUN_NOTICE = "An error (or errors) occurred during execution";
+
 enum class RunOutcome {
     Succeeded,   // the panel ended with OK and no error entry was added
     PanelFailed, // cancelled, or the panel could not be built (it has told the user)

@@ -15,8 +15,7 @@ DryRun::~DryRun() {
 
 std::optional<std::string> DryRun::plan(GlobalLookup lookup,
                                         const std::optional<std::string> &exportFolder,
-                                        const std::string &project,
-                                        const DestinationLooked &looked) {
+                                        const std::string &project) {
     if (prepareExportJob(lookup, job_) != 1) {
         return "the scene cannot be prepared for export";
     }
@@ -29,7 +28,7 @@ std::optional<std::string> DryRun::plan(GlobalLookup lookup,
     if (job_.paths.hasExportDir == 0) {
         return "no export folder: give one with --to";
     }
-    planJobExport(job_, looked);
+    planJobExport(job_);
     return std::nullopt;
 }
 

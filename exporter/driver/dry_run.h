@@ -22,11 +22,10 @@ public:
     ~DryRun();
 
     // exportFolder is a host path; none takes the profile's. Nothing when the plan was made,
-    // else why not. looked, when given, is told of each look at a destination.
+    // else why not.
     std::optional<std::string> plan(GlobalLookup lookup,
                                     const std::optional<std::string> &exportFolder,
-                                    const std::string &project,
-                                    const DestinationLooked &looked = {});
+                                    const std::string &project);
 
     const ExportJob &job() const { return job_; }
     ExportJob &job() { return job_; }

@@ -40,7 +40,7 @@ bool holdsExactly(std::string_view path, std::string_view bytes) {
 }
 
 // Settles what job.plan lists, unless a folder leads out of the export folder.
-void settleChecked(ExportJob &job, const DestinationLooked &looked, bool walkScene) {
+void settleChecked(ExportJob &job, bool walkScene) {
     job.plan.folderLeadingOut = folderLeadingOut(job);
     if (job.plan.folderLeadingOut) {
         return;
@@ -48,7 +48,7 @@ void settleChecked(ExportJob &job, const DestinationLooked &looked, bool walkSce
     if (walkScene) {
         buildFileLists(scanInputOf(job, moduleState().services), job.plan);
     }
-    settlePlan(job.plan, job.paths, looked, rewriteKeepsBytesOf(job));
+    settlePlan(job.plan, job.paths, rewriteKeepsBytesOf(job));
 }
 
 } // namespace
@@ -78,13 +78,11 @@ RewriteKeepsBytes rewriteKeepsBytesOf(const ExportJob &job) {
     };
 }
 
-void planJobExport(ExportJob &job, const DestinationLooked &looked) {
+void planJobExport(ExportJob &job) {
     job.plan = ExportPlan{};
-    settleChecked(job, looked, true);
+    settleChecked(job, true);
 }
 
-void settleJobPlan(ExportJob &job, const DestinationLooked &looked) {
-    settleChecked(job, looked, false);
-}
+void settleJobPlan(ExportJob &job) { settleChecked(job, false); }
 
 } // namespace exporter

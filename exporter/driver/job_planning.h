@@ -24,10 +24,9 @@ RewriteKeepsBytes rewriteKeepsBytesOf(const ExportJob &job);
 // Replaces job.plan with the export's plan: the walk of the host's scene (through the module's
 // services) and every destination, once every folder the export writes into was found to lead
 // inside the export folder; otherwise only the folder that does not, and nothing listed.
-// looked, when given, is told of each look at a destination.
-void planJobExport(ExportJob &job, const DestinationLooked &looked = {});
+void planJobExport(ExportJob &job);
 
 // The same on the files job.plan lists already: the folders checked, then the plan settled.
-void settleJobPlan(ExportJob &job, const DestinationLooked &looked = {});
+void settleJobPlan(ExportJob &job);
 
 } // namespace exporter

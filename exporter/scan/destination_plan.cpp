@@ -40,9 +40,8 @@ struct Entry {
 
 class Planner {
 public:
-    Planner(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked,
-            const RewriteKeepsBytes &keepsBytes)
-        : plan_(plan), paths_(paths), looked_(looked), keepsBytes_(keepsBytes) {}
+    Planner(ExportPlan &plan, const JobPaths &paths, const RewriteKeepsBytes &keepsBytes)
+        : plan_(plan), paths_(paths), keepsBytes_(keepsBytes) {}
 
     void settle() {
         listEntries(FileKind::Object, plan_.objectSet);
@@ -232,9 +231,6 @@ private:
         node.destinationSeen.regular = present && present->regular;
         node.destinationSeen.regularSize = node.destinationSeen.regular ? present->size : 0;
         entry.looked = true;
-        if (looked_) {
-            looked_(node, entry.kind, present);
-        }
     }
 
     // The file present at the destination is the entry's own source itself. A symlink to the
@@ -443,7 +439,6 @@ private:
 
     ExportPlan &plan_;
     const JobPaths &paths_;
-    const DestinationLooked &looked_;
     const RewriteKeepsBytes &keepsBytes_;
     std::deque<Entry> entries_; // stays put as it grows: the lists below point into it
     bool sourcesKnown_ = false;
@@ -461,9 +456,9 @@ private:
 
 } // namespace
 
-void planDestinations(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked,
+void planDestinations(ExportPlan &plan, const JobPaths &paths,
                       const RewriteKeepsBytes &keepsBytes) {
-    Planner(plan, paths, looked, keepsBytes).settle();
+    Planner(plan, paths, keepsBytes).settle();
 }
 
 } // namespace exporter

@@ -3,20 +3,12 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 
 #include "exporter/core/export_plan.h"
-#include "platform/platform.h"
 
 namespace exporter {
 
 struct JobPaths;
-
-// Told of each look at a destination, as it is made: the entry, its kind and what stood at the
-// name (nothing: no file there, as the look or the folder's listing showed). An entry's last
-// look is at its final destination.
-using DestinationLooked =
-    std::function<void(const FileNode &, FileKind, const std::optional<platform::NamedFile> &)>;
 
 // Whether the object rewrite, run on an object whose destination is its own source, would leave
 // that file exactly as it stands. Asked once the images are settled, since the rewrite points
@@ -37,8 +29,8 @@ using RewriteKeepsBytes = std::function<bool(const FileNode &object)>;
 // plan's sceneName and scenePath); every reference and log follows from those. The listings
 // of the destination folders it looked into go into the plan, for the export's clean-up; each
 // entry is told what stood at its destination (destinationSeen, isOwnDestination), so that the
-// writer need not look again; looked, when given, is told too.
-void planDestinations(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked = {},
+// writer need not look again.
+void planDestinations(ExportPlan &plan, const JobPaths &paths,
                       const RewriteKeepsBytes &keepsBytes = {});
 
 } // namespace exporter

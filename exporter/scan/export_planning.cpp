@@ -5,14 +5,13 @@
 
 namespace exporter {
 
-void settlePlan(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked,
-                const RewriteKeepsBytes &keepsBytes) {
+void settlePlan(ExportPlan &plan, const JobPaths &paths, const RewriteKeepsBytes &keepsBytes) {
     plan.sceneName = textOr(paths.modifiedSceneName);
     plan.scenePath = textOr(paths.modifiedScenePath);
     plan.listings.clear();
     // Without an export folder no destination was derived, and nothing will be written.
     if (paths.hasExportDir != 0) {
-        planDestinations(plan, paths, looked, keepsBytes);
+        planDestinations(plan, paths, keepsBytes);
     }
     plan.errors = notFoundEntries(plan, paths);
 }

@@ -9,9 +9,7 @@ namespace exporter {
 
 // On what the walk (buildFileLists) listed: the exported scene's name, every destination (when
 // the paths name an export folder) and the errors found, the files not found, each naming where
-// it would have gone. looked, when given, is told of each look at a destination; keepsBytes is
-// asked of each object that is its own destination.
-void settlePlan(ExportPlan &plan, const JobPaths &paths, const DestinationLooked &looked = {},
-                const RewriteKeepsBytes &keepsBytes = {});
+// it would have gone. keepsBytes is asked of each object that is its own destination.
+void settlePlan(ExportPlan &plan, const JobPaths &paths, const RewriteKeepsBytes &keepsBytes = {});
 
 } // namespace exporter

@@ -1,21 +1,23 @@
 // zrhost export SCENE... --to DIR ...: runs the exporter on each scene and plays the user on its
 // panel: choose the export content folder, type the project name, confirm (or cancel); with
 // --snapshot, writes the panel as the user last saw it to a PNG file.
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
 
+#include <sys/stat.h>
+
+#include "exporter/core/export_job.h"
 #include "exporter/core/exporter_title.h"
+#include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
+#include "exporter/panel/panel_choices.h"
+#include "platform/platform.h"
 #include "standin/cli/command_line.h"
 #include "standin/cli/export_destination.h"
 #include "standin/cli/export_json.h"
-#include "standin/cli/export_plan.h"
 #include "standin/cli/export_problems.h"
+#include "standin/cli/export_report.h"
 #include "standin/cli/export_summary.h"
 #include "standin/cli/interruption.h"
-#include "standin/cli/planned_file_records.h"
-#include "standin/cli/progress_notes.h"
 #include "standin/cli/scene_batch.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
@@ -89,51 +91,65 @@ const CommandSpec COMMAND = {
     },
 };
 
-// The bytes of every regular file under folder (none when it does not exist yet).
-std::uint64_t bytesUnder(const std::string &folder) {
-    std::uint64_t bytes = 0;
-    std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_regular_file(error)) {
-            bytes += it->file_size(error);
-        }
-    }
-    return bytes;
-}
-
 int usageError(Console console, const std::string &problem) {
     return zrhost::usageError(console, COMMAND.name, problem);
 }
 
-// The run's outcome as an exit status: the final notice decides; no notice after a panel
-// that was not confirmed is a cancel.
-int outcome(const standin::Host &host, const standin::Toolkit &toolkit) {
-    const auto &messages = host.messages();
-    const bool complete = std::any_of(messages.begin(), messages.end(), [](const auto &m) {
-        return m == standin::Message::info("Processing Complete");
-    });
-    const bool error = std::any_of(messages.begin(), messages.end(), [](const auto &m) {
-        return m.kind == standin::Message::Kind::Error;
-    });
-    if (error) {
-        return EXIT_FAILED;
+// The run's outcome as an exit status, from how the run said it ended; a run that said nothing
+// (its preparation failed) showed why.
+int outcome(const ExportReport &report) {
+    switch (report.endOutcome().value_or(ZR_REPORT_PANEL_FAILED)) {
+    case ZR_REPORT_COMPLETED: return EXIT_SUCCEEDED;
+    case ZR_REPORT_CANCELLED: return EXIT_CANCELLED;
+    default: return EXIT_FAILED;
     }
-    if (complete) {
-        return EXIT_SUCCEEDED;
-    }
-    const standin::PanelState *panel = toolkit.findPanel(EXPORT_PANEL_TITLE);
-    if (panel != nullptr && panel->lastConfirmed == false) {
-        return EXIT_CANCELLED;
-    }
-    return EXIT_FAILED;
 }
 
-// One scene's run: the module on its panel, then what the run did.
+// The export's logs that an earlier run may have left, named before the run by the panel's own
+// folder rule, so that an interrupted run can look at them without allocating.
+struct EarlierLogs {
+    std::string modHistLog; // native
+    std::string errInfoLog;
+
+    EarlierLogs(const std::string &exportFolder, const std::string &project) {
+        auto job = std::make_unique<exporter::ExportJob>();
+        job->choices.exportDirEdit = standin::hostPathOf(exportFolder);
+        job->choices.projectNameEdit = project.empty() ? exporter::Text() : exporter::Text(project);
+        exporter::deriveDestinationFolders(*job);
+        const std::string logs = platform::toNativePath(exporter::textOr(job->paths.logsDestDir));
+        modHistLog = logs + "/mod_hist.log";
+        errInfoLog = logs + "/err_info.log";
+    }
+
+    // Whether either is there now: one look at each name.
+    bool present() const {
+        struct stat status {};
+        return ::lstat(modHistLog.c_str(), &status) == 0 ||
+               ::lstat(errInfoLog.c_str(), &status) == 0;
+    }
+};
+
+// How the run's outcome is shown: the final error notice sends the user to err_info.log only
+// when the run wrote one.
+std::string errorNoticeText(const standin::Message &message, const ExportReport &report) {
+    std::string text = message.line1;
+    const bool finalNotice = report.ended() && message.line1 == exporter::FAILED_RUN_NOTICE;
+    if (finalNotice && !report.errInfoLog()) {
+        return text + " (no err_info.log was written)";
+    }
+    if (message.line2) {
+        text += " / " + *message.line2;
+    }
+    return text;
+}
+
+// One scene's run: the module on its panel, then what the run reported.
 // writtenEarlier: the files earlier scenes of the run wrote, for the count an interruption
 // tells.
+// jsonArray, for one of several scenes with --json: what goes before its document in the array
+// ("[" or ","), which it sets for the next.
 SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Arguments &arguments,
-                         Console console) {
+                         Console console, std::string *jsonArray = nullptr) {
     const std::string destination = *arguments.value("--to");
     const std::string destinationHostPath = standin::hostPathOf(destination);
     const auto snapshot = arguments.value("--snapshot");
@@ -141,60 +157,33 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     const auto install =
         arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder();
     const std::string temp = arguments.value("--temp").value_or(defaultTempFolder());
-    // What the run will write, planned as the exporter plans it, so that the summary can tell
-    // what this run did from what earlier runs left.
     const bool json = arguments.has("--json");
     const bool quiet = arguments.has("--quiet") || json;
-    std::optional<ExportWatch> watch;
-    PlannedFiles planned;
-    std::optional<ProgressNotes> notes;
-    ListedFiles plannedRecords;
-    {
-        PlannedExport plan;
-        // The plan looks at every destination already: what it saw is the state before the run.
-        DestinationLooks looks;
-        if (!plan.plan(sceneToExport.scene,
-                       {content, temp, install, destination, sceneToExport.project},
-                       [&looks](const exporter::FileNode &node, exporter::FileKind kind,
-                                const std::optional<platform::NamedFile> &present) {
-                           looks.record(node, kind, present);
-                       })) {
-            watch.emplace(plan.job(), looks);
-            planned = plannedFiles(plan.job(), sceneToExport.scene);
-            // Only the JSON record lists every file.
-            if (json) {
-                plannedRecords.add(plan.job());
-            }
-            if (!quiet && !console.terminal) {
-                notes.emplace(console.out, plan.job());
-            }
-        }
-    }
+    // Only the JSON document lists every file.
+    ExportReport report(json);
+    const EarlierLogs earlierLogs(destination, sceneToExport.project);
 
     standin::Toolkit toolkit;
     standin::Host host;
     host.recordCalls(false);
     host.setPanelServices(toolkit.services());
+    host.setReportListener(&report);
     standin::Host::ConsoleSettings settings;
-    settings.out = quiet ? nullptr : notes ? &notes->stream() : &console.out;
+    settings.out = quiet ? nullptr : &console.out;
     settings.errors = &console.err;
     settings.terminal = console.terminal;
     settings.columns = console.columns;
     settings.progress = !quiet;
-    // The bar and the JSON record count what this run adds to the export folder, which may hold
-    // earlier exports. Counting looks at every file there, so it is done only for them.
-    const bool bar = console.terminal && !quiet;
-    const std::uint64_t bytesBefore = bar || json ? bytesUnder(destination) : 0;
-    if (bar) {
-        settings.bytesWritten = [folder = destination, before = bytesBefore] {
-            const std::uint64_t now = bytesUnder(folder);
-            return now > before ? now - before : 0;
-        };
-    }
-    const auto interrupted = [&watch, writtenEarlier] {
-        return watch ? InterruptedRun{writtenEarlier + watch->writtenSoFar(),
-                                      watch->holdsEarlierLogs()}
-                     : InterruptedRun{writtenEarlier, false};
+    settings.bytesWritten = [&report] { return report.bytesWritten(); };
+    settings.progressNote = progressNote;
+    settings.errorText = [&report](const standin::Message &message) {
+        return errorNoticeText(message, report);
+    };
+    // What the run has told so far; the logs in the folder are an earlier run's until it tells
+    // it wrote its own.
+    const auto interrupted = [&report, &earlierLogs, writtenEarlier] {
+        return InterruptedRun{writtenEarlier + report.written(),
+                              !report.wroteLogs() && earlierLogs.present()};
     };
     settings.betweenEntries = [&] {
         endIfInterrupted(interrupted, host.sceneSaves(), console.out, console.terminal);
@@ -224,7 +213,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     }
     endIfInterrupted(interrupted, host.sceneSaves(), console.out, console.terminal);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    int status = outcome(host, toolkit);
+    int status = outcome(report);
     // The panel as it stood when the user confirmed or cancelled it.
     if (snapshot) {
         const standin::PanelState *panel = toolkit.findPanel(EXPORT_PANEL_TITLE);
@@ -241,22 +230,15 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
         (json ? console.err : console.out) << "Cancelled\n";
         return {status, std::nullopt};
     }
-    ExportSummary summary;
-    if (watch) {
-        summary = watch->summarize(elapsed.count());
-    } else {
-        summary.seconds = elapsed.count();
-    }
-    printProblems(planned.missing,
-                  summary.errInfoPath ? failedWrites(*summary.errInfoPath)
-                                      : std::vector<std::string>(),
-                  console.err);
-    printContentHint(planned, content, console.err);
+    const ExportSummary summary = summaryOf(report, elapsed.count());
+    printProblems(report, console.err);
+    printContentHint(report, content, console.err);
     if (json) {
-        const std::uint64_t bytesAfter = bytesUnder(destination);
-        printExportJson({destination, std::move(plannedRecords), summary,
-                         bytesAfter > bytesBefore ? bytesAfter - bytesBefore : 0},
-                        console.out);
+        if (jsonArray != nullptr) {
+            console.out << *jsonArray;
+            *jsonArray = ",\n";
+        }
+        printExportJson({destination, report, elapsed.count()}, console.out);
     } else {
         printSummary(summary, destination, console.out);
     }
@@ -267,7 +249,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
 
 int runExport(const std::vector<std::string> &words, Console console) {
     const CommandLine commandLine =
-        readScenesCommandLine(words, COMMAND, {"--project", "--snapshot", "--json"}, console);
+        readScenesCommandLine(words, COMMAND, {"--project", "--snapshot"}, console);
     if (!commandLine.arguments) {
         return commandLine.status;
     }
@@ -303,12 +285,20 @@ int runExport(const std::vector<std::string> &words, Console console) {
     if (scenes.size() == 1) {
         return exportScene(scenes.front(), 0, arguments, console).status;
     }
-    return exportEachScene(
+    // Several documents are one array, so that stdout stays one document.
+    const bool json = arguments.has("--json");
+    std::string jsonArray = "[\n";
+    const int exported = exportEachScene(
         arguments.positional,
         [&](std::size_t i, int writtenEarlier) {
-            return exportScene(scenes[i], writtenEarlier, arguments, console);
+            return exportScene(scenes[i], writtenEarlier, arguments, console,
+                               json ? &jsonArray : nullptr);
         },
-        *destination, console.out);
+        *destination, json, console.out);
+    if (json) {
+        console.out << (jsonArray == "[\n" ? "[]\n" : "]\n");
+    }
+    return exported;
 }
 
 } // namespace zrhost

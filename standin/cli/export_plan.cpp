@@ -4,8 +4,7 @@
 
 namespace zrhost {
 
-std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanFolders &folders,
-                                               const exporter::DestinationLooked &looked) {
+std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanFolders &folders) {
     host_.recordCalls(false);
     host_.setPanelServices(toolkit_.services());
     host_.setScene(std::move(scene));
@@ -17,7 +16,7 @@ std::optional<std::string> PlannedExport::plan(standin::Scene scene, const PlanF
     const std::optional<std::string> exportFolder =
         folders.exportFolder ? std::optional(standin::hostPathOf(*folders.exportFolder))
                              : std::nullopt;
-    return dryRun_.plan(host_.lookupFunction(), exportFolder, folders.project, looked);
+    return dryRun_.plan(host_.lookupFunction(), exportFolder, folders.project);
 }
 
 } // namespace zrhost

@@ -1,7 +1,7 @@
 // What an export would do, from the exporter's own dry run (linked into zrhost, not loaded),
 // with nothing written: the folders the panel would derive from the profile and the command
 // line, every listed file with its final destination, and the exported scene's final name.
-// list shows it; export computes it before the run, to tell afterwards what the run did.
+// list shows it.
 #pragma once
 
 #include <optional>
@@ -31,9 +31,7 @@ public:
 
     // Nothing when the plan was made; else why not: the scene cannot be prepared, or no export
     // folder is known.
-    // looked, when given, is told of each look the plan makes at a destination.
-    std::optional<std::string> plan(standin::Scene scene, const PlanFolders &folders,
-                                    const exporter::DestinationLooked &looked = {});
+    std::optional<std::string> plan(standin::Scene scene, const PlanFolders &folders);
 
     const exporter::ExportJob &job() const { return dryRun_.job(); }
     exporter::ExportJob &job() { return dryRun_.job(); }

@@ -43,7 +43,8 @@ int interruptingSignal() { return caught; }
 
 void formatInterrupted(const InterruptedRun &run, char *buffer, std::size_t size) {
     std::snprintf(buffer, size,
-                  "zrhost: interrupted: %d %s written, each whole; the export is incomplete%s\n",
+                  "zrhost: interrupted: at least %d %s written, each whole; the export is "
+                  "incomplete%s\n",
                   run.filesWritten, run.filesWritten == 1 ? "file" : "files",
                   run.earlierLogs ? "; the logs in the export folder are from an earlier run" : "");
 }

@@ -25,6 +25,8 @@ int interruptingSignal();
 
 // What the run wrote, for the line that ends an interrupted export.
 struct InterruptedRun {
+    // The files the run has reported written: the module writes a few ahead of what it has
+    // reported, so there may be more, each whole too.
     int filesWritten = 0;
     bool earlierLogs = false; // the folder holds logs this run did not write
 };

@@ -1,6 +1,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "standin/cli/zrhost.h"
@@ -17,14 +20,31 @@ zrhost::Console systemConsole() {
     return console;
 }
 
+// The command's status, unless what it printed did not all reach stdout (a full disk, a closed
+// pipe): a result the user never got is no success, whatever the command did.
+int afterOutput(int status) {
+    // The last of the output leaves the buffers here; the reason of its failure is the write's.
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    const int reason = errno;
+    if (flushed && std::ferror(stdout) == 0 && std::cout.good()) {
+        return status;
+    }
+    std::cerr << "zrhost: cannot write to stdout: "
+              << (reason != 0 ? std::strerror(reason) : "a write failed") << '\n';
+    return zrhost::EXIT_FAILED;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    int status = zrhost::EXIT_FAILED;
     try {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
-        return zrhost::run(arguments, systemConsole());
+        status = zrhost::run(arguments, systemConsole());
     } catch (const std::exception &error) {
         std::cerr << "zrhost: " << error.what() << '\n';
-        return zrhost::EXIT_FAILED;
     }
+    return afterOutput(status);
 }

@@ -75,6 +75,8 @@ void ListedFiles::add(const ListedFile &file) {
     record.kind = wordOf(file.kind);
     record.status = wordOf(file.status);
     record.renamed = wordOf(file.renamed);
+    record.outcome = wordOf(file.outcome);
+    record.reason = wordOf(file.reason);
     names_ += sourceName;
     if (!record.sameName) {
         names_ += destinationName;
@@ -115,7 +117,10 @@ ListedFile ListedFiles::fileOf(const Record &record, std::size_t &names) const {
             folders_[record.sourceFolder] + names_.substr(sourceName, record.sourceNameSize),
             folders_[record.destinationFolder] +
                 names_.substr(destinationName, record.destinationNameSize),
-            words_[record.status], words_[record.renamed]};
+            words_[record.status],
+            words_[record.renamed],
+            words_[record.outcome],
+            words_[record.reason]};
 }
 
 nlohmann::json jsonOf(const ListedFile &file) {

@@ -1,6 +1,6 @@
-// The files of an export's plan as records, in each set's order, the shape list and export's
-// JSON documents share: what kind of file, where it is read and written, what the plan found and
-// why it renamed it.
+// The files of an export as records, in each set's order, the shape list and export's JSON
+// documents share: what kind of file, where it is read and written, what the plan found and why
+// it renamed it; for an export, what the run did with it and why it did not write it.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,8 @@ struct ListedFile {
     std::string destination; // empty for a null object
     std::string status;      // "located", "not found", "null object"
     std::string renamed;     // "", "name clash", "destination plan"
+    std::string outcome{}; // an export's: "written", "unchanged", "not written", ...; "" in a plan
+    std::string reason{};  // why it was not written; "" for any other outcome
 };
 
 ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
@@ -38,6 +40,7 @@ public:
     // Adds a record for each file of the job's plan: its objects, then its images, each in its
     // set's order.
     void add(const exporter::ExportJob &job);
+    void add(const ListedFile &file);
 
     // Calls visit with each record, in the order added.
     template <typename Visit> void forEach(Visit visit) const {
@@ -59,9 +62,10 @@ private:
         std::uint8_t kind = 0;
         std::uint8_t status = 0;
         std::uint8_t renamed = 0;
+        std::uint8_t outcome = 0;
+        std::uint8_t reason = 0;
         bool sameName = false; // the destination's name is the source's
     };
-    void add(const ListedFile &file);
     std::uint8_t wordOf(const std::string &word);
     // The path's folder (up to its last '/', which it keeps) as an index in folders_, and its
     // name after it.
@@ -73,7 +77,7 @@ private:
     // Each folder once, where a view of it stays put as more are added, and by its text.
     std::deque<std::string> folders_;
     std::unordered_map<std::string_view, std::uint32_t> folderIndex_;
-    // The few kinds, statuses and reasons to rename, each once.
+    // The few kinds, statuses, reasons to rename, outcomes and reasons not to write, each once.
     std::vector<std::string> words_;
     std::vector<Record> records_;
 };

@@ -7,6 +7,7 @@
 #include "exporter/core/path_rules.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
+#include "standin/progress_line.h"
 
 namespace zrhost {
 
@@ -19,27 +20,24 @@ std::string plural(int count, const char *one, const char *many) {
 void printTotal(const std::vector<ExportSummary> &summaries, const std::string &exportFolder,
                 std::ostream &out) {
     ExportSummary total;
-    bool errorsKnown = true;
-    int errors = 0;
     for (const ExportSummary &summary : summaries) {
         total.objectsWritten += summary.objectsWritten;
         total.imagesWritten += summary.imagesWritten;
         total.unchanged += summary.unchanged;
         total.nullObjects += summary.nullObjects;
         total.missing += summary.missing;
+        total.errors += summary.errors;
+        total.bytesWritten += summary.bytesWritten;
         total.seconds += summary.seconds;
-        errorsKnown = errorsKnown && summary.errors.has_value();
-        errors += summary.errors.value_or(0);
     }
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.2f s", total.seconds);
     out << "Total of " << plural(static_cast<int>(summaries.size()), "scene", "scenes") << " to "
         << exportFolder << ": " << plural(total.objectsWritten, "object", "objects") << " and "
-        << plural(total.imagesWritten, "image or frame", "images and frames") << " written, "
-        << total.unchanged << " unchanged, "
-        << plural(total.nullObjects, "null object", "null objects") << ", " << total.missing
-        << " missing, " << plural(errors, "error", "errors")
-        << (errorsKnown ? "" : " (and those of scenes that wrote no err_info.log)") << ", "
+        << plural(total.imagesWritten, "image or frame", "images and frames") << " written ("
+        << standin::byteCount(double(total.bytesWritten)) << "), " << total.unchanged
+        << " unchanged, " << plural(total.nullObjects, "null object", "null objects") << ", "
+        << total.missing << " missing, " << plural(total.errors, "error", "errors") << ", "
         << elapsed << '\n';
 }
 
@@ -115,12 +113,15 @@ readScenes(const Arguments &arguments, const CommandSpec &command, Console conso
 
 int exportEachScene(const std::vector<std::string> &scenePaths,
                     const std::function<SceneOutcome(std::size_t, int)> &exportScene,
-                    const std::string &exportFolder, std::ostream &out) {
+                    const std::string &exportFolder, bool json, std::ostream &out) {
     std::vector<ExportSummary> summaries;
     int written = 0;
     int status = EXIT_SUCCEEDED;
     for (std::size_t i = 0; i < scenePaths.size(); ++i) {
-        out << "Scene " << i + 1 << " of " << scenePaths.size() << ": " << scenePaths[i] << '\n';
+        if (!json) {
+            out << "Scene " << i + 1 << " of " << scenePaths.size() << ": " << scenePaths[i]
+                << '\n';
+        }
         const SceneOutcome outcome = exportScene(i, written);
         if (outcome.status == EXIT_CANCELLED || outcome.status == EXIT_USAGE) {
             return outcome.status;
@@ -133,7 +134,9 @@ int exportEachScene(const std::vector<std::string> &scenePaths,
             summaries.push_back(*outcome.summary);
         }
     }
-    printTotal(summaries, exportFolder, out);
+    if (!json) {
+        printTotal(summaries, exportFolder, out);
+    }
     return status;
 }
 

@@ -46,9 +46,10 @@ struct SceneOutcome {
 // Exports the scenes in turn through exportScene(index, files the scenes before it wrote), each
 // under a heading line; a scene that was cancelled, or refused as a usage error, stops the rest
 // and gives the status. Otherwise a total line follows, and the status is 1 when any scene
-// failed, else 0.
+// failed, else 0. With json, out holds one array of the scenes' documents instead, without
+// headings and total.
 int exportEachScene(const std::vector<std::string> &scenePaths,
                     const std::function<SceneOutcome(std::size_t, int)> &exportScene,
-                    const std::string &exportFolder, std::ostream &out);
+                    const std::string &exportFolder, bool json, std::ostream &out);
 
 } // namespace zrhost

@@ -83,7 +83,7 @@ TEST_F(WrittenFileSystemCallsTest, ATextFileWhoseStreamFailsNeverLands) {
         {"the flush before landing fails",
          failing(SystemCall::Fflush, 1, ENOSPC),
          true,
-         {platform::WriteStep::Write, ENOSPC}},
+         {platform::WriteStep::Land, ENOSPC}},
         {"the stream cannot be closed",
          failing(SystemCall::Fclose, 1, EIO),
          true,

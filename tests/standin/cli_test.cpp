@@ -55,9 +55,6 @@ TEST(Cli, BadArgumentsExitWithTwo) {
         {"export several scenes with --snapshot",
          {"export", scene, b, "--to", "/tmp/x", "--snapshot", "/tmp/x.png"},
          "--snapshot takes one SCENE"},
-        {"export several scenes with --json",
-         {"export", scene, b, "--to", "/tmp/x", "--json"},
-         "--json takes one SCENE"},
         {"export without --to", {"export", scene}, "--to DIR is required"},
         {"export option without value", {"export", scene, "--to"}, "--to needs a value"},
         {"export unknown option",
@@ -319,6 +316,20 @@ TEST(Cli, ExportExitStatusFollowsHowTheRunEnded) {
     }
 }
 
+// The text without the bytes a summary line tells after "written" (" (1.2 kB)"), which the JSON
+// document gives exactly and the logs' sizes make vary with the folders' names.
+std::string withoutBytesWritten(std::string text) {
+    for (std::size_t at = text.find(" written ("); at != std::string::npos;
+         at = text.find(" written (", at + 1)) {
+        const std::size_t end = text.find(')', at);
+        if (end == std::string::npos) {
+            break;
+        }
+        text.erase(at + 8, end + 1 - (at + 8));
+    }
+    return text;
+}
+
 // Several scenes: each into the project of its stem, in turn, the status the worst of them;
 // a malformed one stops the run before anything is exported, a cancel stops the rest.
 TEST(Cli, ExportOfSeveralScenesEndsWithTheWorstStatus) {
@@ -384,7 +395,8 @@ TEST(Cli, ExportOfSeveralScenesEndsWithTheWorstStatus) {
                                   (firstFails ? "0 images and frames" : "1 image or frame") +
                                   " written, 0 unchanged, 1 null object, " +
                                   (firstFails ? "1 missing, 1 error, " : "0 missing, 0 errors, ");
-        EXPECT_EQ(outcome.out.find(total) != std::string::npos, c.total) << outcome.out;
+        EXPECT_EQ(withoutBytesWritten(outcome.out).find(total) != std::string::npos, c.total)
+            << outcome.out;
     }
 }
 
@@ -505,7 +517,7 @@ TEST(Cli, ExportShowsALinePerFileAndASummary) {
         };
         ASSERT_GE(lines.size(), summary.size());
         const std::vector<std::string> tail(lines.end() - 3, lines.end());
-        EXPECT_EQ(tail[0].rfind(summary[0], 0), 0u) << tail[0];
+        EXPECT_EQ(withoutBytesWritten(tail[0]).rfind(summary[0], 0), 0u) << tail[0];
         EXPECT_EQ(tail[1], summary[1]);
         EXPECT_EQ(tail[2], summary[2]);
         if (quiet) {

@@ -43,7 +43,8 @@ protected:
         return testsupport::runZrhost(arguments);
     }
 
-    // The summary's first line from the counts on, without the time.
+    // The summary's first line from the counts on, without the time and without the bytes
+    // written (" (1.2 kB)" after "written"), which the JSON document gives exactly.
     static std::string counts(const std::string &out) {
         const std::size_t colon = out.find(": ");
         const std::size_t time = out.rfind(", ");
@@ -51,7 +52,13 @@ protected:
         if (colon == std::string::npos || time == std::string::npos || time > lineEnd) {
             return out;
         }
-        return out.substr(colon + 2, out.rfind(", ", lineEnd) - colon - 2);
+        std::string counted = out.substr(colon + 2, out.rfind(", ", lineEnd) - colon - 2);
+        const std::size_t bytes = counted.find(" written (");
+        const std::size_t bytesEnd = counted.find(')', bytes);
+        if (bytes != std::string::npos && bytesEnd != std::string::npos) {
+            counted.erase(bytes + 8, bytesEnd + 1 - (bytes + 8));
+        }
+        return counted;
     }
 
     static std::string lineStarting(const std::string &out, const std::string &start) {
@@ -128,7 +135,7 @@ TEST_F(ExportSummaryTest, AnExportIntoTheContentFolderNamesTheSceneItWrote) {
               "Exported scene: " + folder.native("content/scenes/1_shot.zrs").string());
 }
 
-TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheCountUnknown) {
+TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndIsNamedWithItsReason) {
     const auto out = folder.native("out");
     struct Case {
         const char *label;
@@ -147,13 +154,16 @@ TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheC
          1,
          "0 objects and 0 images and frames written, 2 unchanged, 1 null object, 0 missing, "
          "1 error",
-         {"zrhost: write failed: " + (out / "images" / "wood.tga").string()}},
+         {"zrhost: write failed: " + (out / "images" / "wood.tga").string() + ": Is a directory"}},
         {"a file where the logs folder goes",
          [&] { folder.write("out/logs", "in the way"); },
          1,
          "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
-         "errors unknown (no err_info.log was written)",
-         {}},
+         "3 errors",
+         {"zrhost: write failed: " + (out / "logs" / "mod_hist.log").string() + ": Not a directory",
+          "zrhost: write failed: " + (out / "logs" / "plugins.log").string() + ": Not a directory",
+          "zrhost: write failed: " + (out / "logs" / "err_info.log").string() +
+              ": Not a directory"}},
         {"two logs that cannot be written, listed in err_info.log",
          [&] {
              std::filesystem::create_directories(out / "logs" / "mod_hist.log");
@@ -162,8 +172,8 @@ TEST_F(ExportSummaryTest, AFailedWriteIsNoWrittenFileAndAnUnwrittenLogLeavesTheC
          1,
          "1 object and 2 images and frames written, 0 unchanged, 1 null object, 0 missing, "
          "2 errors",
-         {"zrhost: write failed: " + (out / "logs" / "mod_hist.log").string(),
-          "zrhost: write failed: " + (out / "logs" / "plugins.log").string()}},
+         {"zrhost: write failed: " + (out / "logs" / "mod_hist.log").string() + ": Is a directory",
+          "zrhost: write failed: " + (out / "logs" / "plugins.log").string() + ": Is a directory"}},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
@@ -289,9 +299,15 @@ TEST_F(ExportSummaryTest, OnAFullDiskTheFilesThatFailedAreNotCountedAsWritten) {
     const Outcome outcome = exportTo(out);
 
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(counts(outcome.out), "0 objects and 0 images and frames written, 3 unchanged, "
+    // The image it could not write is no unchanged file: it is named with the reason.
+    EXPECT_EQ(counts(outcome.out), "0 objects and 0 images and frames written, 2 unchanged, "
                                    "1 null object, 0 missing, 1 error")
         << outcome.out;
+    EXPECT_EQ(
+        linesStarting(outcome.err, "zrhost: write failed: "),
+        std::vector<std::string>{"zrhost: write failed: " + (out / "images" / "wood.tga").string() +
+                                 ": No space left on device"})
+        << outcome.err;
     EXPECT_EQ(testsupport::readFile(out / "images" / "wood.tga"), "wood");
 }
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -288,9 +289,19 @@ TEST(Interruption, AnInterruptedExportLeavesWholeFilesAndSaysHowMany) {
         }
         EXPECT_GT(written, 0);
         EXPECT_LT(written, IMAGES);
-        const std::string said = "zrhost: interrupted: " + std::to_string(written) +
-                                 " files written, each whole; the export is incomplete";
-        EXPECT_NE(child.err.find(said), std::string::npos) << child.err << written;
+        // The count is what the run reported written when the signal came: at least the first
+        // file, whose line had printed, and no more than are there (the module may have written
+        // a few ahead of what it reported, each whole too).
+        const std::string said = "zrhost: interrupted: at least ";
+        const std::size_t at = child.err.find(said);
+        ASSERT_NE(at, std::string::npos) << child.err;
+        const int told = std::atoi(child.err.c_str() + at + said.size());
+        EXPECT_GE(told, c.sceneBefore ? 3 : 1) << child.err;
+        EXPECT_LE(told, written) << child.err;
+        EXPECT_NE(child.err.find(std::to_string(told) + (told == 1 ? " file" : " files") +
+                                 " written, each whole; the export is incomplete"),
+                  std::string::npos)
+            << child.err;
         EXPECT_EQ(child.err.find("from an earlier run") != std::string::npos, c.earlierLog)
             << child.err;
     }

@@ -58,32 +58,35 @@ TEST_F(DestinationPlanTest, AMovedEntryTakesANameNoEntryHoldsAndNoSourceIs) {
                                                }));
 }
 
-// Whoever watches the plan's looks learns what stood at each entry's final destination from the
-// last look at it, moved entries included.
-TEST_F(DestinationPlanTest, TheLastLookAtAnEntryIsAtItsFinalDestination) {
+// Each entry is told what stands at its final destination, moved entries included, so that the
+// writer need not look again: a regular file and its size, or nothing, and whether it is the
+// entry's own source.
+TEST_F(DestinationPlanTest, EachEntryIsToldWhatStandsAtItsFinalDestination) {
     listThreeSkiesAndAnEarlierCopy();
-    std::map<std::string, std::optional<platform::FileIdentity>> lastLook;
-    const exporter::DestinationLooked looked =
-        [&](const exporter::FileNode &node, FileKind,
-            const std::optional<platform::NamedFile> &present) {
-            lastLook[node.sourcePath] =
-                present ? std::optional(present->own.identity) : std::nullopt;
-        };
 
-    exporter::settlePlan(job.plan, job.paths, looked);
+    exporter::settlePlan(job.plan, job.paths);
 
-    const auto identityAt = [](const std::filesystem::path &file) {
-        struct stat status {};
-        EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
-        return std::optional(platform::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                                    static_cast<std::uint64_t>(status.st_ino)});
+    struct Seen {
+        bool known;
+        bool regular;
+        std::uint64_t size;
+        bool own;
+        bool operator==(const Seen &) const = default;
+    };
+    std::map<std::string, Seen> seen;
+    exporter::forEachInOrder(job.plan.imageSet.get(), [&](const exporter::FileNode &node) {
+        const platform::DestinationSeen &at = node.destinationSeen;
+        seen[node.sourcePath] = {at.known, at.regular, at.regularSize, node.isOwnDestination};
+    });
+    const auto sizeOf = [this](const char *file) {
+        return static_cast<std::uint64_t>(std::filesystem::file_size(content() / file));
     };
     EXPECT_EQ(
-        lastLook,
-        (std::map<std::string, std::optional<platform::FileIdentity>>{
-            {host(content() / "maps/sky.tga"), identityAt(content() / "images/3_sky.tga")},
-            {host(content() / "images/sky.tga"), std::nullopt},
-            {host(content() / "images/2_sky.tga"), identityAt(content() / "images/2_sky.tga")},
+        seen,
+        (std::map<std::string, Seen>{
+            {host(content() / "maps/sky.tga"), {true, true, sizeOf("images/3_sky.tga"), false}},
+            {host(content() / "images/sky.tga"), {true, false, 0, false}},
+            {host(content() / "images/2_sky.tga"), {true, true, sizeOf("images/2_sky.tga"), true}},
         }));
 }
 
@@ -254,7 +257,7 @@ TEST_F(DestinationPlanTest, AnObjectLeftInPlaceIsOneWhoseRewriteKeepsItsBytes) {
             return object.fileName == "kept.zob";
         };
 
-        exporter::settlePlan(job.plan, job.paths, {},
+        exporter::settlePlan(job.plan, job.paths,
                              row.withQuestion ? keepsBytes : exporter::RewriteKeepsBytes());
 
         EXPECT_EQ(asked, row.asked);
