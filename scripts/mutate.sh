@@ -196,7 +196,7 @@ fault logs-bytes-uncounted standin/cli/export_report.cpp \
     's/^( *)bytesWritten_ \+= bytes;/\1static_cast<void>(bytes);/' \
     "the bytes written leave out the logs the run wrote"
 fault stdout-failure-ignored standin/cli/main.cpp \
-    's/if \(flushed && std::ferror\(stdout\) == 0 && std::cout.good\(\)\) \{/if (true) {/' \
+    's/if \(flushed && std::ferror\(stdout\) == 0 && std::cout.good\(\)\) \{/if (flushed || true) {/' \
     "results lost on a full disk or a closed pipe end with status 0"
 fault blank-name-unwarned standin/scene_warnings.cpp \
     's/\(!isBlank\(name.front\(\)\) && !isBlank\(name.back\(\)\)\)/!isBlank(name.front())/' \

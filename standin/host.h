@@ -214,6 +214,9 @@ public:
     void setSceneSaveFails(bool fails) { sceneSaveFails_ = fails; }
     // The paths writeSceneCopy was asked for, in order.
     const std::vector<std::string> &sceneSaves() const { return sceneSaves_; }
+    // Why the last save failed to write its file, as an errno value; 0 when it did not fail
+    // writing (it succeeded, or had no scene, or was made to fail).
+    int sceneSaveError() const { return sceneSaveError_; }
 
     // ---- Panels ("ZRPanelServices"): the table set here; while none is set, the table of the
     // headless toolkit that lives at the time of the lookup (standin::Toolkit), if any.
@@ -316,6 +319,7 @@ private:
     HostLocal hostLocal_{};
     bool sceneSaveFails_ = false;
     std::vector<std::string> sceneSaves_;
+    int sceneSaveError_ = 0;
 
     const PanelServices *panelServices_ = nullptr;
 

@@ -133,11 +133,13 @@ const char *Host::imageFilename(ZrImageId image, std::int32_t frame) {
 
 std::int32_t Host::writeSceneCopy(const char *hostPath) {
     sceneSaves_.emplace_back(hostPath ? hostPath : "");
+    sceneSaveError_ = 0;
     if (sceneSaveFails_ || !scene_ || hostPath == nullptr) {
         return 0;
     }
     platform::TextWriter writer;
     if (!writer.open(hostPath)) {
+        sceneSaveError_ = writer.failure().error;
         return 0;
     }
     for (const auto &line : scene_->lines) {
@@ -146,7 +148,11 @@ std::int32_t Host::writeSceneCopy(const char *hostPath) {
         }
     }
     // A copy cut short never lands: the writer drops it, and the file stays as it was.
-    return writer.close() ? 1 : 0;
+    if (!writer.close()) {
+        sceneSaveError_ = writer.failure().error;
+        return 0;
+    }
+    return 1;
 }
 
 } // namespace standin

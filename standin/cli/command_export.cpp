@@ -168,6 +168,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     host.recordCalls(false);
     host.setPanelServices(toolkit.services());
     host.setReportListener(&report);
+    report.explainSceneSaves([&host] { return host.sceneSaveError(); });
     standin::Host::ConsoleSettings settings;
     settings.out = quiet ? nullptr : &console.out;
     settings.errors = &console.err;

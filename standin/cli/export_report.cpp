@@ -52,14 +52,18 @@ ListedFile listedFileOf(const ZrReportedFile &file) {
 void ExportReport::file(const ZrReportedFile &file) {
     if (failedWrite(file)) {
         ++failedWriteCount_;
+        std::int32_t cause = file.cause;
+        if (file.kind == ZR_REPORT_WORKING_COPY && cause == ZR_REPORT_NO_CAUSE && saveError_) {
+            cause = saveError_();
+        }
         if (failedWrites_.size() < PROBLEM_LINE_LIMIT) {
             // Every path of the line native, the source's as well as the destination's.
-            failedWrites_.push_back(
-                {file.cause == ZR_REPORT_SOURCE_CHANGED && file.source != nullptr
-                     ? nativeOf(file.destination) + " (its source changed while it was copied: " +
-                           nativeOf(file.source) + ")"
-                     : nativeOf(file.destination) + ": " +
-                           standin::reportedCause(file.kind, file.cause)});
+            failedWrites_.push_back({cause == ZR_REPORT_SOURCE_CHANGED && file.source != nullptr
+                                         ? nativeOf(file.destination) +
+                                               " (its source changed while it was copied: " +
+                                               nativeOf(file.source) + ")"
+                                         : nativeOf(file.destination) + ": " +
+                                               standin::reportedCause(file.kind, cause)});
         }
     }
     if (!isPlannedFile(file.kind)) {
@@ -147,6 +151,10 @@ std::vector<MissingFile> ExportReport::missingFiles() const {
 }
 
 std::string progressNote(const ZrReportedFile &file) {
+    // The run's own files have no line of their own: the line waiting is a phase's.
+    if (!isPlannedFile(file.kind)) {
+        return {};
+    }
     if (file.outcome == ZR_REPORT_NOT_FOUND) {
         return " (missing)";
     }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     // Every file and error is kept for --json only: a run may report a hundred thousand.
     explicit ExportReport(bool keepEveryFile) : keepEveryFile_(keepEveryFile) {}
 
+    // The host's own reason for its last failed scene save (an errno value, 0 for none): the
+    // run knows only that the host did not save its working copy, the host knows why.
+    void explainSceneSaves(std::function<int()> saveError) { saveError_ = std::move(saveError); }
+
     void file(const ZrReportedFile &file) override;
     void error(const ZrReportedError &error) override;
     void end(const ZrReportedEnd &end) override;
@@ -84,6 +89,7 @@ public:
 
 private:
     bool keepEveryFile_;
+    std::function<int()> saveError_;
     int objectsWritten_ = 0;
     int imagesWritten_ = 0;
     int unchanged_ = 0;

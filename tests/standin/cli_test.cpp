@@ -607,6 +607,34 @@ TEST(Cli, ExportProgressLinesTellMissingAndRenamedFiles) {
         << outcome.out;
 }
 
+// A file the run could not write is marked on its own line with the system's reason, and named
+// on stderr with it; the files around it are not.
+TEST(Cli, AFileTheRunCouldNotWriteIsMarkedWithTheReason) {
+    TempFolder folder;
+    folder.write("content/images/metal.tga", "metal");
+    folder.write("content/images/wood.tga", "wood");
+    const auto scene = folder.write("content/scenes/shot.zrs",
+                                    "BGImage images/metal.tga\nBGImage images/wood.tga\n");
+    std::filesystem::create_directories(folder.native("out/images/metal.tga"));
+    const Outcome outcome = runZrhost({"export", scene, "--to", folder.native("out").string(),
+                                       "--install", folder.native().string()});
+    EXPECT_EQ(outcome.status, zrhost::EXIT_FAILED);
+    std::vector<std::string> fileLines;
+    for (const std::string &line : linesOf(outcome.out)) {
+        if (line.starts_with("Scene File Export [") && line.find(" - ") == std::string::npos) {
+            fileLines.push_back(line.substr(line.find("] ") + 2));
+        }
+    }
+    EXPECT_EQ(fileLines,
+              (std::vector<std::string>{"metal.tga (not written: Is a directory)", "wood.tga"}))
+        << outcome.out;
+    EXPECT_NE(
+        outcome.err.find("zrhost: write failed: " + folder.native("out/images/metal.tga").string() +
+                         ": Is a directory\n"),
+        std::string::npos)
+        << outcome.err;
+}
+
 // Every file below a folder with its bytes, to see that a run left the folder as it was.
 std::map<std::string, std::string> contentsOf(const std::filesystem::path &root) {
     std::map<std::string, std::string> contents;

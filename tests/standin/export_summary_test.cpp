@@ -3,8 +3,11 @@
 // export folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <sys/mount.h>
@@ -309,6 +312,117 @@ TEST_F(ExportSummaryTest, OnAFullDiskTheFilesThatFailedAreNotCountedAsWritten) {
                                  ": No space left on device"})
         << outcome.err;
     EXPECT_EQ(testsupport::readFile(out / "images" / "wood.tga"), "wood");
+}
+
+// A disk that fills part way: every file the run could not write is named with the system's
+// reason, each file there is whole, and no temporary file is left behind.
+TEST_F(ExportSummaryTest, OnAFullDiskEveryUnwrittenFileIsNamedWithTheReason) {
+    const SmallDisk disk(folder.native("disk"), "40k");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    std::string sceneText;
+    std::map<std::string, std::string> images; // name: bytes
+    for (int index = 0; index < 10; ++index) {
+        const std::string name = "metal" + std::to_string(index) + ".tga";
+        images[name] = std::string(6000, static_cast<char>('a' + index));
+        folder.write("content/images/" + name, images[name]);
+        sceneText += "BGImage images/" + name + "\n";
+    }
+    scene = folder.write("content/scenes/shot.zrs", sceneText);
+    const auto out = folder.native("disk/out");
+
+    const Outcome outcome = exportTo(out);
+
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    std::set<std::string> named;
+    for (const std::string &line : linesStarting(outcome.err, "zrhost: write failed: ")) {
+        const std::string reason = ": No space left on device";
+        EXPECT_TRUE(line.ends_with(reason)) << line;
+        named.insert(line.substr(22, line.size() - 22 - reason.size()));
+    }
+    std::set<std::string> unwritten;
+    for (const auto &[name, bytes] : images) {
+        const auto exported = out / "images" / name;
+        if (std::filesystem::exists(exported)) {
+            EXPECT_TRUE(testsupport::readFile(exported) == bytes) << exported << " is not whole";
+        } else {
+            unwritten.insert(exported.string());
+        }
+    }
+    for (const char *log : {"logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}) {
+        if (!std::filesystem::exists(out / log)) {
+            unwritten.insert((out / log).string());
+        }
+    }
+    // The scene is rewritten from a copy the host saves beside it: a scene not written is named
+    // by that copy, which the disk had no room for.
+    if (!std::filesystem::exists(out / "scenes" / "shot.zrs")) {
+        const auto copy = std::find_if(named.begin(), named.end(), [&](const std::string &path) {
+            const std::string name = std::filesystem::path(path).filename().string();
+            return std::filesystem::path(path).parent_path() == out / "scenes" &&
+                   name.ends_with("zr_");
+        });
+        ASSERT_NE(copy, named.end()) << outcome.err;
+        unwritten.insert(*copy);
+    }
+    EXPECT_FALSE(unwritten.empty()) << "the disk took every file";
+    EXPECT_EQ(named, unwritten) << outcome.err;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.native("disk"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".zr-") || name.ends_with(".part") || name.starts_with("zr"))
+            << "a temporary file is left: " << entry.path();
+    }
+}
+
+// The counts are the run's own: past the 4096 entries err_info.log holds, the error count is
+// still every error, and the lines say where the rest are told.
+TEST_F(ExportSummaryTest, CountsPastWhatErrInfoLogHoldsAreTrue) {
+    scene = folder.write("content/scenes/shot.zrs",
+                         "FrameRange 1 5000\nTextureImage images/lost.tga (sequence)\n");
+    const auto out = folder.native("out");
+
+    const Outcome outcome = exportTo(out);
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(counts(outcome.out), "0 objects and 0 images and frames written, 0 unchanged, "
+                                   "0 null objects, 5000 missing, 5000 errors")
+        << outcome.out;
+    EXPECT_EQ(lineStarting(outcome.out, "Errors listed in: "),
+              "Errors listed in: " + (out / "logs" / "err_info.log").string() +
+                  " (the first 4096; mod_hist.log lists every file)");
+    EXPECT_EQ(linesStarting(outcome.err, "zrhost: missing image: ").size(), 20u);
+    EXPECT_EQ(lineStarting(outcome.err, "zrhost: and "),
+              "zrhost: and 4980 more; err_info.log holds the first 4096 of the run's 5000 errors "
+              "and mod_hist.log lists every file");
+}
+
+// The final notice sends the user to err_info.log only when the run wrote one.
+TEST_F(ExportSummaryTest, TheFinalNoticeNamesErrInfoLogOnlyWhenItWasWritten) {
+    const auto out = folder.native("out");
+    struct Case {
+        const char *label;
+        std::function<void()> arrange;
+        const char *notice;
+    };
+    const Case cases[] = {
+        {"a missing image",
+         [&] { std::filesystem::remove(folder.native("content/images/sky.tga")); },
+         "zrhost: error: An error (or errors) occurred during execution / Please check "
+         "err_info.log for additional information"},
+        {"a file where the logs folder goes", [&] { folder.write("out/logs", "in the way"); },
+         "zrhost: error: An error (or errors) occurred during execution (no err_info.log was "
+         "written)"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        std::filesystem::remove_all(out);
+        folder.write("content/images/sky.tga", "sky");
+        row.arrange();
+        const Outcome outcome = exportTo(out);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(lineStarting(outcome.err, "zrhost: error: An error"), row.notice) << outcome.err;
+    }
 }
 
 } // namespace

@@ -170,6 +170,66 @@ TEST(JsonDocuments, ExportAgainTellsTheOneFileItRewrote) {
     }
 }
 
+// bytesWritten is what this run wrote: after one changed source, that file's new size and the
+// scene and the three logs, which every run writes again; nothing for the files left as they were.
+TEST(JsonDocuments, BytesWrittenAreWhatThisRunWrote) {
+    const JsonScene fixture;
+    ASSERT_EQ(runZrhost(fixture.arguments("export")).status, zrhost::EXIT_FAILED);
+    fixture.folder.write("content/images/a/wood.tga", "a longer wood");
+    const Outcome again = runZrhost(fixture.arguments("export"));
+    const nlohmann::json document = nlohmann::json::parse(again.out);
+    std::uintmax_t expected = std::filesystem::file_size(fixture.out("images/1_wood.tga"));
+    EXPECT_EQ(expected, 13u);
+    for (const char *own :
+         {"scenes/shot.zrs", "logs/mod_hist.log", "logs/plugins.log", "logs/err_info.log"}) {
+        expected += std::filesystem::file_size(fixture.out(own));
+    }
+    EXPECT_EQ(document["counts"]["written"], 1) << document["counts"].dump(2);
+    EXPECT_EQ(document["counts"]["bytesWritten"], expected) << document["counts"].dump(2);
+}
+
+// A file the run could not write says so, and why, in its record; the others have no reason.
+TEST(JsonDocuments, ExportTellsWhyAFileWasNotWritten) {
+    const JsonScene fixture;
+    std::filesystem::create_directories(fixture.out("images/wood.tga"));
+    const Outcome outcome = runZrhost(fixture.arguments("export"));
+    EXPECT_EQ(outcome.status, zrhost::EXIT_FAILED);
+    const nlohmann::json document = nlohmann::json::parse(outcome.out);
+    std::map<std::string, std::pair<nlohmann::json, nlohmann::json>> fates;
+    for (const auto &file : document["files"]) {
+        fates[file["source"]] = {file["outcome"], file["reason"]};
+    }
+    const std::pair<nlohmann::json, nlohmann::json> written{"written", nullptr};
+    EXPECT_EQ(fates[fixture.content("images/b/wood.tga")],
+              (std::pair<nlohmann::json, nlohmann::json>{"not written", "Is a directory"}));
+    EXPECT_EQ(fates[fixture.content("images/a/wood.tga")], written);
+    EXPECT_EQ(fates[fixture.content("images/lost.tga")],
+              (std::pair<nlohmann::json, nlohmann::json>{"not found", nullptr}));
+    EXPECT_EQ(document["counts"]["errors"], 3) << document["errors"].dump(2);
+}
+
+// Several scenes with --json: stdout holds one array of their documents, each scene's own.
+TEST(JsonDocuments, ExportOfSeveralScenesIsOneArray) {
+    const JsonScene fixture;
+    const std::string second =
+        fixture.folder.write("content/scenes/other.zrs", "BGImage images/a/wood.tga\n");
+    std::vector<std::string> arguments = fixture.arguments("export");
+    arguments.insert(arguments.begin() + 2, second);
+    const Outcome outcome = runZrhost(arguments);
+    EXPECT_EQ(outcome.status, zrhost::EXIT_FAILED) << outcome.err;
+    const nlohmann::json documents = nlohmann::json::parse(outcome.out);
+    ASSERT_TRUE(documents.is_array()) << outcome.out;
+    std::vector<std::string> scenes;
+    std::vector<int> written;
+    for (const auto &document : documents) {
+        scenes.push_back(document["exportedScene"]);
+        written.push_back(document["counts"]["written"]);
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{fixture.out("scenes/shot/shot.zrs"),
+                                                fixture.out("scenes/other/other.zrs")}));
+    EXPECT_EQ(written, (std::vector<int>{4, 1}));
+}
+
 TEST(JsonDocuments, ListCountsFilesAndNamesTheObjectsOfASurfaceImage) {
     const JsonScene fixture;
     const Outcome outcome = runZrhost(fixture.arguments("list"));
