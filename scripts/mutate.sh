@@ -45,7 +45,7 @@ fault profile-empty-as-noop exporter/core/profile_values.cpp \
     's/value.empty\(\) \? "\\n" : ",noop\\n"/",noop\\n"/' \
     "an empty project name is saved as a line that reloads as the name noop"
 fault profile-refusal-unreported exporter/core/profile.cpp \
-    '/if \(!text\) \{/{n;s/return 0;/return 1;/}' \
+    '/\*failure = \{platform::WriteStep::Write, EINVAL\};/{n;n;s/return 0;/return 1;/}' \
     "a profile that was left unsaved is reported as saved"
 fault verify-shorter-image standin/verify_original.cpp \
     's/exportedFile.size\(\) != originalFile.size\(\)/exportedFile.size() > originalFile.size()/' \
