@@ -24,6 +24,16 @@ public:
         }
     }
 
+    // The same for an entry made by make() only when it is kept: one that takes room to make
+    // costs nothing when it is only counted.
+    template <typename Make> void addMade(Make make) {
+        if (entries_.size() < limit_) {
+            entries_.push_back(make());
+        } else {
+            ++dropped_;
+        }
+    }
+
     const std::vector<Entry> &entries() const { return entries_; }
     // The entries that came after the first limit.
     std::size_t dropped() const { return dropped_; }

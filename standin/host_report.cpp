@@ -46,14 +46,14 @@ ExportReportServices exportReportServicesOf(Host &host) {
 
 void Host::reportFile(const ZrReportedFile &file) {
     noteProgress(file);
-    reportCalls_.add(ReportCall::of(file));
+    reportCalls_.addMade([&file] { return ReportCall::of(file); });
     if (reportListener_ != nullptr) {
         reportListener_->file(file);
     }
 }
 
 void Host::reportError(const ZrReportedError &error) {
-    reportCalls_.add(ReportCall::of(error));
+    reportCalls_.addMade([&error] { return ReportCall::of(error); });
     if (reportListener_ != nullptr) {
         reportListener_->error(error);
     }
@@ -61,7 +61,7 @@ void Host::reportError(const ZrReportedError &error) {
 
 void Host::reportEnd(const ZrReportedEnd &end) {
     writeProgressLine();
-    reportCalls_.add(ReportCall::of(end));
+    reportCalls_.addMade([&end] { return ReportCall::of(end); });
     if (reportListener_ != nullptr) {
         reportListener_->end(end);
     }

@@ -79,19 +79,23 @@ void ExportReport::file(const ZrReportedFile &file) {
     case ZR_REPORT_NULL_OBJECT: ++nullObjects_; break;
     case ZR_REPORT_NOT_FOUND: {
         ++missingCount_;
-        MissingFile missing{object, textOf(file.reference), nativeOf(file.source)};
-        const std::string source = textOf(file.source);
+        // Most missing files of a long sequence are past the lines shown: their texts are not
+        // copied at all.
+        const std::string_view source = file.source != nullptr ? file.source : "";
+        const auto named = [&] {
+            return MissingFile{object, textOf(file.reference), nativeOf(file.source)};
+        };
         bool placed = false;
         for (Missing &first : firstMissing_) {
             if (!first.file && first.source == source) {
-                first.file = std::move(missing);
+                first.file = named();
                 placed = true;
                 break;
             }
         }
         // A missing file the run entered no error for still has its line, after the others.
         if (!placed && firstMissing_.size() < 2 * PROBLEM_LINE_LIMIT) {
-            firstMissing_.push_back({object, source, std::move(missing)});
+            firstMissing_.push_back({object, std::string(source), named()});
         }
         break;
     }
