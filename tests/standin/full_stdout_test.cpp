@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/exec_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -36,13 +37,7 @@ Child runWithStdoutOn(const char *file, const std::vector<std::string> &argument
         ::dup2(err[1], STDERR_FILENO);
         ::close(err[0]);
         ::close(err[1]);
-        std::vector<char *> argv{const_cast<char *>(ZRHOST_BINARY)};
-        for (const std::string &argument : arguments) {
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(ZRHOST_BINARY, argv.data());
-        std::_Exit(127);
+        testsupport::execProgram(ZRHOST_BINARY, arguments);
     }
     ::close(err[1]);
     Child result;

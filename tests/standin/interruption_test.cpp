@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "tests/support/exec_program.h"
 #include "tests/support/patterned_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -53,13 +54,7 @@ Child runAndSignal(const std::vector<std::string> &arguments, const std::string 
         for (const int fd : {out[0], out[1], err[0], err[1]}) {
             ::close(fd);
         }
-        std::vector<char *> argv{const_cast<char *>(ZRHOST_BINARY)};
-        for (const std::string &argument : arguments) {
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(ZRHOST_BINARY, argv.data());
-        std::_Exit(127);
+        testsupport::execProgram(ZRHOST_BINARY, arguments);
     }
     ::close(out[1]);
     ::close(err[1]);
@@ -123,13 +118,7 @@ WatchedChild runZrhost(const std::vector<std::string> &arguments,
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(outFd, STDOUT_FILENO);
         ::dup2(errFd, STDERR_FILENO);
-        std::vector<char *> argv{const_cast<char *>(ZRHOST_BINARY)};
-        for (const std::string &argument : arguments) {
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(ZRHOST_BINARY, argv.data());
-        std::_Exit(127);
+        testsupport::execProgram(ZRHOST_BINARY, arguments);
     }
     WatchedChild result;
     if (!watched) {
