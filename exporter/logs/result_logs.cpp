@@ -100,11 +100,15 @@ std::string rightAligned16(std::string_view label) {
 
 } // namespace
 
-std::int32_t writeResultLogs(ExportJob &job) {
+void setResultLogPaths(ExportJob &job) {
     const std::string &logsDir = textOr(job.paths.logsDestDir);
     job.paths.modHistLogPath = logsDir + "/mod_hist.log";
     job.paths.pluginsLogPath = logsDir + "/plugins.log";
     job.paths.errInfoLogPath = logsDir + "/err_info.log";
+}
+
+std::int32_t writeResultLogs(ExportJob &job) {
+    setResultLogPaths(job);
     // A log that fails is an error like any other destination, and err_info.log, written
     // last, lists it.
     platform::WriteFailure failure;

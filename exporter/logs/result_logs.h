@@ -15,9 +15,13 @@ namespace exporter {
 
 struct ExportJob;
 
-// Stores the three log paths in the job, then writes each log that can be written. A log
-// that cannot adds an "error writing file: " entry, so that the run ends with the error
-// notice; err_info.log, which cannot list its own failure, is also named in an error notice
+// Stores the three log paths in the job, composed in the logs folder; a delivery of the
+// export finds its logs where the run wrote them by the same rule.
+void setResultLogPaths(ExportJob &job);
+
+// Stores the three log paths in the job (setResultLogPaths), then writes each log that can be
+// written. A log that cannot adds an "error writing file: " entry, so that the run ends with the
+// error notice; err_info.log, which cannot list its own failure, is also named in an error notice
 // at once. Returns 1.
 std::int32_t writeResultLogs(ExportJob &job);
 
