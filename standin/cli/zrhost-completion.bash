@@ -49,7 +49,7 @@ _zrhost() {
     local prefix=
     COMPREPLY=()
     if [[ $COMP_CWORD -eq 1 ]]; then
-        _zrhost_replies -W "export gallery verify list modules --help --version" -- "$cur"
+        _zrhost_replies -W "export gallery verify list deliver modules --help --version" -- "$cur"
         return
     fi
     # "--opt=value" is three words where "=" breaks words (bash's default), else one.
@@ -69,6 +69,7 @@ _zrhost() {
         gallery) options="--tabs --rows --columns --pick --cancel --snapshot --help" ;;
         verify) options="--content --original --original-content --strict --json --help" ;;
         list) options="--content --to --project --install --temp --json --strict --help" ;;
+        deliver) options="--to --site --project --content --install --temp --login --cacert --help" ;;
         modules) options="--help" ;;
         *) return ;;
     esac
@@ -76,10 +77,10 @@ _zrhost() {
         --to | --content | --install | --temp | --original-content)
             _zrhost_replies -d -- "$cur"
             ;;
-        --snapshot | --original)
+        --snapshot | --original | --cacert)
             _zrhost_replies -f -- "$cur"
             ;;
-        --project | --tabs | --rows | --columns | --pick) return ;;
+        --project | --tabs | --rows | --columns | --pick | --site | --login) return ;;
         *)
             if [[ -n $prefix ]]; then
                 return

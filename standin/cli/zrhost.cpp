@@ -15,6 +15,9 @@ constexpr const char *USAGE =
     "                     [--strict] [--json]\n"
     "       zrhost list SCENE... [--content DIR] [--to DIR] [--project NAME]\n"
     "                   [--install DIR] [--temp DIR] [--json] [--strict]\n"
+    "       zrhost deliver SCENE --to DIR --site HOST[:PORT] [--project NAME]\n"
+    "                      [--content DIR] [--install DIR] [--temp DIR]\n"
+    "                      [--login NAME] [--cacert FILE]\n"
     "       zrhost modules [MODULE...]\n"
     "       zrhost --help | --version\n";
 
@@ -26,6 +29,7 @@ constexpr const char *HELP_DETAILS =
     "  gallery  let the sample client pick a swatch from the gallery\n"
     "  verify   list what an exported scene names that is not in its content folder\n"
     "  list     show what an export of a scene would do, writing nothing\n"
+    "  deliver  hand a finished export to a render site over HTTPS\n"
     "  modules  list each module's descriptor and servers\n"
     "\n"
     "Options take their value as \"--opt value\" or \"--opt=value\"; \"--\" ends the\n"
@@ -61,6 +65,8 @@ int run(const std::vector<std::string> &arguments, Console console) {
         return runList(rest, console);
     if (command == "gallery")
         return runGallery(rest, console);
+    if (command == "deliver")
+        return runDeliver(rest, console);
     console.err << "zrhost: unknown command " << command << '\n' << USAGE;
     return EXIT_USAGE;
 }

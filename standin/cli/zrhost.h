@@ -29,5 +29,6 @@ int runExport(const std::vector<std::string> &arguments, Console console);
 int runVerify(const std::vector<std::string> &arguments, Console console);
 int runList(const std::vector<std::string> &arguments, Console console);
 int runGallery(const std::vector<std::string> &arguments, Console console);
+int runDeliver(const std::vector<std::string> &arguments, Console console);
 
 } // namespace zrhost

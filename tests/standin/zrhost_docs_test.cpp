@@ -77,7 +77,7 @@ std::set<std::string> completed(const std::string &words, const std::string &set
 
 TEST(ZrhostDocs, TheCompletionOffersTheCommandsAndEachCommandsOptions) {
     std::set<std::string> expected = commands();
-    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(expected.size(), 6u);
     expected.insert({"--help", "--version"});
     EXPECT_EQ(completed("zrhost ''"), expected);
     for (const std::string &command : commands()) {

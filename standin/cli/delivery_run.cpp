@@ -1,0 +1,140 @@
+#include "standin/cli/delivery_run.h"
+
+#include <cstdlib>
+#include <set>
+
+#include "exporter/core/builtin_settings.h"
+#include "exporter/delivery/delivery.h"
+#include "platform/platform.h"
+#include "standin/cli/delivery_login.h"
+#include "standin/delivery/netrc.h"
+#include "standin/delivery/site_address.h"
+#include "standin/delivery/store_transport.h"
+#include "standin/progress_line.h"
+#include "standin/scene.h"
+
+namespace zrhost {
+
+namespace {
+
+// Four steps of runDelivery, two of the login and four of the upload queue.
+constexpr std::int32_t DELIVERY_STEPS = 10;
+
+// The files the sequence uploads, in its order: images, objects (no null object), the scene,
+// the logs and the job files.
+std::vector<std::string> uploadsOf(const exporter::ExportJob &job) {
+    std::vector<std::string> paths;
+    for (const auto kind : {exporter::FileKind::Image, exporter::FileKind::Object}) {
+        const exporter::FileSet &set =
+            kind == exporter::FileKind::Object ? job.plan.objectSet : job.plan.imageSet;
+        exporter::forEachInOrder(set.get(), [&](const exporter::FileNode &node) {
+            if (!node.isNullObject) {
+                paths.push_back(exporter::destPathOf(node, kind, job.paths));
+            }
+        });
+    }
+    paths.push_back(job.plan.scenePath);
+    for (const exporter::Text *log : {&job.paths.modHistLogPath, &job.paths.pluginsLogPath,
+                                      &job.paths.jobParamPath, &job.paths.jobPagePath}) {
+        paths.push_back(exporter::textOr(*log));
+    }
+    return paths;
+}
+
+std::optional<std::string> environmentPassword() {
+    const char *password = std::getenv(DELIVERY_PASSWORD_VARIABLE);
+    if (password == nullptr || *password == '\0') {
+        return std::nullopt;
+    }
+    return std::string(password);
+}
+
+} // namespace
+
+int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console console) {
+    exporter::ExportJob &job = plan.job();
+    const std::string host = delivery::hostOfSite(request.site);
+    std::optional<std::string> netrcText;
+    std::optional<std::string> netrcPath = delivery::userNetrcPath();
+    if (netrcPath) {
+        delivery::NetrcFile netrc = delivery::readNetrcFile(*netrcPath);
+        if (netrc.refusal) {
+            console.err << "zrhost deliver: " << *netrc.refusal << '\n';
+            return EXIT_FAILED;
+        }
+        netrcText = std::move(netrc.text);
+    }
+    // The profile's password is no secret kept as one: the real site is never sent it.
+    const std::string &profilePassword = exporter::textOr(job.choices.passwordEdit);
+    if (!profilePassword.empty() && profilePassword != exporter::DEFAULT_PASSWORD) {
+        console.err << "zrhost deliver: the password in exporter.cfg is not sent: a delivery "
+                       "takes it from ~/.netrc or "
+                    << DELIVERY_PASSWORD_VARIABLE << '\n';
+    }
+    job.choices.passwordEdit.reset();
+    const std::optional<std::string> password = environmentPassword();
+    const auto chosen =
+        chooseDeliveryLogin({host, request.login, exporter::textOr(job.choices.loginEdit),
+                             password.has_value(), netrcText});
+    if (const auto *problem = std::get_if<std::string>(&chosen)) {
+        console.err << "zrhost deliver: " << *problem << "; nothing was delivered\n";
+        return EXIT_FAILED;
+    }
+    const DeliveryLogin &login = std::get<DeliveryLogin>(chosen);
+    job.choices.loginEdit = login.login;
+    job.choices.siteHostEdit = request.site;
+
+    delivery::SiteSettings settings;
+    settings.site = request.site;
+    settings.connection.caCertificate = request.caCertificate;
+    settings.credentials = {login.login, login.passwordFromEnvironment ? password : std::nullopt,
+                            netrcText ? netrcPath : std::nullopt};
+    settings.netrcText = netrcText;
+    settings.exportFolder = standin::hostPathOf(request.exportFolder);
+    settings.notes = &console.err;
+    delivery::StoreTransport transport(std::move(settings));
+    const std::vector<std::string> uploads = uploadsOf(job);
+    transport.expectUploads(uploads);
+
+    standin::Host &hostApp = plan.host();
+    standin::Host::ConsoleSettings consoleSettings;
+    consoleSettings.out = &console.out;
+    consoleSettings.errors = &console.err;
+    consoleSettings.terminal = console.terminal;
+    consoleSettings.columns = console.columns;
+    consoleSettings.bytesWritten = [&transport] { return transport.bytesSent(); };
+    hostApp.setConsole(std::move(consoleSettings));
+    job.run.deliveryMonitor = hostApp.monitorOpen(DELIVERY_STEPS, -1, -1, 0, DELIVERY_MONITOR_TITLE,
+                                                  "Initialization", "Processing");
+    const std::int32_t delivered = exporter::runDelivery(job, transport);
+    hostApp.monitorClose(job.run.deliveryMonitor);
+    job.run.deliveryMonitor = nullptr;
+
+    std::set<std::string> told;
+    for (const delivery::FailedUpload &failed : transport.failedUploads()) {
+        console.err << "zrhost deliver: not delivered: " << failed.path << ": " << failed.answer
+                    << '\n';
+        told.insert(failed.path);
+    }
+    // The sequence passes over a file it cannot open; the transport never sees it.
+    if (transport.filesOffered() > 0) {
+        for (const std::string &path : uploads) {
+            const std::string native = platform::toNativePath(path);
+            if (told.count(native) == 0 && !transport.wasOffered(path)) {
+                console.err << "zrhost deliver: not delivered: " << native
+                            << ": it cannot be opened for reading\n";
+            }
+        }
+    }
+    if (delivered != 1) {
+        return EXIT_FAILED;
+    }
+    console.out << "Delivered " << request.scenePath << " to "
+                << exporter::textOr(job.paths.uploadDir) << ": " << uploads.size() << " files, "
+                << transport.filesSent() << " sent ("
+                << standin::byteCount(static_cast<double>(transport.bytesSent())) << "), "
+                << transport.filesStoredAlready() << " stored on the site already\n";
+    return EXIT_SUCCEEDED;
+}
+
+} // namespace zrhost

@@ -1,0 +1,30 @@
+// A planned export delivered to a render site: the credentials chosen, the exporter's own
+// delivery sequence run over the site's transport on a monitor of its own, and what the
+// delivery did told.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "standin/cli/export_plan.h"
+#include "standin/cli/zrhost.h"
+
+namespace zrhost {
+
+struct DeliveryRequest {
+    std::string scenePath;                    // as given
+    std::string exportFolder;                 // native, as given
+    std::string site;                         // HOST[:PORT], checked
+    std::optional<std::string> login;         // --login
+    std::optional<std::string> caCertificate; // --cacert
+};
+
+// The title of the monitor the delivery steps.
+inline constexpr const char *DELIVERY_MONITOR_TITLE = "Cirrant Site Delivery";
+
+// Delivers the planned job (its log paths set, its package checked). Exit 0 when delivered;
+// 1 when the sequence reported a failure, or no credentials are known, in which case the
+// sequence is not run.
+int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console console);
+
+} // namespace zrhost
