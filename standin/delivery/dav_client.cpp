@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -66,6 +67,7 @@ std::size_t readBody(char *buffer, std::size_t size, std::size_t count, void *so
 struct DavClient::Handle {
     CURL *curl = curl_easy_init();
     curl_slist *headers = nullptr;
+    std::string url; // kept while the request runs
     char error[CURL_ERROR_SIZE] = {};
     ~Handle() {
         curl_slist_free_all(headers);
@@ -89,6 +91,25 @@ DavClient::DavClient(ConnectionSettings settings)
     : settings_(std::move(settings)), handle_(new Handle) {}
 
 DavClient::~DavClient() { delete handle_; }
+
+namespace {
+
+// The URL with the login as its user: libcurl then takes that login's password from the netrc
+// (a login given as CURLOPT_USERNAME makes it skip the netrc altogether).
+std::string withUser(const std::string &url, const std::string &login) {
+    const std::unique_ptr<CURLU, void (*)(CURLU *)> parsed(curl_url(), curl_url_cleanup);
+    char *joined = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(parsed.get(), CURLUPART_USER, login.c_str(), CURLU_URLENCODE) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_URL, &joined, 0) != CURLUE_OK) {
+        return url;
+    }
+    std::string result(joined);
+    curl_free(joined);
+    return result;
+}
+
+} // namespace
 
 void DavClient::prepare(const std::string &url, const Credentials *credentials, Answer &answer) {
     CURL *curl = handle_->curl;
@@ -116,12 +137,16 @@ void DavClient::prepare(const std::string &url, const Credentials *credentials, 
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, dropBody);
     if (credentials != nullptr) {
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        if (credentials->login) {
-            curl_easy_setopt(curl, CURLOPT_USERNAME, credentials->login->c_str());
-        }
         if (credentials->password) {
+            if (credentials->login) {
+                curl_easy_setopt(curl, CURLOPT_USERNAME, credentials->login->c_str());
+            }
             curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials->password->c_str());
         } else if (credentials->netrcPath) {
+            if (credentials->login) {
+                handle_->url = withUser(url, *credentials->login);
+                curl_easy_setopt(curl, CURLOPT_URL, handle_->url.c_str());
+            }
             curl_easy_setopt(curl, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_REQUIRED));
             curl_easy_setopt(curl, CURLOPT_NETRC_FILE, credentials->netrcPath->c_str());
         }

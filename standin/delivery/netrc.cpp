@@ -81,7 +81,7 @@ std::vector<Entry> entriesOf(std::string_view text) {
         } else if (!entries.empty() && keyword && token.text == "password" && hasValue) {
             ++i;
             entries.back().values.hasPassword = true;
-        } else if (keyword && (token.text == "account" || token.text == "macdef") && hasValue) {
+        } else if (keyword && token.text == "account" && hasValue) {
             ++i;
         }
     }
