@@ -242,6 +242,72 @@ TEST_F(SiteDelivery, EachFailureShowsTheSequencesNotices) {
     }
 }
 
+// A package that is not a complete export is refused with the list of its gaps, before the site
+// is asked anything.
+TEST_F(SiteDelivery, AnIncompletePackageIsRefusedWithItsGaps) {
+    struct Case {
+        const char *label;
+        std::function<void(DeliveryPackage &)> spoil;
+        std::vector<std::string> extra;
+        std::string gap;
+    };
+    const Case cases[] = {
+        {"an image missing from the export",
+         [](DeliveryPackage &package) {
+             package.addImage("images/lost.tga");
+             ASSERT_EQ(package.exportIt().status, 1);
+         },
+         {},
+         "  image \"images\\demo\\lost.tga\": not found\n"},
+        {"a file gone from the export since",
+         [](DeliveryPackage &package) {
+             std::filesystem::remove(package.exportFolder() / "objects/demo/box.zrob");
+         },
+         {},
+         "  object \"objects\\demo\\box.zrob\": not found\n"},
+        {"mod_hist.log does not list a planned file",
+         [](DeliveryPackage &package) {
+             const std::filesystem::path log = package.exportFolder() / "logs/demo/mod_hist.log";
+             std::string text = testsupport::readFile(log);
+             const std::size_t at = text.find(" Relocated to: ");
+             text.replace(at, 1, "#");
+             testsupport::TempFolder::writeNative(log, text);
+         },
+         {},
+         "/out/objects/demo/box.zrob: not listed in "},
+        {"the export was made with another project",
+         [](DeliveryPackage &) {},
+         {"--project", "other"},
+         "/out/scenes/other/shot.zrs"},
+    };
+    startServer();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::TempFolder own;
+        DeliveryPackage package(own);
+        ASSERT_EQ(package.exportIt().status, 0);
+        c.spoil(package);
+        std::vector<std::string> words = package.deliverArguments(
+            server->site(), {"--login", "artist", "--cacert", server->caCertificate()});
+        words.insert(words.end(), c.extra.begin(), c.extra.end());
+        // A second --project replaces none: the words are the export's but for this one.
+        if (!c.extra.empty()) {
+            const auto project = std::find(words.begin(), words.end(), "--project");
+            words.erase(project, project + 2);
+        }
+        const Outcome outcome = runZrhost(words);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_NE(outcome.err.find(" holds no complete export of " + package.scenePath() +
+                                   "; nothing was delivered:\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_NE(outcome.err.find(c.gap), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("Cirrant"), std::string::npos) << outcome.err;
+    }
+    server->stop();
+    EXPECT_EQ(server->accessLog(), std::vector<std::string>());
+}
+
 // A file the site refuses is named with the site's answer; the rest of the job still arrives,
 // and the delivery ends with status 1.
 TEST_F(SiteDelivery, AFileTheSiteRefusesIsNamedWithItsAnswer) {
