@@ -36,6 +36,9 @@ const PhaseMonitor *phaseMonitor(std::string_view title) {
 } // namespace
 
 std::int32_t phaseStepsOf(std::string_view title) {
+    if (title == DELIVERY_MONITOR_TITLE) {
+        return DELIVERY_MONITOR_STEPS;
+    }
     const PhaseMonitor *monitor = phaseMonitor(title);
     return monitor ? static_cast<std::int32_t>(monitor->steps.size()) : 0;
 }
@@ -46,6 +49,9 @@ bool writesFiles(std::string_view title) {
 }
 
 bool isPhaseStep(std::string_view title, std::string_view caption) {
+    if (title == DELIVERY_MONITOR_TITLE) {
+        return true;
+    }
     const PhaseMonitor *monitor = phaseMonitor(title);
     return monitor && std::ranges::find(monitor->steps, caption) != monitor->steps.end();
 }

@@ -7,6 +7,11 @@
 
 namespace standin {
 
+// The monitor zrhost opens for a delivery: each of its steps is a stage of the delivery
+// sequence, none a file, and what it sends is counted in bytes.
+inline constexpr const char *DELIVERY_MONITOR_TITLE = "Cirrant Site Delivery";
+inline constexpr std::int32_t DELIVERY_MONITOR_STEPS = 10;
+
 // Steps the exporter spends on phases under a monitor of this title (0 for any other title).
 std::int32_t phaseStepsOf(std::string_view title);
 

@@ -10,15 +10,13 @@
 #include "standin/delivery/netrc.h"
 #include "standin/delivery/site_address.h"
 #include "standin/delivery/store_transport.h"
+#include "standin/monitor_phases.h"
 #include "standin/progress_line.h"
 #include "standin/scene.h"
 
 namespace zrhost {
 
 namespace {
-
-// Four steps of runDelivery, two of the login and four of the upload queue.
-constexpr std::int32_t DELIVERY_STEPS = 10;
 
 // The files the sequence uploads, in its order: images, objects (no null object), the scene,
 // the logs and the job files.
@@ -104,8 +102,10 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
     consoleSettings.columns = console.columns;
     consoleSettings.bytesWritten = [&transport] { return transport.bytesSent(); };
     hostApp.setConsole(std::move(consoleSettings));
-    job.run.deliveryMonitor = hostApp.monitorOpen(DELIVERY_STEPS, -1, -1, 0, DELIVERY_MONITOR_TITLE,
-                                                  "Initialization", "Processing");
+    // Four steps of runDelivery, two of the login and four of the upload queue.
+    job.run.deliveryMonitor =
+        hostApp.monitorOpen(standin::DELIVERY_MONITOR_STEPS, -1, -1, 0,
+                            standin::DELIVERY_MONITOR_TITLE, "Initialization", "Processing");
     const std::int32_t delivered = exporter::runDelivery(job, transport);
     hostApp.monitorClose(job.run.deliveryMonitor);
     job.run.deliveryMonitor = nullptr;

@@ -19,9 +19,6 @@ struct DeliveryRequest {
     std::optional<std::string> caCertificate; // --cacert
 };
 
-// The title of the monitor the delivery steps.
-inline constexpr const char *DELIVERY_MONITOR_TITLE = "Cirrant Site Delivery";
-
 // Delivers the planned job (its log paths set, its package checked). Exit 0 when delivered;
 // 1 when the sequence reported a failure, or no credentials are known, in which case the
 // sequence is not run.

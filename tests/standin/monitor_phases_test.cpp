@@ -19,6 +19,8 @@ TEST(MonitorPhases, OnlyTheExportersPhaseCaptionsAreStepsWithoutAFile) {
         {"Scene File Export", "Obtaining Image File List", false},
         {"Generating File List", "Obtaining Object File List", true},
         {"Other Monitor", "Exporting Image Files", false},
+        {"Cirrant Site Delivery", "Connecting to Cirrant Site", true},
+        {"Cirrant Site Delivery", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.title) + " / " + c.caption);
@@ -27,6 +29,7 @@ TEST(MonitorPhases, OnlyTheExportersPhaseCaptionsAreStepsWithoutAFile) {
     EXPECT_EQ(standin::phaseStepsOf("Scene File Export"), 4);
     EXPECT_EQ(standin::phaseStepsOf("Generating File List"), 4);
     EXPECT_EQ(standin::phaseStepsOf("Other Monitor"), 0);
+    EXPECT_EQ(standin::phaseStepsOf("Cirrant Site Delivery"), 10);
 }
 
 // The scan only looks at files; the export and any monitor it does not name may write them.
@@ -35,6 +38,7 @@ TEST(MonitorPhases, OnlyTheScanWritesNoFile) {
         {"Generating File List", false},
         {"Scene File Export", true},
         {"Other Monitor", true},
+        {"Cirrant Site Delivery", true},
     };
     for (const auto &[title, writes] : cases) {
         SCOPED_TRACE(title);

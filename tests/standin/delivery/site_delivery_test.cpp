@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <sys/stat.h>
@@ -117,6 +118,30 @@ TEST_F(SiteDelivery, ADeliveredJobHoldsTheExportsFilesAtTheirPlaces) {
                                                      ">Click here to upload files</A>"),
               std::string::npos)
         << exported["logs/demo/joblog.html"];
+}
+
+// On a terminal the delivery's monitor is one bar, as the export's is, showing the bytes the
+// transport sent (the stages are no files to count).
+TEST_F(SiteDelivery, TheMonitorShowsTheBytesSent) {
+    startServer();
+    DeliveryPackage package(folder);
+    ASSERT_EQ(package.exportIt().status, 0);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        zrhost::run(package.deliverArguments(
+                        server->site(), {"--login", "artist", "--cacert", server->caCertificate()}),
+                    {out, err, true, 120});
+    ASSERT_EQ(status, 0) << err.str();
+    const std::string text = out.str();
+    std::smatch sent;
+    ASSERT_TRUE(std::regex_search(text, sent, std::regex(R"(sent \(([^)]+)\), )"))) << text;
+    const std::size_t lastBar = text.rfind("\r\033[K");
+    ASSERT_NE(lastBar, std::string::npos) << text;
+    const std::string bar = text.substr(lastBar, text.find('\n', lastBar) - lastBar);
+    EXPECT_NE(bar.find("Cirrant Site Delivery ["), std::string::npos) << bar;
+    EXPECT_NE(bar.find(" " + sent[1].str() + ", "), std::string::npos) << bar;
+    EXPECT_EQ(bar.find("files"), std::string::npos) << bar;
 }
 
 // Only what the store lacks is sent: an unchanged package sends no body but its new job page's,
