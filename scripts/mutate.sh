@@ -201,6 +201,21 @@ fault stdout-failure-ignored standin/cli/main.cpp \
 fault blank-name-unwarned standin/scene_warnings.cpp \
     's/\(!isBlank\(name.front\(\)\) && !isBlank\(name.back\(\)\)\)/!isBlank(name.front())/' \
     "a file name ending with an unseen blank passes --strict, and the file is reported missing"
+fault netrc-group-readable standin/delivery/netrc.cpp \
+    's/\(status.st_mode & \(S_IRWXG \| S_IRWXO\)\) != 0/(status.st_mode \& S_IRWXO) != 0/' \
+    "a netrc the user's group can read is used, its passwords open to the group"
+fault service-on-any-host standin/delivery/store_transport.cpp \
+    's/if \(!sameHost\(parts->host, siteHost\) &&/if (false \&\&/' \
+    "a site that redirects to another host is sent the user's credentials there"
+fault builtin-login-sent standin/cli/delivery_login.cpp \
+    's/\|\| \*login == exporter::DEFAULT_LOGIN\)/)/' \
+    "the built-in login no_login is sent to the site as if it were the user's"
+fault incomplete-package-delivered standin/cli/command_deliver.cpp \
+    's/if \(!gaps.empty\(\)\) \{/if (false) {/' \
+    "an export with files missing is delivered to the farm as if complete"
+fault refused-file-unnamed standin/cli/delivery_run.cpp \
+    's/<< failed.path << ": " << failed.answer/<< "a file"/' \
+    "a file the site refused is not named, and the user cannot tell which one is missing"
 
 if [[ ${1:-} == --list ]]; then
     for i in "${!names[@]}"; do

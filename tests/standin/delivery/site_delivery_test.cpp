@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -356,9 +357,9 @@ TEST_F(SiteDelivery, AFileTheSiteRefusesIsNamedWithItsAnswer) {
     EXPECT_EQ(arrived.count("logs/demo/joblog.html"), 1u);
 }
 
-// The server stops while a large file is on its way: the delivery fails, the store holds no
-// partial or temporary file (each stored file is the content its name says), and the next
-// delivery completes.
+// The server stops while a large file is on its way: the delivery fails and names the file, the
+// store holds no partial or temporary file (each stored file is the content its name says), and
+// the next delivery completes, sending only what the store lacks.
 TEST_F(SiteDelivery, AnInterruptedDeliveryLeavesNoPartialFileAndTheNextCompletes) {
     startServer();
     DeliveryPackage package(folder);
@@ -366,8 +367,8 @@ TEST_F(SiteDelivery, AnInterruptedDeliveryLeavesNoPartialFileAndTheNextCompletes
     for (std::size_t i = 0; i < large.size(); ++i) {
         large[i] = static_cast<char>((i * 2654435761u) >> 13);
     }
-    package.writeSource("images/large.tga", large);
-    package.addImage("images/large.tga");
+    package.writeSource("images/zz-large.tga", large);
+    package.addImage("images/zz-large.tga");
     ASSERT_EQ(package.exportIt().status, 0);
 
     std::atomic<bool> done = false;
@@ -389,7 +390,8 @@ TEST_F(SiteDelivery, AnInterruptedDeliveryLeavesNoPartialFileAndTheNextCompletes
     delivery.join();
     ASSERT_TRUE(stoppedDuringThePut) << "the delivery ended before the server saw the large PUT";
     EXPECT_EQ(interrupted.status, 1);
-    const std::string largeExported = (package.exportFolder() / "images/demo/large.tga").string();
+    const std::string largeExported =
+        (package.exportFolder() / "images/demo/zz-large.tga").string();
     EXPECT_NE(interrupted.err.find("zrhost deliver: not delivered: " + largeExported + ": "),
               std::string::npos)
         << interrupted.err;
@@ -398,10 +400,25 @@ TEST_F(SiteDelivery, AnInterruptedDeliveryLeavesNoPartialFileAndTheNextCompletes
     }
     EXPECT_TRUE(filesUnder(server->serviceRoot() / "incoming").empty());
 
+    // Running it again sends only what the store lacks: the images before the large one in key
+    // order were stored before the server stopped.
+    EXPECT_EQ(filesUnder(server->serviceRoot() / "store")
+                  .count(storeNameOf(package.exportFolder() / "images/demo/wood.tga")),
+              1u);
+    std::set<std::string> storedBefore;
+    for (const auto &[name, bytes] : filesUnder(server->serviceRoot() / "store")) {
+        storedBefore.insert(name);
+    }
+    const std::size_t requestsBefore = server->accessLog().size();
     ASSERT_TRUE(server->start()) << server->failure();
     const Outcome again = deliver(package);
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(testsupport::readFile(job(2) / "images/demo/large.tga"), large);
+    EXPECT_EQ(testsupport::readFile(job(2) / "images/demo/zz-large.tga"), large);
+    const std::multiset<std::string> sentAgain = storeNamesPut(accessLogNow(), requestsBefore);
+    EXPECT_EQ(sentAgain.count(storeNameOf(largeExported)), 1u);
+    for (const std::string &name : sentAgain) {
+        EXPECT_EQ(storedBefore.count(name), 0u) << name << " was stored already";
+    }
 }
 
 } // namespace
