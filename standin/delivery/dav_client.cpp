@@ -88,9 +88,9 @@ std::string Answer::text() const {
 }
 
 DavClient::DavClient(ConnectionSettings settings)
-    : settings_(std::move(settings)), handle_(new Handle) {}
+    : settings_(std::move(settings)), handle_(std::make_unique<Handle>()) {}
 
-DavClient::~DavClient() { delete handle_; }
+DavClient::~DavClient() = default;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +70,7 @@ private:
     Answer perform(Answer &answer);
 
     ConnectionSettings settings_;
-    Handle *handle_;
+    std::unique_ptr<Handle> handle_;
 };
 
 // libcurl's start and end, once for the process, before any thread uses it.

@@ -55,7 +55,7 @@ void StoreTransport::expectUploads(std::vector<std::string> hostPaths) {
 
 void StoreTransport::note(const std::string &line) const {
     if (settings_.notes != nullptr) {
-        *settings_.notes << "zrhost deliver: " << line << '\n';
+        *settings_.notes << settings_.notePrefix << line << '\n';
     }
 }
 

@@ -33,7 +33,8 @@ struct SiteSettings {
     Credentials credentials;
     std::optional<std::string> netrcText;
     std::string exportFolder;      // host path; each file's place in the job is its path under it
-    std::ostream *notes = nullptr; // why a step failed, a line each ("zrhost deliver: ...")
+    std::ostream *notes = nullptr; // why a step failed, a line each, after notePrefix
+    std::string notePrefix = "zrhost deliver: ";
 };
 
 struct FailedUpload {
