@@ -159,12 +159,18 @@ Answer DavClient::perform(Answer &answer) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle_->headers);
     }
     const CURLcode code = curl_easy_perform(curl);
+    answer.status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     if (code != CURLE_OK) {
+        // A site that refuses a body answers before it is sent whole and may close the
+        // connection under it: its answer, when it came, is what the user is told.
+        if (code == CURLE_SEND_ERROR && answer.status >= 400) {
+            return answer;
+        }
         answer.status = 0;
         answer.failure = handle_->error[0] != '\0' ? handle_->error : curl_easy_strerror(code);
         return answer;
     }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     char *redirect = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK &&
         redirect != nullptr) {
@@ -208,8 +214,9 @@ Answer DavClient::put(const std::string &url, const Credentials &credentials, Up
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readBody);
     curl_easy_setopt(curl, CURLOPT_READDATA, &body);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size));
-    // No wait for "100 Continue": the body follows its headers at once.
-    handle_->headers = curl_slist_append(handle_->headers, "Expect:");
+    // The site may refuse the body on its headers alone (too large, no room): it then says so
+    // before any of it is sent.
+    handle_->headers = curl_slist_append(handle_->headers, "Expect: 100-continue");
     return perform(answer);
 }
 
