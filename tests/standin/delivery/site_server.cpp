@@ -83,6 +83,17 @@ bool takesConnections(int port) {
     return connected;
 }
 
+// How often the server's error log says it started: once per start, after it bound its port.
+std::size_t startsLogged(const std::filesystem::path &errorLog) {
+    const std::string log = testsupport::readFile(errorLog);
+    std::size_t count = 0;
+    for (std::size_t at = log.find("server started"); at != std::string::npos;
+         at = log.find("server started", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 std::optional<std::string> SiteServer::missingTools() {
@@ -174,7 +185,25 @@ bool SiteServer::start() {
     if (!failure_.empty()) {
         return false;
     }
+    // Another test may take the free port before the server binds it: the first start tries
+    // other ports; a restart keeps its port, which its clients know.
+    for (int attempt = 0; attempt < (started_ ? 1 : 5); ++attempt) {
+        if (attempt > 0) {
+            port_ = freePort();
+        }
+        if (startOnPort()) {
+            started_ = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SiteServer::startOnPort() {
+    failure_.clear();
     writeConfiguration();
+    const std::filesystem::path errorLog = folder_.native() / "error.log";
+    const std::size_t startsBefore = startsLogged(errorLog);
     const std::filesystem::path log = folder_.native() / "lighttpd.out";
     if (runProgram({LIGHTTPD, "-D", "-f", (folder_.native() / "lighttpd.conf").string()}, log,
                    &pid_) != 0) {
@@ -183,15 +212,16 @@ bool SiteServer::start() {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (takesConnections(port_)) {
-            return true;
-        }
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
             failure_ = "lighttpd ended at its start: " + testsupport::readFile(log) +
                        testsupport::readFile(folder_.native() / "error.log");
             return false;
+        }
+        // Its own start logged, not another program's listener answering on the port.
+        if (startsLogged(errorLog) > startsBefore && takesConnections(port_)) {
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

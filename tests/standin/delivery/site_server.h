@@ -59,6 +59,7 @@ public:
     std::uint64_t largestUploadUnderWay() const;
 
 private:
+    bool startOnPort();
     bool makeCertificates();
     void writeConfiguration();
 
@@ -66,6 +67,7 @@ private:
     testsupport::TempFolder folder_;
     int port_ = 0;
     pid_t pid_ = -1;
+    bool started_ = false;
     std::string failure_;
 };
 
