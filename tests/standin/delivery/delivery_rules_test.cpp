@@ -6,6 +6,8 @@
 #include "standin/delivery/job_places.h"
 #include "standin/delivery/netrc.h"
 #include "standin/delivery/site_address.h"
+#include "tests/support/run_zrhost.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -259,6 +261,49 @@ TEST(DeliveryRules, WhoADeliveryLogsInAs) {
             EXPECT_TRUE(std::get<std::string>(chosen).starts_with(c.problem))
                 << std::get<std::string>(chosen);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A bad command line is refused with status 2 before anything is read or sent.
+TEST(DeliverCommandLine, BadArgumentsAreRefused) {
+    const testsupport::TempFolder folder;
+    const std::string scene = folder.write("content/scenes/shot.zrs", "FrameRange 1 1\n");
+    const std::string out = folder.native("out").string();
+    struct Case {
+        const char *label;
+        std::vector<std::string> words;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"no --to", {"deliver", scene, "--site", "farm"}, "--to DIR is required"},
+        {"no --site", {"deliver", scene, "--to", out}, "--site HOST[:PORT] is required"},
+        {"a site with a path",
+         {"deliver", scene, "--to", out, "--site", "farm/x"},
+         "--site farm/x: a host name holds only letters, digits, '-' and '.'"},
+        {"a site with a user",
+         {"deliver", scene, "--to", out, "--site", "me@farm"},
+         "--site me@farm: "},
+        {"a bad port",
+         {"deliver", scene, "--to", out, "--site", "farm:99999"},
+         "the port must be a number from 1 to 65535"},
+        {"a --cacert that is no file",
+         {"deliver", scene, "--to", out, "--site", "farm", "--cacert", folder.native().string()},
+         ": no such file"},
+        {"a password option",
+         {"deliver", scene, "--to", out, "--site", "farm", "--password", "x"},
+         "--password"},
+        {"no scene", {"deliver", "--to", out, "--site", "farm"}, "SCENE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const testsupport::Outcome outcome = testsupport::runZrhost(c.words);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find(c.told), std::string::npos) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 
