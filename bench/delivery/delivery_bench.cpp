@@ -295,6 +295,8 @@ int main(int argc, char **argv) {
     ::setenv("RCLONE_WEBDAV_USER", LOGIN, 1);
     ::setenv("RCLONE_WEBDAV_PASS", obscured.c_str(), 1);
     ::setenv("RCLONE_CA_CERT", server.caCertificate().c_str(), 1);
+    // An empty configuration of the run's own: the remote is given by the environment alone.
+    std::ofstream(work.native("rclone.conf")).flush();
     ::setenv("RCLONE_CONFIG", work.native("rclone.conf").c_str(), 1);
 
     Bench bench(server, work.native());

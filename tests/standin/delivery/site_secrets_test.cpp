@@ -145,6 +145,37 @@ TEST_F(SiteSecrets, CredentialsComeFromTheNetrcOrTheEnvironmentOnly) {
     }
 }
 
+// A site whose upload service is on another host that the netrc names: that host is sent its
+// own entry's credentials, never the site's (neither the environment's password nor the site
+// host's entry).
+TEST(SiteSecretsElsewhere, AnotherHostIsSentOnlyItsOwnNetrcEntry) {
+    if (const auto missing = SiteServer::missingTools()) {
+        GTEST_SKIP() << *missing;
+    }
+    testsupport::TempFolder folder;
+    DeliveryEnvironment environment(folder.native("home"));
+    DeliveryEnvironment::setPassword("the-site-hosts-password");
+    SiteOptions options;
+    options.password = PASSWORD;
+    options.redirectTarget = "https://localhost:{port}/dav/";
+    SiteServer server(options);
+    ASSERT_TRUE(server.start()) << server.failure();
+    DeliveryPackage package(folder);
+    ASSERT_EQ(package.exportIt().status, 0);
+    const std::string netrc =
+        folder.write("home/.netrc", "machine 127.0.0.1 login artist password not-this-one\n"
+                                    "machine localhost login artist password " +
+                                        std::string(PASSWORD) + "\n");
+    std::filesystem::permissions(netrc, PRIVATE);
+    const Outcome outcome = runZrhost(package.deliverArguments(
+        server.site(), {"--login", "artist", "--cacert", server.caCertificate()}));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("Delivered " + package.scenePath() + " to https://localhost:" +
+                               std::to_string(server.port()) + "/dav/jobs/1/"),
+              std::string::npos)
+        << outcome.out;
+}
+
 // A password a user added to exporter.cfg is not sent (one line says why); the real one, from
 // the environment, appears in no output and in no file the delivery, the export or the site
 // wrote: not in the profile, the logs, the job files, the store or the server's logs.
