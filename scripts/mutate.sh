@@ -207,6 +207,9 @@ fault netrc-group-readable standin/delivery/netrc.cpp \
 fault service-on-any-host standin/delivery/store_transport.cpp \
     's/if \(!sameHost\(parts->host, siteHost\) &&/if (false \&\&/' \
     "a site that redirects to another host is sent the user's credentials there"
+fault site-credentials-elsewhere standin/delivery/store_transport.cpp \
+    's/Credentials\{std::nullopt, std::nullopt, settings_.credentials.netrcPath\}/settings_.credentials/' \
+    "another host the site redirects to is sent the password meant for the site's own host"
 fault builtin-login-sent standin/cli/delivery_login.cpp \
     's/\|\| \*login == exporter::DEFAULT_LOGIN\)/)/' \
     "the built-in login no_login is sent to the site as if it were the user's"
