@@ -100,12 +100,9 @@ int runDeliver(const std::vector<std::string> &words, Console console) {
     if (!site) {
         return usageError(console, "--site HOST[:PORT] is required");
     }
-    if (const auto problem = delivery::siteAddressProblem(*site)) {
-        return usageError(console, "--site " + *site + ": " + *problem);
-    }
     const auto caCertificate = arguments.value("--cacert");
-    if (caCertificate && !std::filesystem::is_regular_file(*caCertificate)) {
-        return usageError(console, "--cacert " + *caCertificate + ": no such file");
+    if (const auto problem = deliveryArgumentsProblem("--site", *site, caCertificate)) {
+        return usageError(console, *problem);
     }
     int status = EXIT_SUCCEEDED;
     std::optional<std::vector<SceneToRun>> read = readScenes(arguments, COMMAND, console, status);
@@ -115,6 +112,7 @@ int runDeliver(const std::vector<std::string> &words, Console console) {
     SceneToRun &scene = read->front();
 
     DeliveryRequest request;
+    request.command = COMMAND.name;
     request.scenePath = arguments.positional.front();
     request.exportFolder = *destination;
     request.site = *site;

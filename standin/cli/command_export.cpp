@@ -12,11 +12,14 @@
 #include "exporter/panel/panel_choices.h"
 #include "platform/platform.h"
 #include "standin/cli/command_line.h"
+#include "standin/cli/delivery_run.h"
 #include "standin/cli/export_destination.h"
 #include "standin/cli/export_json.h"
+#include "standin/cli/export_plan.h"
 #include "standin/cli/export_problems.h"
 #include "standin/cli/export_report.h"
 #include "standin/cli/export_summary.h"
+#include "standin/cli/exported_package.h"
 #include "standin/cli/interruption.h"
 #include "standin/cli/scene_batch.h"
 #include "standin/cli/user_folders.h"
@@ -36,6 +39,7 @@ const CommandSpec COMMAND = {
     "usage: zrhost export SCENE... --to DIR [--project NAME] [--content DIR]\n"
     "                     [--install DIR] [--temp DIR] [--cancel] [--quiet]\n"
     "                     [--snapshot FILE.png] [--strict] [--json]\n"
+    "                     [--deliver HOST[:PORT] [--login NAME] [--cacert FILE]]\n"
     "\n"
     "Runs exporter.p on SCENE and plays the user on its panel: chooses the export\n"
     "content folder, types the project name and confirms. Several SCENEs are all\n"
@@ -60,6 +64,12 @@ const CommandSpec COMMAND = {
     "  --strict             treat a likely mistake in SCENE as a malformed scene\n"
     "  --json               print the summary as one JSON document, without\n"
     "                       progress\n"
+    "  --deliver HOST       then hand each export that completed to the render\n"
+    "                       site HOST[:PORT] over HTTPS, as \"zrhost deliver\" does,\n"
+    "                       with the files the run reported it wrote\n"
+    "  --login NAME         the login at the site, for --deliver\n"
+    "  --cacert FILE        trust the site's certificate when FILE's authority\n"
+    "                       signed it, for --deliver\n"
     "  -h, --help           show this help\n"
     "\n"
     "Progress goes to stdout, a line per file written (a bar on a terminal), a\n"
@@ -78,7 +88,8 @@ const CommandSpec COMMAND = {
     "stdout end the command with 1. A snapshot that cannot be written makes a\n"
     "completed export end with 1; a --snapshot name that holds anything but a\n"
     "regular file (a link, a device, a FIFO, a socket, a folder) is left as it is,\n"
-    "and the command ends with 1 before any work.\n",
+    "and the command ends with 1 before any work. With --deliver, 1 also when an\n"
+    "export did not complete (nothing is delivered) or its delivery failed.\n",
     {
         {"--to", true},
         {"--project", true},
@@ -90,6 +101,9 @@ const CommandSpec COMMAND = {
         {"--snapshot", true},
         {"--strict", false},
         {"--json", false},
+        {"--deliver", true},
+        {"--login", true},
+        {"--cacert", true},
     },
 };
 
@@ -145,13 +159,32 @@ std::string errorNoticeText(const standin::Message &message, const ExportReport 
     return text;
 }
 
+// Why the delivery options cannot be taken as given, or nothing.
+std::optional<std::string> exportDeliveryProblem(const Arguments &arguments) {
+    const auto site = arguments.value("--deliver");
+    if (!site) {
+        for (const char *option : {"--login", "--cacert"}) {
+            if (arguments.value(option)) {
+                return std::string(option) + " goes with --deliver";
+            }
+        }
+        return std::nullopt;
+    }
+    if (arguments.has("--json")) {
+        return "--deliver does not go with --json, whose stdout is one document";
+    }
+    return deliveryArgumentsProblem("--deliver", *site, arguments.value("--cacert"));
+}
+
 // One scene's run: the module on its panel, then what the run reported.
 // writtenEarlier: the files earlier scenes of the run wrote, for the count an interruption
 // tells.
 // jsonArray, for one of several scenes with --json: what goes before its document in the array
 // ("[" or ","), which it sets for the next.
+// package, for --deliver, is told what the run reports.
 SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Arguments &arguments,
-                         Console console, std::string *jsonArray = nullptr) {
+                         Console console, std::string *jsonArray = nullptr,
+                         ExportedPackage *package = nullptr) {
     const std::string destination = *arguments.value("--to");
     const std::string destinationHostPath = standin::hostPathOf(destination);
     const auto snapshot = arguments.value("--snapshot");
@@ -163,13 +196,19 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     const bool quiet = arguments.has("--quiet") || json;
     // Only the JSON document lists every file.
     ExportReport report(json);
+    // A delivery takes the files the run reports.
+    std::optional<ReportTee> reportAndPackage;
+    if (package != nullptr) {
+        reportAndPackage.emplace(report, *package);
+    }
     const EarlierLogs earlierLogs(destination, sceneToExport.project);
 
     standin::Toolkit toolkit;
     standin::Host host;
     host.recordCalls(false);
     host.setPanelServices(toolkit.services());
-    host.setReportListener(&report);
+    host.setReportListener(
+        reportAndPackage ? static_cast<standin::ReportListener *>(&*reportAndPackage) : &report);
     report.explainSceneSaves([&host] { return host.sceneSaveError(); });
     standin::Host::ConsoleSettings settings;
     settings.out = quiet ? nullptr : &console.out;
@@ -248,6 +287,37 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     return {status, summary};
 }
 
+// export --deliver: the scene exported, then, once its run is over and its panel gone, the
+// package the run reported delivered when the run completed. The status the scene ends with.
+SceneOutcome exportAndDeliver(SceneToRun &sceneToExport, int writtenEarlier,
+                              const Arguments &arguments, Console console) {
+    // The run takes the scene; the delivery plans it again.
+    standin::Scene scene = sceneToExport.scene;
+    ExportedPackage package;
+    SceneOutcome outcome =
+        exportScene(sceneToExport, writtenEarlier, arguments, console, nullptr, &package);
+    if (outcome.status == EXIT_FAILED) {
+        console.err << "zrhost export: nothing was delivered: the export did not complete\n";
+    }
+    if (outcome.status != EXIT_SUCCEEDED) {
+        return outcome;
+    }
+    DeliveryRequest request;
+    request.command = COMMAND.name;
+    request.scenePath = platform::toNativePath(scene.filename);
+    request.exportFolder = *arguments.value("--to");
+    request.site = *arguments.value("--deliver");
+    request.login = arguments.value("--login");
+    request.caCertificate = arguments.value("--cacert");
+    request.progress = !arguments.has("--quiet");
+    const PlanFolders folders{
+        sceneToExport.content, arguments.value("--temp").value_or(defaultTempFolder()),
+        arguments.value("--install") ? arguments.value("--install") : defaultInstallFolder(),
+        request.exportFolder, sceneToExport.project};
+    outcome.status = deliverExportedPackage(package, std::move(scene), folders, request, console);
+    return outcome;
+}
+
 } // namespace
 
 int runExport(const std::vector<std::string> &words, Console console) {
@@ -263,6 +333,9 @@ int runExport(const std::vector<std::string> &words, Console console) {
     }
     const std::string destinationHostPath = standin::hostPathOf(*destination);
     if (const auto problem = requesterPathProblem(destinationHostPath)) {
+        return usageError(console, *problem);
+    }
+    if (const auto problem = exportDeliveryProblem(arguments)) {
         return usageError(console, *problem);
     }
     const auto snapshot = arguments.value("--snapshot");
@@ -285,8 +358,11 @@ int runExport(const std::vector<std::string> &words, Console console) {
     }
     // From here a signal ends the run where the module steps, with what it wrote.
     const InterruptionCatcher catcher;
+    const bool deliver = arguments.value("--deliver").has_value();
     if (scenes.size() == 1) {
-        return exportScene(scenes.front(), 0, arguments, console).status;
+        return (deliver ? exportAndDeliver(scenes.front(), 0, arguments, console)
+                        : exportScene(scenes.front(), 0, arguments, console))
+            .status;
     }
     // Several documents are one array, so that stdout stays one document.
     const bool json = arguments.has("--json");
@@ -294,6 +370,9 @@ int runExport(const std::vector<std::string> &words, Console console) {
     const int exported = exportEachScene(
         arguments.positional,
         [&](std::size_t i, int writtenEarlier) {
+            if (deliver) {
+                return exportAndDeliver(scenes[i], writtenEarlier, arguments, console);
+            }
             return exportScene(scenes[i], writtenEarlier, arguments, console,
                                json ? &jsonArray : nullptr);
         },

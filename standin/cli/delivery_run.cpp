@@ -1,6 +1,7 @@
 #include "standin/cli/delivery_run.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "exporter/core/builtin_settings.h"
@@ -18,8 +19,28 @@ namespace zrhost {
 
 namespace {
 
-// The files the sequence uploads, in its order: images, objects (no null object), the scene,
-// the logs and the job files.
+std::optional<std::string> environmentPassword() {
+    const char *password = std::getenv(DELIVERY_PASSWORD_VARIABLE);
+    if (password == nullptr || *password == '\0') {
+        return std::nullopt;
+    }
+    return std::string(password);
+}
+
+} // namespace
+
+std::optional<std::string>
+deliveryArgumentsProblem(const std::string &siteOption, const std::string &site,
+                         const std::optional<std::string> &caCertificate) {
+    if (const auto problem = delivery::siteAddressProblem(site)) {
+        return siteOption + " " + site + ": " + *problem;
+    }
+    if (caCertificate && !std::filesystem::is_regular_file(*caCertificate)) {
+        return "--cacert " + *caCertificate + ": no such file";
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> uploadsOf(const exporter::ExportJob &job) {
     std::vector<std::string> paths;
     for (const auto kind : {exporter::FileKind::Image, exporter::FileKind::Object}) {
@@ -39,17 +60,8 @@ std::vector<std::string> uploadsOf(const exporter::ExportJob &job) {
     return paths;
 }
 
-std::optional<std::string> environmentPassword() {
-    const char *password = std::getenv(DELIVERY_PASSWORD_VARIABLE);
-    if (password == nullptr || *password == '\0') {
-        return std::nullopt;
-    }
-    return std::string(password);
-}
-
-} // namespace
-
 int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console console) {
+    const std::string prefix = "zrhost " + request.command + ": ";
     exporter::ExportJob &job = plan.job();
     const std::string host = delivery::hostOfSite(request.site);
     std::optional<std::string> netrcText;
@@ -57,7 +69,7 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
     if (netrcPath) {
         delivery::NetrcFile netrc = delivery::readNetrcFile(*netrcPath);
         if (netrc.refusal) {
-            console.err << "zrhost deliver: " << *netrc.refusal << '\n';
+            console.err << prefix << *netrc.refusal << '\n';
             return EXIT_FAILED;
         }
         netrcText = std::move(netrc.text);
@@ -65,7 +77,8 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
     // The profile's password is no secret kept as one: the real site is never sent it.
     const std::string &profilePassword = exporter::textOr(job.choices.passwordEdit);
     if (!profilePassword.empty() && profilePassword != exporter::DEFAULT_PASSWORD) {
-        console.err << "zrhost deliver: the password in exporter.cfg is not sent: a delivery "
+        console.err << prefix
+                    << "the password in exporter.cfg is not sent: a delivery "
                        "takes it from ~/.netrc or "
                     << DELIVERY_PASSWORD_VARIABLE << '\n';
     }
@@ -75,7 +88,7 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
         chooseDeliveryLogin({host, request.login, exporter::textOr(job.choices.loginEdit),
                              password.has_value(), netrcText});
     if (const auto *problem = std::get_if<std::string>(&chosen)) {
-        console.err << "zrhost deliver: " << *problem << "; nothing was delivered\n";
+        console.err << prefix << *problem << "; nothing was delivered\n";
         return EXIT_FAILED;
     }
     const DeliveryLogin &login = std::get<DeliveryLogin>(chosen);
@@ -90,6 +103,7 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
     settings.netrcText = netrcText;
     settings.exportFolder = standin::hostPathOf(request.exportFolder);
     settings.notes = &console.err;
+    settings.notePrefix = prefix;
     delivery::StoreTransport transport(std::move(settings));
     const std::vector<std::string> uploads = uploadsOf(job);
     transport.expectUploads(uploads);
@@ -100,6 +114,7 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
     consoleSettings.errors = &console.err;
     consoleSettings.terminal = console.terminal;
     consoleSettings.columns = console.columns;
+    consoleSettings.progress = request.progress;
     consoleSettings.bytesWritten = [&transport] { return transport.bytesSent(); };
     hostApp.setConsole(std::move(consoleSettings));
     // Four steps of runDelivery, two of the login and four of the upload queue.
@@ -112,8 +127,7 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
 
     std::set<std::string> told;
     for (const delivery::FailedUpload &failed : transport.failedUploads()) {
-        console.err << "zrhost deliver: not delivered: " << failed.path << ": " << failed.answer
-                    << '\n';
+        console.err << prefix << "not delivered: " << failed.path << ": " << failed.answer << '\n';
         told.insert(failed.path);
     }
     // The sequence passes over a file it cannot open; the transport never sees it.
@@ -121,7 +135,7 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
         for (const std::string &path : uploads) {
             const std::string native = platform::toNativePath(path);
             if (told.count(native) == 0 && !transport.wasOffered(path)) {
-                console.err << "zrhost deliver: not delivered: " << native
+                console.err << prefix << "not delivered: " << native
                             << ": it cannot be opened for reading\n";
             }
         }

@@ -65,7 +65,7 @@ _zrhost() {
     cur=$(_zrhost_dequoted "$cur")
     local options
     case ${COMP_WORDS[1]} in
-        export) options="--to --project --content --install --temp --cancel --quiet --snapshot --strict --json --help" ;;
+        export) options="--to --project --content --install --temp --cancel --quiet --snapshot --strict --json --deliver --login --cacert --help" ;;
         gallery) options="--tabs --rows --columns --pick --cancel --snapshot --help" ;;
         verify) options="--content --original --original-content --strict --json --help" ;;
         list) options="--content --to --project --install --temp --json --strict --help" ;;
@@ -80,7 +80,7 @@ _zrhost() {
         --snapshot | --original | --cacert)
             _zrhost_replies -f -- "$cur"
             ;;
-        --project | --tabs | --rows | --columns | --pick | --site | --login) return ;;
+        --project | --tabs | --rows | --columns | --pick | --site | --login | --deliver) return ;;
         *)
             if [[ -n $prefix ]]; then
                 return

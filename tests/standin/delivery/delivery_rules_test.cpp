@@ -297,6 +297,18 @@ TEST(DeliverCommandLine, BadArgumentsAreRefused) {
          {"deliver", scene, "--to", out, "--site", "farm", "--password", "x"},
          "--password"},
         {"no scene", {"deliver", "--to", out, "--site", "farm"}, "SCENE"},
+        {"export: --login without --deliver",
+         {"export", scene, "--to", out, "--login", "a"},
+         "--login goes with --deliver"},
+        {"export: --cacert without --deliver",
+         {"export", scene, "--to", out, "--cacert", scene},
+         "--cacert goes with --deliver"},
+        {"export: --deliver with --json",
+         {"export", scene, "--to", out, "--deliver", "farm", "--json"},
+         "--deliver does not go with --json"},
+        {"export: a bad site",
+         {"export", scene, "--to", out, "--deliver", "farm/x"},
+         "--deliver farm/x: "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

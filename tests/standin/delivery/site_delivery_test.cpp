@@ -121,6 +121,52 @@ TEST_F(SiteDelivery, ADeliveredJobHoldsTheExportsFilesAtTheirPlaces) {
         << exported["logs/demo/joblog.html"];
 }
 
+// export --deliver exports and then delivers what the run reported it wrote, in one run; a run
+// that did not complete delivers nothing.
+TEST_F(SiteDelivery, ExportDeliverSendsWhatTheRunWrote) {
+    startServer();
+    struct Case {
+        const char *label;
+        bool missingImage;
+        int status;
+        std::string told;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"a complete export", false, 0, "Delivered ", true},
+        {"an export with a missing image", true, 1,
+         "zrhost export: nothing was delivered: the export did not complete\n", false},
+    };
+    int jobs = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::TempFolder own;
+        DeliveryPackage package(own);
+        if (c.missingImage) {
+            package.addImage("images/lost.tga");
+        }
+        // The scene written, then exported and delivered in one run.
+        ASSERT_EQ(package.exportIt().status, c.missingImage ? 1 : 0);
+        std::filesystem::remove_all(package.exportFolder());
+        std::vector<std::string> words = package.deliverArguments(server->site());
+        words[0] = "export";
+        const auto site = std::find(words.begin(), words.end(), "--site");
+        *site = "--deliver";
+        words.insert(words.end(), {"--login", "artist", "--cacert", server->caCertificate()});
+        const Outcome outcome = runZrhost(words);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        EXPECT_NE((c.status == 0 ? outcome.out : outcome.err).find(c.told), std::string::npos)
+            << outcome.out << outcome.err;
+        if (c.delivered) {
+            ++jobs;
+            std::map<std::string, std::string> exported = filesUnder(package.exportFolder());
+            exported.erase("logs/demo/err_info.log");
+            EXPECT_EQ(filesUnder(job(jobs)), exported);
+        }
+        EXPECT_FALSE(std::filesystem::exists(job(jobs + 1)));
+    }
+}
+
 // On a terminal the delivery's monitor is one bar, as the export's is, showing the bytes the
 // transport sent (the stages are no files to count).
 TEST_F(SiteDelivery, TheMonitorShowsTheBytesSent) {
