@@ -68,7 +68,7 @@ fault verify-reference-tail-shorter standin/object_compare.cpp \
 fault log-escape-unescaped exporter/core/log_text.cpp \
     's/ \|\| c == ESCAPE;/;/' \
     "a name holding the escape character reads in the logs as another name"
-fault verify-first-block-only standin/regular_file.cpp \
+fault verify-first-block-only standin/scene/regular_file.cpp \
     's/while \(result.bytesCompared < length\) \{/if (result.bytesCompared < length) {/' \
     "verify passes an exported file that differs only past its first 64 KiB"
 fault verify-folder-as-image standin/verify.cpp \
@@ -77,7 +77,7 @@ fault verify-folder-as-image standin/verify.cpp \
 fault verify-links-not-followed standin/verify_paths.cpp \
     's/fs::path real = fs::weakly_canonical\(path, error\);/fs::path real = path;/' \
     "verify passes an export whose files are links to the originals, outside the export"
-fault sequence-padding-from-unpadded standin/scene.cpp \
+fault sequence-padding-from-unpadded standin/scene/scene.cpp \
     's/return std::nullopt; \/\/ unpadded:/return DEFAULT_FRAME_DIGITS; \/\/ unpadded:/' \
     "a sequence padded to four digits past frame 999 is looked for with three: its frames missing"
 fault verify-shorter-chunk standin/object_compare.cpp \
@@ -198,7 +198,7 @@ fault logs-bytes-uncounted standin/cli/export_report.cpp \
 fault stdout-failure-ignored standin/cli/main.cpp \
     's/if \(flushed && std::ferror\(stdout\) == 0 && std::cout.good\(\)\) \{/if (flushed || true) {/' \
     "results lost on a full disk or a closed pipe end with status 0"
-fault blank-name-unwarned standin/scene_warnings.cpp \
+fault blank-name-unwarned standin/scene/scene_warnings.cpp \
     's/\(!isBlank\(name.front\(\)\) && !isBlank\(name.back\(\)\)\)/!isBlank(name.front())/' \
     "a file name ending with an unseen blank passes --strict, and the file is reported missing"
 fault netrc-group-readable standin/delivery/netrc.cpp \

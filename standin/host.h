@@ -39,7 +39,7 @@
 #include "standin/bounded_log.h"
 #include "standin/module_loader.h"
 #include "standin/report_calls.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace standin {
 

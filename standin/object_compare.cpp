@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/zr_object_format.h"
-#include "standin/object_file.h"
+#include "standin/scene/object_file.h"
 
 namespace standin {
 

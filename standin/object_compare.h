@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/regular_file.h"
+#include "standin/scene/regular_file.h"
 
 namespace standin {
 

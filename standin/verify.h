@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace standin {
 

@@ -9,7 +9,7 @@
 #include "host/zr_services.h"
 #include "standin/line_alignment.h"
 #include "standin/object_compare.h"
-#include "standin/regular_file.h"
+#include "standin/scene/regular_file.h"
 #include "standin/scene_lines.h"
 #include "standin/verify.h"
 #include "standin/verify_paths.h"

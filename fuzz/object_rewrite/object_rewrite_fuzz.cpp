@@ -26,8 +26,8 @@
 #include "exporter/writer/object_rewrite.h"
 #include "platform/platform.h"
 #include "standin/object_compare.h"
-#include "standin/object_file.h"
-#include "standin/regular_file.h"
+#include "standin/scene/object_file.h"
+#include "standin/scene/regular_file.h"
 #include "tests/exporter/writer/object_layout.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "standin/cli/zrhost.h"
 #include "standin/delivery/netrc.h"
 #include "standin/delivery/site_address.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace zrhost {
 

@@ -8,7 +8,7 @@
 
 #include "standin/cli/arguments.h"
 #include "standin/cli/zrhost.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace zrhost {
 

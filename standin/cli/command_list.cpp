@@ -32,7 +32,7 @@
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace zrhost {
 

@@ -9,7 +9,7 @@
 #include "standin/cli/user_folders.h"
 #include "standin/cli/verify_json.h"
 #include "standin/cli/zrhost.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/verify.h"
 
 namespace zrhost {

@@ -13,7 +13,7 @@
 #include "standin/delivery/store_transport.h"
 #include "standin/monitor_phases.h"
 #include "standin/progress_line.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace zrhost {
 

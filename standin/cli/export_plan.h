@@ -9,7 +9,7 @@
 
 #include "exporter/driver/dry_run.h"
 #include "standin/host.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "standin/toolkit/toolkit.h"
 
 namespace zrhost {

@@ -13,7 +13,7 @@
 #include "standin/cli/export_plan.h"
 #include "standin/cli/zrhost.h"
 #include "standin/report_calls.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace zrhost {
 

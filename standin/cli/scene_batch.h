@@ -11,7 +11,7 @@
 
 #include "standin/cli/command_line.h"
 #include "standin/cli/export_summary.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace zrhost {
 

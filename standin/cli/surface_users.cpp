@@ -5,7 +5,7 @@
 #include "exporter/core/file_set.h"
 #include "exporter/core/path_rules.h"
 #include "platform/platform.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace zrhost {
 

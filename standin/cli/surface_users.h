@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "exporter/core/export_job.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 
 namespace zrhost {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "standin/object_file.h"
+#include "standin/scene/object_file.h"
 #include "tests/standin/object_bytes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/platform.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "tests/standin/object_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/time_bound.h"

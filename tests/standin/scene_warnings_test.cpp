@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "standin/scene_warnings.h"
+#include "standin/scene/scene_warnings.h"
 
 namespace {
 

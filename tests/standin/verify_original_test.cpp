@@ -12,7 +12,7 @@
 #include "object_bytes.h"
 #include "standin/cli/zrhost.h"
 #include "standin/object_compare.h"
-#include "standin/regular_file.h"
+#include "standin/scene/regular_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

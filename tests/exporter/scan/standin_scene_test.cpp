@@ -10,7 +10,7 @@
 #include "exporter/core/module_state.h"
 #include "exporter/scan/file_lists.h"
 #include "standin/host.h"
-#include "standin/scene.h"
+#include "standin/scene/scene.h"
 #include "tests/exporter/scan/scan_fixtures.h"
 
 namespace exporter {

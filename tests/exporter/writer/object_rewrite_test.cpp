@@ -11,7 +11,7 @@
 #include "exporter/writer/chunk_file.h"
 #include "platform/platform.h"
 #include "standin/object_compare.h"
-#include "standin/object_file.h"
+#include "standin/scene/object_file.h"
 #include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/object_layout.h"
 #include "tests/support/scoped_fault.h"

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include "standin/cli/zrhost.h"
-#include "standin/object_file.h"
-#include "standin/scene.h"
+#include "standin/scene/object_file.h"
+#include "standin/scene/scene.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 
 namespace writer_test {

@@ -1,7 +1,7 @@
-#include "standin/object_file.h"
+#include "standin/scene/object_file.h"
 
 #include "host/zr_object_format.h"
-#include "standin/regular_file.h"
+#include "standin/scene/regular_file.h"
 
 #include <cstring>
 #include <optional>

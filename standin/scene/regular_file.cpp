@@ -1,4 +1,4 @@
-#include "standin/regular_file.h"
+#include "standin/scene/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "standin/scene_warnings.h"
+#include "standin/scene/scene_warnings.h"
 
 #include <algorithm>
 #include <array>

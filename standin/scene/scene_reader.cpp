@@ -13,10 +13,10 @@
 
 #include "host/zr_services.h"
 #include "platform/side_by_side.h"
-#include "standin/object_file.h"
-#include "standin/regular_file.h"
-#include "standin/scene.h"
-#include "standin/scene_warnings.h"
+#include "standin/scene/object_file.h"
+#include "standin/scene/regular_file.h"
+#include "standin/scene/scene.h"
+#include "standin/scene/scene_warnings.h"
 
 namespace standin {
 
