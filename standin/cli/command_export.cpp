@@ -24,7 +24,7 @@
 #include "standin/cli/scene_batch.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/toolkit/font.h"
 #include "standin/toolkit/toolkit.h"
 

@@ -5,7 +5,7 @@
 #include "examples/gallery_client/gallery_demo.h"
 #include "standin/cli/command_line.h"
 #include "standin/cli/zrhost.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/toolkit/font.h"
 #include "standin/toolkit/toolkit.h"
 

@@ -31,7 +31,7 @@
 #include "standin/cli/surface_users.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/scene/scene.h"
 
 namespace zrhost {

@@ -6,7 +6,7 @@
 
 #include "standin/cli/command_line.h"
 #include "standin/cli/zrhost.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace zrhost {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "exporter/driver/dry_run.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/scene/scene.h"
 #include "standin/toolkit/toolkit.h"
 

@@ -13,7 +13,7 @@
 
 #include "host/zr_report.h"
 #include "standin/cli/planned_file_records.h"
-#include "standin/report_calls.h"
+#include "standin/host/report_calls.h"
 
 namespace zrhost {
 

@@ -12,7 +12,7 @@
 #include "standin/cli/delivery_run.h"
 #include "standin/cli/export_plan.h"
 #include "standin/cli/zrhost.h"
-#include "standin/report_calls.h"
+#include "standin/host/report_calls.h"
 #include "standin/scene/scene.h"
 
 namespace zrhost {

@@ -3,7 +3,7 @@
 
 #include "examples/gallery_client/gallery_demo.h"
 #include "host/zr_gallery.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 #include "standin/zrtools2/zrtools2_test_hooks.h"
 

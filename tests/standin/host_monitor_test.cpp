@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace {
 

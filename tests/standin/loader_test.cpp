@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace {
 

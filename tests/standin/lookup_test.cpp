@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/platform.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "tests/support/scoped_fault.h"
 #include "tests/support/temp_folder.h"
 

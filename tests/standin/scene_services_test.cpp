@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 #include "tests/exporter/driver/allocation_hook.h"
 #include "tests/support/temp_folder.h"

@@ -18,7 +18,7 @@
 #include "exporter/core/module_state.h"
 #include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 #include "tests/support/temp_folder.h"
 

@@ -17,7 +17,7 @@
 #include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
 #include "host/zr_report.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 #include "tests/standin/object_bytes.h"
 #include "tests/support/temp_folder.h"

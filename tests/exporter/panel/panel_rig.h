@@ -13,7 +13,7 @@
 #include "exporter/panel/control_values.h"
 #include "exporter/panel/export_panel.h"
 #include "exporter/panel/export_panel_controls.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 
 namespace testsupport {

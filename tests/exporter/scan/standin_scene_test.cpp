@@ -9,7 +9,7 @@
 #include "exporter/core/export_job.h"
 #include "exporter/core/module_state.h"
 #include "exporter/scan/file_lists.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/scene/scene.h"
 #include "tests/exporter/scan/scan_fixtures.h"
 

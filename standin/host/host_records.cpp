@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace standin {
 

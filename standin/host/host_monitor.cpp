@@ -2,7 +2,7 @@
 // one plain line per file written otherwise.
 #include <algorithm>
 
-#include "standin/host.h"
+#include "standin/host/host.h"
 #include "standin/monitor_phases.h"
 #include "standin/progress_line.h"
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "platform/platform.h"
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 namespace standin {
 

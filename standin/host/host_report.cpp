@@ -1,8 +1,8 @@
 // The export report service: the record the host hands out, whose entries reach the host it
 // names in its context, and what the host does with each call.
 #include "standin/entry_guard.h"
-#include "standin/host.h"
-#include "standin/host_entries.h"
+#include "standin/host/host.h"
+#include "standin/host/host_entries.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "standin/report_calls.h"
+#include "standin/host/report_calls.h"
 
 #include <cstring>
 

@@ -36,9 +36,9 @@
 #include "host/zr_panels.h"
 #include "host/zr_report.h"
 #include "host/zr_services.h"
-#include "standin/bounded_log.h"
-#include "standin/module_loader.h"
-#include "standin/report_calls.h"
+#include "standin/host/bounded_log.h"
+#include "standin/host/module_loader.h"
+#include "standin/host/report_calls.h"
 #include "standin/scene/scene.h"
 
 namespace standin {

@@ -2,8 +2,8 @@
 // forwards to the one Host that exists; with none, or when serving throws, it answers as an
 // empty host would.
 #include "standin/entry_guard.h"
-#include "standin/host.h"
-#include "standin/host_entries.h"
+#include "standin/host/host.h"
+#include "standin/host/host_entries.h"
 #include "standin/toolkit/toolkit.h"
 
 namespace standin {

@@ -1,11 +1,11 @@
-#include "standin/host.h"
+#include "standin/host/host.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "standin/host_entries.h"
+#include "standin/host/host_entries.h"
 
 namespace standin {
 
