@@ -47,7 +47,7 @@ fault profile-empty-as-noop exporter/core/profile_values.cpp \
 fault profile-refusal-unreported exporter/core/profile.cpp \
     '/\*failure = \{platform::WriteStep::Write, EINVAL\};/{n;n;s/return 0;/return 1;/}' \
     "a profile that was left unsaved is reported as saved"
-fault verify-shorter-image standin/verify_original.cpp \
+fault verify-shorter-image standin/verify/verify_original.cpp \
     's/exportedFile.size\(\) != originalFile.size\(\)/exportedFile.size() > originalFile.size()/' \
     "verify passes an exported image cut short"
 fault long-last-surface-unread exporter/writer/chunk_file.cpp \
@@ -59,10 +59,10 @@ fault form-length-short-rewritten exporter/writer/chunk_file.cpp \
 fault reference-tail-dropped exporter/writer/object_rewrite.cpp \
     's/^( *)reference.append\(after\);/\1static_cast<void>(after);/' \
     "the bytes a surface reference holds after its zero are lost"
-fault verify-malformed-as-chunks standin/object_compare.cpp \
+fault verify-malformed-as-chunks standin/verify/object_compare.cpp \
     's/!isWellFormedObject\(\*originalHeader, original_.size\(\)\)/false/' \
     "verify passes a file that is no object whose header the export rewrote"
-fault verify-reference-tail-shorter standin/object_compare.cpp \
+fault verify-reference-tail-shorter standin/verify/object_compare.cpp \
     's/exportedAfter.size\(\) != originalAfter.size\(\)/exportedAfter.size() > originalAfter.size()/' \
     "verify passes a reference whose bytes after its zero were dropped"
 fault log-escape-unescaped exporter/core/log_text.cpp \
@@ -71,16 +71,16 @@ fault log-escape-unescaped exporter/core/log_text.cpp \
 fault verify-first-block-only standin/scene/regular_file.cpp \
     's/while \(result.bytesCompared < length\) \{/if (result.bytesCompared < length) {/' \
     "verify passes an exported file that differs only past its first 64 KiB"
-fault verify-folder-as-image standin/verify.cpp \
+fault verify-folder-as-image standin/verify/verify.cpp \
     's/!fs::is_regular_file\(file, error\)/!fs::exists(file, error)/' \
     "verify passes an export that holds a folder where an image should be"
-fault verify-links-not-followed standin/verify_paths.cpp \
+fault verify-links-not-followed standin/verify/verify_paths.cpp \
     's/fs::path real = fs::weakly_canonical\(path, error\);/fs::path real = path;/' \
     "verify passes an export whose files are links to the originals, outside the export"
 fault sequence-padding-from-unpadded standin/scene/scene.cpp \
     's/return std::nullopt; \/\/ unpadded:/return DEFAULT_FRAME_DIGITS; \/\/ unpadded:/' \
     "a sequence padded to four digits past frame 999 is looked for with three: its frames missing"
-fault verify-shorter-chunk standin/object_compare.cpp \
+fault verify-shorter-chunk standin/verify/object_compare.cpp \
     's/exported.size != original.size/exported.size > original.size/' \
     "verify passes an object whose chunk was cut short"
 fault copy-changed-source-lands platform/file_copy.cpp \

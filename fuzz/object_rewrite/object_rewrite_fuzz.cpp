@@ -25,9 +25,9 @@
 #include "exporter/writer/chunk_file.h"
 #include "exporter/writer/object_rewrite.h"
 #include "platform/platform.h"
-#include "standin/object_compare.h"
 #include "standin/scene/object_file.h"
 #include "standin/scene/regular_file.h"
+#include "standin/verify/object_compare.h"
 #include "tests/exporter/writer/object_layout.h"
 
 namespace {

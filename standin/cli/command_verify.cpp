@@ -10,7 +10,7 @@
 #include "standin/cli/verify_json.h"
 #include "standin/cli/zrhost.h"
 #include "standin/scene/scene.h"
-#include "standin/verify.h"
+#include "standin/verify/verify.h"
 
 namespace zrhost {
 

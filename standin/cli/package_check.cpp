@@ -6,7 +6,7 @@
 #include "exporter/core/log_labels.h"
 #include "exporter/core/log_text.h"
 #include "platform/platform.h"
-#include "standin/verify.h"
+#include "standin/verify/verify.h"
 
 namespace zrhost {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/verify.h"
+#include "standin/verify/verify.h"
 
 namespace zrhost {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/line_alignment.h"
-#include "standin/scene_lines.h"
+#include "standin/verify/line_alignment.h"
+#include "standin/verify/scene_lines.h"
 
 namespace {
 

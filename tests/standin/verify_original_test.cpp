@@ -11,8 +11,8 @@
 
 #include "object_bytes.h"
 #include "standin/cli/zrhost.h"
-#include "standin/object_compare.h"
 #include "standin/scene/regular_file.h"
+#include "standin/verify/object_compare.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

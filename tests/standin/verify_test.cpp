@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "standin/cli/zrhost.h"
-#include "standin/verify.h"
+#include "standin/verify/verify.h"
 #include "tests/support/run_zrhost.h"
 #include "tests/support/temp_folder.h"
 

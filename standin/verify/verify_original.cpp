@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "host/zr_services.h"
-#include "standin/line_alignment.h"
-#include "standin/object_compare.h"
 #include "standin/scene/regular_file.h"
-#include "standin/scene_lines.h"
-#include "standin/verify.h"
-#include "standin/verify_paths.h"
+#include "standin/verify/line_alignment.h"
+#include "standin/verify/object_compare.h"
+#include "standin/verify/scene_lines.h"
+#include "standin/verify/verify.h"
+#include "standin/verify/verify_paths.h"
 
 namespace standin {
 

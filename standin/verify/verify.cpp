@@ -1,4 +1,4 @@
-#include "standin/verify.h"
+#include "standin/verify/verify.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "host/zr_services.h"
-#include "standin/verify_paths.h"
+#include "standin/verify/verify_paths.h"
 
 namespace standin {
 

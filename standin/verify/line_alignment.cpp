@@ -1,4 +1,4 @@
-#include "standin/line_alignment.h"
+#include "standin/verify/line_alignment.h"
 
 #include <algorithm>
 #include <cstdint>

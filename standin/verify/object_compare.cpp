@@ -1,4 +1,4 @@
-#include "standin/object_compare.h"
+#include "standin/verify/object_compare.h"
 
 #include <algorithm>
 #include <array>

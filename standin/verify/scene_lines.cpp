@@ -1,4 +1,4 @@
-#include "standin/scene_lines.h"
+#include "standin/verify/scene_lines.h"
 
 #include <algorithm>
 #include <array>

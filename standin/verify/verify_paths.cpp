@@ -1,4 +1,4 @@
-#include "standin/verify_paths.h"
+#include "standin/verify/verify_paths.h"
 
 #include <sys/stat.h>
 
