@@ -7,12 +7,12 @@
 #include "exporter/core/builtin_settings.h"
 #include "exporter/delivery/delivery.h"
 #include "platform/platform.h"
+#include "standin/cli/console/monitor_phases.h"
+#include "standin/cli/console/progress_line.h"
 #include "standin/cli/delivery_login.h"
 #include "standin/delivery/netrc.h"
 #include "standin/delivery/site_address.h"
 #include "standin/delivery/store_transport.h"
-#include "standin/monitor_phases.h"
-#include "standin/progress_line.h"
 #include "standin/scene/scene.h"
 
 namespace zrhost {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "standin/progress_line.h"
+#include "standin/cli/console/progress_line.h"
 
 namespace zrhost {
 

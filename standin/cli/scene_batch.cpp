@@ -5,9 +5,9 @@
 #include <map>
 
 #include "exporter/core/path_rules.h"
+#include "standin/cli/console/progress_line.h"
 #include "standin/cli/user_folders.h"
 #include "standin/cli/zrhost.h"
-#include "standin/progress_line.h"
 
 namespace zrhost {
 

@@ -2,9 +2,9 @@
 // one plain line per file written otherwise.
 #include <algorithm>
 
+#include "standin/cli/console/monitor_phases.h"
+#include "standin/cli/console/progress_line.h"
 #include "standin/host/host.h"
-#include "standin/monitor_phases.h"
-#include "standin/progress_line.h"
 
 namespace standin {
 

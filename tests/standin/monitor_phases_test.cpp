@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "standin/monitor_phases.h"
+#include "standin/cli/console/monitor_phases.h"
 
 namespace {
 

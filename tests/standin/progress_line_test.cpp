@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "standin/progress_line.h"
+#include "standin/cli/console/progress_line.h"
 
 namespace {
 

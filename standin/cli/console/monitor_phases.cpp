@@ -1,4 +1,4 @@
-#include "standin/monitor_phases.h"
+#include "standin/cli/console/monitor_phases.h"
 
 #include <algorithm>
 #include <array>

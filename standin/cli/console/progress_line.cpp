@@ -1,4 +1,4 @@
-#include "standin/progress_line.h"
+#include "standin/cli/console/progress_line.h"
 
 #include <algorithm>
 #include <array>
