@@ -147,7 +147,7 @@ fault gallery-one-byte-block gallery/gallery_panel.cpp \
 fault key-prefix-merged exporter/core/file_set.cpp \
     's/return key.size\(\) < name.size\(\) \? -1 : key.size\(\) > name.size\(\) \? 1 : 0;/return 0;/' \
     "two files whose names begin alike are one entry, and one of them is exported for both"
-fault json-renamed-destination standin/cli/planned_file_records.cpp \
+fault json-renamed-destination standin/cli/plan/planned_file_records.cpp \
     's/record.sameName = destinationName == sourceName;/record.sameName = true;/' \
     "export --json names a file exported under another name by its source's name"
 fault logs-scene-beside-itself exporter/logs/result_logs.cpp \

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/cli/export_plan.h"
+#include "standin/cli/plan/export_plan.h"
 #include "standin/cli/zrhost.h"
 
 namespace zrhost {

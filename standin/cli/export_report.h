@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/zr_report.h"
-#include "standin/cli/planned_file_records.h"
+#include "standin/cli/plan/planned_file_records.h"
 #include "standin/host/report_calls.h"
 
 namespace zrhost {

@@ -10,7 +10,7 @@
 
 #include "exporter/core/export_job.h"
 #include "standin/cli/delivery_run.h"
-#include "standin/cli/export_plan.h"
+#include "standin/cli/plan/export_plan.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host/report_calls.h"
 #include "standin/scene/scene.h"

@@ -1,4 +1,4 @@
-#include "standin/cli/export_plan.h"
+#include "standin/cli/plan/export_plan.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "standin/cli/export_destination.h"
+#include "standin/cli/plan/export_destination.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "standin/cli/planned_file_records.h"
+#include "standin/cli/plan/planned_file_records.h"
 
 #include <algorithm>
 
