@@ -210,13 +210,13 @@ fault service-on-any-host standin/delivery/store_transport.cpp \
 fault site-credentials-elsewhere standin/delivery/store_transport.cpp \
     's/Credentials\{std::nullopt, std::nullopt, settings_.credentials.netrcPath\}/settings_.credentials/' \
     "another host the site redirects to is sent the password meant for the site's own host"
-fault builtin-login-sent standin/cli/delivery_login.cpp \
+fault builtin-login-sent standin/cli/deliver/delivery_login.cpp \
     's/\|\| \*login == exporter::DEFAULT_LOGIN\)/)/' \
     "the built-in login no_login is sent to the site as if it were the user's"
-fault incomplete-package-delivered standin/cli/command_deliver.cpp \
+fault incomplete-package-delivered standin/cli/deliver/command_deliver.cpp \
     's/if \(!gaps.empty\(\)\) \{/if (false) {/' \
     "an export with files missing is delivered to the farm as if complete"
-fault refused-file-unnamed standin/cli/delivery_run.cpp \
+fault refused-file-unnamed standin/cli/deliver/delivery_run.cpp \
     's/<< failed.path << ": " << failed.answer/<< "a file"/' \
     "a file the site refused is not named, and the user cannot tell which one is missing"
 

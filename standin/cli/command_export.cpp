@@ -12,7 +12,7 @@
 #include "exporter/panel/panel_choices.h"
 #include "platform/platform.h"
 #include "standin/cli/command_line.h"
-#include "standin/cli/delivery_run.h"
+#include "standin/cli/deliver/delivery_run.h"
 #include "standin/cli/export_json.h"
 #include "standin/cli/export_problems.h"
 #include "standin/cli/export_report.h"

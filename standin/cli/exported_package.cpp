@@ -4,7 +4,7 @@
 
 #include "exporter/logs/result_logs.h"
 #include "platform/platform.h"
-#include "standin/cli/delivery_run.h"
+#include "standin/cli/deliver/delivery_run.h"
 
 namespace zrhost {
 

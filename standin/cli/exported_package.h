@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exporter/core/export_job.h"
-#include "standin/cli/delivery_run.h"
+#include "standin/cli/deliver/delivery_run.h"
 #include "standin/cli/plan/export_plan.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host/report_calls.h"

@@ -2,7 +2,7 @@
 // wire, the site's job listing, what a netrc says and who a delivery logs in as.
 #include <gtest/gtest.h>
 
-#include "standin/cli/delivery_login.h"
+#include "standin/cli/deliver/delivery_login.h"
 #include "standin/delivery/job_places.h"
 #include "standin/delivery/netrc.h"
 #include "standin/delivery/site_address.h"

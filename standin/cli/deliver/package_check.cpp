@@ -1,4 +1,4 @@
-#include "standin/cli/package_check.h"
+#include "standin/cli/deliver/package_check.h"
 
 #include <fstream>
 #include <set>

@@ -1,4 +1,4 @@
-#include "standin/cli/delivery_login.h"
+#include "standin/cli/deliver/delivery_login.h"
 
 #include "exporter/core/builtin_settings.h"
 #include "standin/delivery/netrc.h"

@@ -1,4 +1,4 @@
-#include "standin/cli/delivery_run.h"
+#include "standin/cli/deliver/delivery_run.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "standin/cli/console/monitor_phases.h"
 #include "standin/cli/console/progress_line.h"
-#include "standin/cli/delivery_login.h"
+#include "standin/cli/deliver/delivery_login.h"
 #include "standin/delivery/netrc.h"
 #include "standin/delivery/site_address.h"
 #include "standin/delivery/store_transport.h"
