@@ -110,7 +110,7 @@ fault stale-other-host-at-once platform/temporary_names.cpp \
 fault working-copy-unmarked platform/file_system.cpp \
     's/detail::createUniqueFile\(toNativePath\(prefix\), detail::temporaryNamePrefix\(\),/detail::createUniqueFile(toNativePath(prefix), std::string("zr"),/' \
     "a run killed during the scene step leaves a full unrelocated copy of the scene for good"
-fault interrupt-keeps-working-copy standin/cli/interruption.cpp \
+fault interrupt-keeps-working-copy standin/cli/export/interruption.cpp \
     's/platform::removeOwnWorkingCopy\(copy\);/static_cast<void>(copy);/' \
     "Ctrl-C during the scene step leaves an unrelocated copy of the scene in the package"
 fault interrupt-removes-others-copy platform/temporary_names.cpp \
@@ -119,7 +119,7 @@ fault interrupt-removes-others-copy platform/temporary_names.cpp \
 fault list-leaves-copies standin/cli/command_list.cpp \
     's/platform::removeStaleTemporaryFiles\(tempDir, \*names\);/static_cast<void>(names);/' \
     "the scene copies a killed list left in the temp folder stay there for good"
-fault changed-source-host-path standin/cli/export_report.cpp \
+fault changed-source-host-path standin/cli/export/export_report.cpp \
     's/nativeOf\(file.source\) \+ "\)"/textOf(file.source) + ")"/' \
     "the line naming a source that changed while copied gives its path in the host's form"
 fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
@@ -186,13 +186,13 @@ fault report-dropped-errors-untold exporter/core/error_list.cpp \
 fault vanished-source-unreported exporter/writer/export_steps.cpp \
     's/copy.result == CopyResult::SourceMissing && node.status != FileStatus::NotFound;/false;/' \
     "an image gone before it is copied is missing from the export, and the run says complete"
-fault failed-write-as-unchanged standin/cli/export_report.cpp \
+fault failed-write-as-unchanged standin/cli/export/export_report.cpp \
     's/case ZR_REPORT_UNCHANGED: \+\+unchanged_; break;/case ZR_REPORT_NOT_WRITTEN:\n    &/' \
     "a file the run could not write is told as left unchanged"
 fault failure-reason-lost platform/file_copy.cpp \
     's/outcome.failure = \{WriteStep::Land, landing.value\(\)\};/outcome.failure = {WriteStep::Land, EIO};/' \
     "a copy refused by a folder in its way is told as an input/output error"
-fault logs-bytes-uncounted standin/cli/export_report.cpp \
+fault logs-bytes-uncounted standin/cli/export/export_report.cpp \
     's/^( *)bytesWritten_ \+= bytes;/\1static_cast<void>(bytes);/' \
     "the bytes written leave out the logs the run wrote"
 fault stdout-failure-ignored standin/cli/main.cpp \

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "standin/cli/command_line.h"
-#include "standin/cli/export_summary.h"
+#include "standin/cli/export/export_summary.h"
 #include "standin/scene/scene.h"
 
 namespace zrhost {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/zr_report.h"
-#include "standin/cli/export_problems.h"
-#include "standin/cli/export_report.h"
+#include "standin/cli/export/export_problems.h"
+#include "standin/cli/export/export_report.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "host/zr_report.h"
-#include "standin/cli/export_report.h"
+#include "standin/cli/export/export_report.h"
 
 namespace {
 

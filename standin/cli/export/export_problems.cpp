@@ -1,4 +1,4 @@
-#include "standin/cli/export_problems.h"
+#include "standin/cli/export/export_problems.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "standin/cli/exported_package.h"
+#include "standin/cli/export/exported_package.h"
 
 #include <filesystem>
 

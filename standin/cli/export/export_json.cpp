@@ -1,4 +1,4 @@
-#include "standin/cli/export_json.h"
+#include "standin/cli/export/export_json.h"
 
 #include "standin/cli/json_text.h"
 

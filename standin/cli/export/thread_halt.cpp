@@ -1,4 +1,4 @@
-#include "standin/cli/thread_halt.h"
+#include "standin/cli/export/thread_halt.h"
 
 #include <atomic>
 #include <csignal>

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "standin/cli/export_report.h"
+#include "standin/cli/export/export_report.h"
 
 namespace zrhost {
 

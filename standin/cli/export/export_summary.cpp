@@ -1,4 +1,4 @@
-#include "standin/cli/export_summary.h"
+#include "standin/cli/export/export_summary.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "standin/cli/interruption.h"
+#include "standin/cli/export/interruption.h"
 
 #include <csignal>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "standin/cli/thread_halt.h"
+#include "standin/cli/export/thread_halt.h"
 
 namespace zrhost {
 

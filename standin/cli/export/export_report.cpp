@@ -1,4 +1,4 @@
-#include "standin/cli/export_report.h"
+#include "standin/cli/export/export_report.h"
 
 #include <filesystem>
 
