@@ -116,7 +116,7 @@ fault interrupt-keeps-working-copy standin/cli/export/interruption.cpp \
 fault interrupt-removes-others-copy platform/temporary_names.cpp \
     's/writer->host != hostName\(\) \|\|$/writer->host != hostName())/; /^ *writer->pid != ::getpid\(\)\)$/d' \
     "an interrupted run removes the working copy another run of this host is rewriting"
-fault list-leaves-copies standin/cli/command_list.cpp \
+fault list-leaves-copies standin/cli/list/command_list.cpp \
     's/platform::removeStaleTemporaryFiles\(tempDir, \*names\);/static_cast<void>(names);/' \
     "the scene copies a killed list left in the temp folder stay there for good"
 fault changed-source-host-path standin/cli/export/export_report.cpp \
@@ -168,7 +168,7 @@ fault folder-out-taken-as-in platform/paths.cpp \
 fault snapshot-replaces-any-name standin/toolkit/picture.cpp \
     's/if \(type == S_IFREG\) \{/if (type != S_IFDIR) {/' \
     "a --snapshot naming a device or a link replaces it, /dev/stdout included"
-fault list-unwritable-to-passes standin/cli/command_list.cpp \
+fault list-unwritable-to-passes standin/cli/list/command_list.cpp \
     's/if \(const auto reason = unwritableFolderReason\(\*destination\)\) \{/if (const std::optional<std::string> reason; false) {/' \
     "list shows a plan for a --to the export refuses, and says all is well"
 fault stems-case-apart standin/cli/scene_batch.cpp \

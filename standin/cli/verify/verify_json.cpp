@@ -1,4 +1,4 @@
-#include "standin/cli/verify_json.h"
+#include "standin/cli/verify/verify_json.h"
 
 #include <charconv>
 #include <optional>

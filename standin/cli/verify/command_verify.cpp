@@ -7,7 +7,7 @@
 
 #include "standin/cli/command_line.h"
 #include "standin/cli/user_folders.h"
-#include "standin/cli/verify_json.h"
+#include "standin/cli/verify/verify_json.h"
 #include "standin/cli/zrhost.h"
 #include "standin/scene/scene.h"
 #include "standin/verify/verify.h"

@@ -1,4 +1,4 @@
-#include "standin/cli/surface_users.h"
+#include "standin/cli/list/surface_users.h"
 
 #include <algorithm>
 
