@@ -68,7 +68,7 @@ fault verify-reference-tail-shorter standin/verify/object_compare.cpp \
 fault log-escape-unescaped exporter/core/log_text.cpp \
     's/ \|\| c == ESCAPE;/;/' \
     "a name holding the escape character reads in the logs as another name"
-fault verify-first-block-only standin/scene/regular_file.cpp \
+fault verify-first-block-only standin/verify/file_compare.cpp \
     's/while \(result.bytesCompared < length\) \{/if (result.bytesCompared < length) {/' \
     "verify passes an exported file that differs only past its first 64 KiB"
 fault verify-folder-as-image standin/verify/verify.cpp \

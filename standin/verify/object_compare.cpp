@@ -7,6 +7,7 @@
 
 #include "host/zr_object_format.h"
 #include "standin/scene/object_file.h"
+#include "standin/verify/file_compare.h"
 
 namespace standin {
 

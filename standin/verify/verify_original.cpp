@@ -8,6 +8,7 @@
 
 #include "host/zr_services.h"
 #include "standin/scene/regular_file.h"
+#include "standin/verify/file_compare.h"
 #include "standin/verify/line_alignment.h"
 #include "standin/verify/object_compare.h"
 #include "standin/verify/scene_lines.h"

@@ -12,6 +12,7 @@
 #include "object_bytes.h"
 #include "standin/cli/zrhost.h"
 #include "standin/scene/regular_file.h"
+#include "standin/verify/file_compare.h"
 #include "standin/verify/object_compare.h"
 #include "tests/support/temp_folder.h"
 
