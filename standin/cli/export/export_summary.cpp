@@ -1,20 +1,12 @@
 #include "standin/cli/export/export_summary.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "standin/cli/console/progress_line.h"
 
 namespace zrhost {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string plural(int count, const char *one, const char *many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -59,34 +51,6 @@ void printSummary(const ExportSummary &summary, const std::string &exportFolder,
             out << " (the first " << ERR_INFO_LOG_ENTRIES << "; mod_hist.log lists every file)";
         }
         out << '\n';
-    }
-}
-
-std::optional<std::string> unwritableFolderReason(const std::string &nativePath) {
-    std::error_code error;
-    fs::path folder = fs::absolute(nativePath, error).lexically_normal();
-    if (error) {
-        return error.message();
-    }
-    // The export makes the folders that are missing, so the nearest one there must take them.
-    while (true) {
-        struct stat status {};
-        if (::stat(folder.c_str(), &status) == 0) {
-            if (!S_ISDIR(status.st_mode)) {
-                return std::strerror(ENOTDIR);
-            }
-            if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-                return std::strerror(errno);
-            }
-            return std::nullopt;
-        }
-        if (errno != ENOENT) {
-            return std::strerror(errno);
-        }
-        if (!folder.has_relative_path()) {
-            return std::strerror(ENOENT);
-        }
-        folder = folder.parent_path();
     }
 }
 

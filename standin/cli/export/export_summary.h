@@ -30,8 +30,4 @@ ExportSummary summaryOf(const ExportReport &report, double seconds);
 // errors are listed.
 void printSummary(const ExportSummary &summary, const std::string &exportFolder, std::ostream &out);
 
-// Why the folder cannot take an export, in the system's words, or nothing when it can: it is
-// a writable folder, or does not exist and its nearest existing parent is a writable folder.
-std::optional<std::string> unwritableFolderReason(const std::string &nativePath);
-
 } // namespace zrhost

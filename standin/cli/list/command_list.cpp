@@ -22,7 +22,6 @@
 #include "exporter/writer/scene_plugins.h"
 #include "platform/platform.h"
 #include "standin/cli/command_line.h"
-#include "standin/cli/export/export_summary.h"
 #include "standin/cli/json_text.h"
 #include "standin/cli/list/surface_users.h"
 #include "standin/cli/plan/export_destination.h"

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "exporter/core/export_job.h"
@@ -65,6 +66,34 @@ std::optional<std::string> destinationFolderProblem(const exporter::ExportJob &j
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> unwritableFolderReason(const std::string &nativePath) {
+    std::error_code error;
+    fs::path folder = fs::absolute(nativePath, error).lexically_normal();
+    if (error) {
+        return error.message();
+    }
+    // The export makes the folders that are missing, so the nearest one there must take them.
+    while (true) {
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                return std::strerror(ENOTDIR);
+            }
+            if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+                return std::strerror(errno);
+            }
+            return std::nullopt;
+        }
+        if (errno != ENOENT) {
+            return std::strerror(errno);
+        }
+        if (!folder.has_relative_path()) {
+            return std::strerror(ENOENT);
+        }
+        folder = folder.parent_path();
+    }
 }
 
 } // namespace zrhost

@@ -21,4 +21,8 @@ std::optional<std::string> requesterPathProblem(const std::string &destinationHo
 // when every path can be made.
 std::optional<std::string> destinationFolderProblem(const exporter::ExportJob &job);
 
+// Why the folder cannot take an export, in the system's words, or nothing when it can: it is
+// a writable folder, or does not exist and its nearest existing parent is a writable folder.
+std::optional<std::string> unwritableFolderReason(const std::string &nativePath);
+
 } // namespace zrhost
