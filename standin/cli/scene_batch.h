@@ -1,16 +1,12 @@
 // Several scenes in one run of a scene command: each goes into the project named by its file's
-// stem, every scene is read before any is exported, and the run's status is its worst scene's.
+// stem, and every scene is read before any is run.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "standin/cli/command_line.h"
-#include "standin/cli/export/export_summary.h"
 #include "standin/scene/scene.h"
 
 namespace zrhost {
@@ -37,19 +33,5 @@ struct SceneToRun {
 // (--strict makes them an error). The scenes, or the exit status the command ends with.
 std::optional<std::vector<SceneToRun>>
 readScenes(const Arguments &arguments, const CommandSpec &command, Console console, int &status);
-
-struct SceneOutcome {
-    int status = EXIT_SUCCEEDED;
-    std::optional<ExportSummary> summary; // none when the scene's run ended before one
-};
-
-// Exports the scenes in turn through exportScene(index, files the scenes before it wrote), each
-// under a heading line; a scene that was cancelled, or refused as a usage error, stops the rest
-// and gives the status. Otherwise a total line follows, and the status is 1 when any scene
-// failed, else 0. With json, out holds one array of the scenes' documents instead, without
-// headings and total.
-int exportEachScene(const std::vector<std::string> &scenePaths,
-                    const std::function<SceneOutcome(std::size_t, int)> &exportScene,
-                    const std::string &exportFolder, bool json, std::ostream &out);
 
 } // namespace zrhost

@@ -19,6 +19,7 @@
 #include "standin/cli/export/export_summary.h"
 #include "standin/cli/export/exported_package.h"
 #include "standin/cli/export/interruption.h"
+#include "standin/cli/export/scene_exports.h"
 #include "standin/cli/plan/export_destination.h"
 #include "standin/cli/plan/export_plan.h"
 #include "standin/cli/scene_batch.h"
