@@ -110,20 +110,8 @@ void Host::unloadModules() {
 void Host::showMessage(Message::Kind kind, const char *line1, const char *line2) {
     Message message{kind, textOrEmpty(line1),
                     line2 ? std::optional<std::string>(line2) : std::nullopt};
-    std::ostream *stream = kind == Message::Kind::Info ? console_.out : console_.errors;
-    writeProgressLine();
-    if (stream != nullptr) {
-        // An error goes where a command line tool's errors go, under the program's name.
-        if (kind == Message::Kind::Error && console_.errorText) {
-            *stream << "zrhost: error: " << console_.errorText(message);
-        } else {
-            *stream << (kind == Message::Kind::Info ? "Notice: " : "zrhost: error: ")
-                    << message.line1;
-            if (message.line2) {
-                *stream << " / " << *message.line2;
-            }
-        }
-        *stream << '\n' << std::flush;
+    if (eventListener_ != nullptr) {
+        eventListener_->noticeShown(message);
     }
     messages_.add(std::move(message));
 }
@@ -186,11 +174,6 @@ std::int32_t Host::fileRequest(const char *title, char *nameBuffer, char *pathBu
     fill(pathBuffer);
     fill(fullNameBuffer);
     return 1;
-}
-
-void Host::setConsole(ConsoleSettings settings) {
-    writeProgressLine();
-    console_ = std::move(settings);
 }
 
 } // namespace standin

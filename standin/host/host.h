@@ -20,7 +20,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,6 +106,18 @@ struct FileRequestAnswer {
     static FileRequestAnswer choose(std::string hostPath);
     static FileRequestAnswer cancel();
     static FileRequestAnswer fail();
+};
+
+// What the host shows the user as it serves a module, told to one listener as it happens and
+// before the call is recorded: every notice, every monitor call, and the report calls that end
+// a file's progress line or the run. zrhost's console draws them; the host draws nothing itself.
+class HostEvents {
+public:
+    virtual ~HostEvents() = default;
+    virtual void noticeShown(const Message &message) = 0;
+    virtual void monitorCalled(const MonitorCall &call) = 0;
+    virtual void fileReported(const ZrReportedFile &file) = 0;
+    virtual void endReported(const ZrReportedEnd &end) = 0;
 };
 
 // ---- The host ------------------------------------------------------------------------------
@@ -222,25 +233,9 @@ public:
     // headless toolkit that lives at the time of the lookup (standin::Toolkit), if any.
     void setPanelServices(const PanelServices *services) { panelServices_ = services; }
 
-    // ---- Console: when set, every notice is printed as it is shown (one line with both of
-    // its lines; info notices to out, error notices to errors) and monitors are drawn on out.
-    struct ConsoleSettings {
-        std::ostream *out = nullptr;
-        std::ostream *errors = nullptr;
-        bool terminal = false; // one bar, redrawn in place; otherwise a line per file written
-        int columns = 80;      // the terminal's width, which the bar never passes
-        bool progress = true;  // draw monitors at all
-        // For the bar's bytes and rate; asked for seldom when it takes long (counting may look
-        // at every file of a large export).
-        std::function<std::uint64_t()> bytesWritten;
-        std::function<void()> betweenEntries; // each monitorStep, before it is served
-        // What a plain file line adds from the report's call for that file, which follows the
-        // file's steps: the line is written once its call came (or whatever comes next).
-        std::function<std::string(const ZrReportedFile &)> progressNote;
-        // An error notice as shown after "zrhost: error: "; by default "LINE1 / LINE2".
-        std::function<std::string(const Message &)> errorText;
-    };
-    void setConsole(ConsoleSettings settings);
+    // ---- Events: told to the listener set here (none by default), which must outlive the run
+    // or be set to none before it goes.
+    void setEventListener(HostEvents *listener) { eventListener_ = listener; }
 
     // ---- Serving (called by the C entry points of the services)
     void showMessage(Message::Kind kind, const char *line1, const char *line2);
@@ -268,32 +263,14 @@ public:
     void reportEnd(const ZrReportedEnd &end);
 
 private:
-    // A file's report call: the plain line of its steps gets its note and is written.
-    void noteProgress(const ZrReportedFile &file);
+    // A monitor's handle: the monitors are numbered in the order they were opened.
     struct MonitorState {
         int number = 0;
-        std::int32_t total = 0;
-        std::int32_t done = 0;
-        std::int32_t filesDone = 0; // the steps forward that were no phase step
-        std::string title;
-        std::string caption;
-        std::chrono::steady_clock::time_point opened;
-        std::chrono::steady_clock::time_point drawn; // the bar's last redraw
-        double bytesPerSecond = 0.0;                 // as last counted while this monitor was open
-    };
-    // The bytes written as last counted for any monitor's bar, and when they may be counted
-    // again.
-    struct BytesCount {
-        std::optional<std::uint64_t> bytes;
-        std::chrono::steady_clock::time_point due;
     };
 
     void refreshSceneInfo();
-    // Writes the plain file line that waits for its report call, if any.
-    void writeProgressLine();
     void *serviceFor(const std::string &name);
     void *globalService(const char *serviceName);
-    void drawMonitor(const MonitorCall &call);
     int monitorNumber(MonitorHandle monitor) const;
 
     std::vector<std::unique_ptr<LoadedModule>> modules_;
@@ -303,7 +280,6 @@ private:
     BoundedLog<Message> messages_;
     BoundedLog<MonitorCall> monitorCalls_;
     std::vector<std::unique_ptr<MonitorState>> monitors_;
-    BytesCount bytesCount_;
 
     std::map<std::string, std::string, std::less<>> directories_;
 
@@ -327,8 +303,7 @@ private:
     BoundedLog<ReportCall> reportCalls_;
     ReportListener *reportListener_ = nullptr;
 
-    ConsoleSettings console_;
-    std::optional<std::string> progressLine_; // a plain file line not yet written
+    HostEvents *eventListener_ = nullptr;
 };
 
 } // namespace standin

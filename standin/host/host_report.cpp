@@ -45,7 +45,9 @@ ExportReportServices exportReportServicesOf(Host &host) {
 }
 
 void Host::reportFile(const ZrReportedFile &file) {
-    noteProgress(file);
+    if (eventListener_ != nullptr) {
+        eventListener_->fileReported(file);
+    }
     reportCalls_.addMade([&file] { return ReportCall::of(file); });
     if (reportListener_ != nullptr) {
         reportListener_->file(file);
@@ -60,7 +62,9 @@ void Host::reportError(const ZrReportedError &error) {
 }
 
 void Host::reportEnd(const ZrReportedEnd &end) {
-    writeProgressLine();
+    if (eventListener_ != nullptr) {
+        eventListener_->endReported(end);
+    }
     reportCalls_.addMade([&end] { return ReportCall::of(end); });
     if (reportListener_ != nullptr) {
         reportListener_->end(end);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "standin/cli/console/host_console.h"
 #include "standin/host/host.h"
 
 namespace {
@@ -25,10 +26,10 @@ TEST(HostEntries, AThrowWhileServingAnswersTheEntrysFailureValue) {
     std::ostream console(&buffer);
     console.exceptions(std::ios::badbit);
     Host host;
-    standin::Host::ConsoleSettings settings;
+    zrhost::HostConsole::Settings settings;
     settings.out = &console;
     settings.errors = &console;
-    host.setConsole(std::move(settings));
+    const zrhost::HostConsole hostConsole(host, std::move(settings));
     const auto *messages = static_cast<const MessageServices *>(host.lookup(ZR_SERVICE_MESSAGES));
     const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "standin/cli/console/host_console.h"
 #include "standin/host/host.h"
 
 namespace {
@@ -17,12 +18,12 @@ using standin::Host;
 TEST(HostMonitor, ATerminalBarCountsFilesOnlyAndClearsTheLineAtEachRedraw) {
     Host host;
     std::ostringstream console;
-    Host::ConsoleSettings settings;
+    zrhost::HostConsole::Settings settings;
     settings.out = &console;
     settings.errors = &console;
     settings.terminal = true;
     settings.columns = 120;
-    host.setConsole(std::move(settings));
+    const zrhost::HostConsole hostConsole(host, std::move(settings));
     const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
     MonitorHandle monitor =
         monitors->monitorOpen(6, -1, -1, 0, "Scene File Export", "Initialization", "Processing");
@@ -57,7 +58,7 @@ TEST(HostMonitor, ABarAsksForASlowByteCountSeldom) {
     Host host;
     std::ostringstream console;
     int counts = 0;
-    Host::ConsoleSettings settings;
+    zrhost::HostConsole::Settings settings;
     settings.out = &console;
     settings.errors = &console;
     settings.terminal = true;
@@ -66,7 +67,7 @@ TEST(HostMonitor, ABarAsksForASlowByteCountSeldom) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return static_cast<std::uint64_t>(++counts) * 1000;
     };
-    host.setConsole(std::move(settings));
+    const zrhost::HostConsole hostConsole(host, std::move(settings));
     const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
     for (const char *title : {"Generating File List", "Scene File Export"}) {
         MonitorHandle monitor = monitors->monitorOpen(10, -1, -1, 0, title, "", "");

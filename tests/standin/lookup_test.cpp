@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "standin/cli/console/host_console.h"
 #include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 
@@ -79,10 +80,10 @@ TEST(Lookup, AnUnknownNameReachesALoadedGlobalServer) {
 TEST(Lookup, MessagesAreRecordedWithBothLinesAndPrintedOnePerLine) {
     Host host;
     std::ostringstream console;
-    Host::ConsoleSettings settings;
+    zrhost::HostConsole::Settings settings;
     settings.out = &console;
     settings.errors = &console;
-    host.setConsole(std::move(settings));
+    const zrhost::HostConsole hostConsole(host, std::move(settings));
     const auto *messages = static_cast<const MessageServices *>(host.lookup(ZR_SERVICE_MESSAGES));
     messages->infoMessage("Processing Complete", nullptr);
     messages->errorMessage("Abort", "Scene not loaded or not detected");
@@ -97,10 +98,10 @@ TEST(Lookup, MessagesAreRecordedWithBothLinesAndPrintedOnePerLine) {
 TEST(Lookup, MonitorCallsAreRecordedWithEveryArgument) {
     Host host;
     std::ostringstream console;
-    Host::ConsoleSettings settings;
+    zrhost::HostConsole::Settings settings;
     settings.out = &console;
     settings.errors = &console;
-    host.setConsole(std::move(settings));
+    const zrhost::HostConsole hostConsole(host, std::move(settings));
     const auto *monitors = static_cast<const MonitorServices *>(host.lookup(ZR_SERVICE_MONITOR));
     MonitorHandle first = monitors->monitorOpen(2, -1, -1, 0, "List", "Initialization", nullptr);
     monitors->monitorSetting(first, 0, 45, 55, 0);

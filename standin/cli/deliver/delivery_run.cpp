@@ -7,6 +7,7 @@
 #include "exporter/core/builtin_settings.h"
 #include "exporter/delivery/delivery.h"
 #include "platform/platform.h"
+#include "standin/cli/console/host_console.h"
 #include "standin/cli/console/monitor_phases.h"
 #include "standin/cli/console/progress_line.h"
 #include "standin/cli/deliver/delivery_login.h"
@@ -109,14 +110,14 @@ int deliverPlanned(PlannedExport &plan, const DeliveryRequest &request, Console 
     transport.expectUploads(uploads);
 
     standin::Host &hostApp = plan.host();
-    standin::Host::ConsoleSettings consoleSettings;
+    HostConsole::Settings consoleSettings;
     consoleSettings.out = &console.out;
     consoleSettings.errors = &console.err;
     consoleSettings.terminal = console.terminal;
     consoleSettings.columns = console.columns;
     consoleSettings.progress = request.progress;
     consoleSettings.bytesWritten = [&transport] { return transport.bytesSent(); };
-    hostApp.setConsole(std::move(consoleSettings));
+    const HostConsole hostConsole(hostApp, std::move(consoleSettings));
     // Four steps of runDelivery, two of the login and four of the upload queue.
     job.run.deliveryMonitor =
         hostApp.monitorOpen(standin::DELIVERY_MONITOR_STEPS, -1, -1, 0,

@@ -12,6 +12,7 @@
 #include "exporter/panel/panel_choices.h"
 #include "platform/platform.h"
 #include "standin/cli/command_line.h"
+#include "standin/cli/console/host_console.h"
 #include "standin/cli/deliver/delivery_run.h"
 #include "standin/cli/export/export_json.h"
 #include "standin/cli/export/export_problems.h"
@@ -211,7 +212,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     host.setReportListener(
         reportAndPackage ? static_cast<standin::ReportListener *>(&*reportAndPackage) : &report);
     report.explainSceneSaves([&host] { return host.sceneSaveError(); });
-    standin::Host::ConsoleSettings settings;
+    HostConsole::Settings settings;
     settings.out = quiet ? nullptr : &console.out;
     settings.errors = &console.err;
     settings.terminal = console.terminal;
@@ -231,7 +232,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     settings.betweenEntries = [&] {
         endIfInterrupted(interrupted, host.sceneSaves(), console.out, console.terminal);
     };
-    host.setConsole(std::move(settings));
+    const HostConsole hostConsole(host, std::move(settings));
     host.setScene(std::move(sceneToExport.scene));
     host.setDirectory(ZR_DIRECTORY_CONTENT, standin::hostPathOf(content));
     host.setDirectory(ZR_DIRECTORY_TEMP, standin::hostPathOf(temp));

@@ -4,6 +4,7 @@
 
 #include "examples/gallery_client/gallery_demo.h"
 #include "standin/cli/command_line.h"
+#include "standin/cli/console/host_console.h"
 #include "standin/cli/zrhost.h"
 #include "standin/host/host.h"
 #include "standin/toolkit/font.h"
@@ -134,12 +135,12 @@ int runGallery(const std::vector<std::string> &words, Console console) {
     standin::Toolkit toolkit;
     standin::Host host;
     host.setPanelServices(toolkit.services());
-    standin::Host::ConsoleSettings settings;
+    HostConsole::Settings settings;
     settings.out = &console.out;
     settings.errors = &console.err;
     settings.terminal = console.terminal;
     settings.columns = console.columns;
-    host.setConsole(std::move(settings));
+    const HostConsole hostConsole(host, std::move(settings));
     for (const char *module : {"gallery.p", "gallery_client.p"}) {
         std::string error;
         if (host.loadModule(standin::modulePath(module), &error) == nullptr) {

@@ -18,6 +18,7 @@
 #include "exporter/core/module_state.h"
 #include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
+#include "standin/cli/console/host_console.h"
 #include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 #include "tests/support/temp_folder.h"
@@ -264,12 +265,12 @@ TEST_F(DriverTest, TheHostsBarCountsOnlyTheFilesTheExportSteps) {
     scene_.addImage("Images/c.tga");
     host->setScene(scene_);
     std::ostringstream console;
-    standin::Host::ConsoleSettings settings;
+    zrhost::HostConsole::Settings settings;
     settings.out = &console;
     settings.errors = &console;
     settings.terminal = true;
     settings.columns = 200;
-    host->setConsole(std::move(settings));
+    const zrhost::HostConsole hostConsole(*host, std::move(settings));
     scriptConfirmedPanel();
     EXPECT_EQ(activate(), 0);
     // Each monitor's closing draw ends its line.
@@ -476,10 +477,10 @@ TEST_F(DriverTest, AHostThatThrowsWhileServingDoesNotEndTheProcess) {
     FailingBuffer buffer;
     std::ostream console(&buffer);
     console.exceptions(std::ios::badbit);
-    standin::Host::ConsoleSettings settings;
+    zrhost::HostConsole::Settings settings;
     settings.out = &console;
     settings.errors = &console;
-    host->setConsole(std::move(settings));
+    const zrhost::HostConsole hostConsole(*host, std::move(settings));
     scriptConfirmedPanel();
     std::string error;
     ASSERT_NE(host->loadModule(standin::modulePath("exporter.p"), &error), nullptr) << error;

@@ -17,6 +17,7 @@
 #include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
 #include "host/zr_report.h"
+#include "standin/cli/console/host_console.h"
 #include "standin/host/host.h"
 #include "standin/toolkit/toolkit.h"
 #include "tests/standin/object_bytes.h"
@@ -319,13 +320,13 @@ TEST_F(ReportCallsTest, ASourceGoneBeforeItIsWrittenIsAFailedWrite) {
         // The scan steps its monitor four times; the export phase's first step comes before
         // anything is written.
         int steps = 0;
-        standin::Host::ConsoleSettings console;
+        zrhost::HostConsole::Settings console;
         console.betweenEntries = [&] {
             if (++steps == 5) {
                 std::filesystem::remove(folder.native(std::string("content/") + row.source));
             }
         };
-        host->setConsole(std::move(console));
+        const zrhost::HostConsole hostConsole(*host, std::move(console));
         const std::size_t before = host->reportCalls().size();
         host->queueFileRequest(standin::FileRequestAnswer::choose(folder.host("out")));
         toolkit->script(exporter::EXPORT_PANEL_TITLE,
