@@ -13,6 +13,9 @@
  *   them), and one per failed write of the run's own files (the exported scene, its working
  *   copy, the logs, the profile);
  * - error: one per error entry the run makes, also for one the error list has no room for;
+ * - record: once, before the first file call, telling what became of the record an earlier
+ *   export left of what it wrote (with it, a re-export proves files unchanged without reading
+ *   them);
  * - end: once, when the run is over. A run whose preparation failed makes no call at all.
  *
  * Ownership: every record and text passed is the exporter's and is valid during the call only.
@@ -30,7 +33,7 @@ extern "C" {
 #define ZR_SERVICE_EXPORT_REPORT "ZR Export Report"
 
 #define ZR_EXPORT_REPORT_MAGIC 0x5A525250u /* "ZRRP" */
-#define ZR_EXPORT_REPORT_VERSION 1u
+#define ZR_EXPORT_REPORT_VERSION 2u
 
 /* What a reported file is. */
 #define ZR_REPORT_OBJECT 1
@@ -87,6 +90,22 @@ typedef struct ZrReportedError {
     const char *advice;
 } ZrReportedError;
 
+/* What became of the earlier export's record. */
+#define ZR_RECORD_USED 1         /* read, and each file it vouches for was left unread */
+#define ZR_RECORD_NONE 2         /* there was none: every file was compared or written */
+#define ZR_RECORD_NOT_READ 3     /* the host asked that every file be compared by content */
+#define ZR_RECORD_UNREADABLE 4   /* it could not be read (cause: the system's reason) */
+#define ZR_RECORD_OTHER_FORMAT 5 /* not a record of this format */
+#define ZR_RECORD_OTHER_WRITER 6 /* written by an exporter that wrote files otherwise */
+#define ZR_RECORD_DAMAGED 7      /* its checksum fails, or it is cut short */
+#define ZR_RECORD_OTHER_EXPORT 8 /* of another export folder or another scene */
+
+typedef struct ZrReportedRecord {
+    int32_t state;
+    int32_t cause;    /* ZR_RECORD_UNREADABLE: an errno value; else 0 */
+    const char *path; /* where it was looked for */
+} ZrReportedRecord;
+
 /* How the run ended. */
 #define ZR_REPORT_COMPLETED 1
 #define ZR_REPORT_ENDED_WITH_ERRORS 2
@@ -115,6 +134,10 @@ typedef struct ExportReportServices {
     void (*file)(void *context, const ZrReportedFile *file);
     void (*error)(void *context, const ZrReportedError *error);
     void (*end)(void *context, const ZrReportedEnd *end);
+    void (*record)(void *context, const ZrReportedRecord *record);
+    /* 1 when the host asks that every file be compared by content, as if no record were there;
+     * the run still leaves one. */
+    int32_t compareContents;
 } ExportReportServices;
 
 #ifdef __cplusplus

@@ -48,6 +48,7 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode, const DestinationSee
     changed_ = false;
     failure_ = {};
     landed_ = false;
+    landedState_.reset();
     writtenEnd_ = 0;
     mode_ = mode;
     bufferStart_ = 0;
@@ -269,7 +270,7 @@ bool BinaryFile::close() {
         written_.discard();
         return !failed_;
     }
-    if (const std::error_code error = written_.land())
+    if (const std::error_code error = written_.land(&landedState_))
         fail(WriteStep::Land, error.value());
     else
         landed_ = true;

@@ -214,27 +214,28 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, bool hole
 } // namespace
 
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath,
-                          const DestinationSeen &seen) {
+                          const DestinationSeen &seen, bool lookAfterLanding) {
     if (detail::injectedFault(Operation::OpenRead))
-        return {CopyStatus::SourceMissing, 0, {WriteStep::Read, EIO}};
+        return {CopyStatus::SourceMissing, 0, {WriteStep::Read, EIO}, {}, {}};
     detail::FileStamp opened;
     bool holeFree = false;
     errno = 0;
     Descriptor source(detail::openRegularFile(sourceHostPath, opened, &holeFree));
     // What is no regular file is not there for the export, as a missing file is not.
     if (source.get() < 0)
-        return {CopyStatus::SourceMissing, 0, {WriteStep::Read, errno != 0 ? errno : ENOENT}};
+        return {
+            CopyStatus::SourceMissing, 0, {WriteStep::Read, errno != 0 ? errno : ENOENT}, {}, {}};
     // Exactly the bytes the copy would write are there already: the file stays as it is, its
     // identity and times included, and nothing is written or renamed.
     const bool sameBytes =
         detail::destinationHoldsSameBytes(destHostPath, source.get(), opened.size, seen);
     if (sameBytes && detail::unchangedSince(source.get(), opened))
-        return {CopyStatus::Unchanged, 0, {}};
+        return {CopyStatus::Unchanged, 0, {}, detail::stateOf(opened), std::nullopt};
     std::error_code error;
     WrittenFile destination = WrittenFile::create(destHostPath, error);
     if (error)
-        return {CopyStatus::WriteFailed, 0, {WriteStep::Create, error.value()}};
-    CopyOutcome outcome{CopyStatus::Copied, 0, {}};
+        return {CopyStatus::WriteFailed, 0, {WriteStep::Create, error.value()}, {}, {}};
+    CopyOutcome outcome{CopyStatus::Copied, 0, {}, {}, {}};
     outcome.status = copyChunks(source.get(), destination.descriptor(), opened.size, holeFree,
                                 outcome.bytesCopied, outcome.failure);
     // A source written to while it was copied may have changed in what was copied already, or
@@ -244,9 +245,12 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
         outcome.failure = {WriteStep::Read, 0};
     }
     if (outcome.status == CopyStatus::Copied) {
-        if (const std::error_code landing = destination.land()) {
+        if (const std::error_code landing =
+                destination.land(lookAfterLanding ? &outcome.landed : nullptr)) {
             outcome.status = CopyStatus::WriteFailed;
             outcome.failure = {WriteStep::Land, landing.value()};
+        } else {
+            outcome.sourceRead = detail::stateOf(opened);
         }
     }
     return outcome;

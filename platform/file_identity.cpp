@@ -6,6 +6,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "platform/native_file.h"
 #include "platform/platform.h"
 #include "platform/system_calls.h"
 
@@ -17,7 +18,9 @@ std::int64_t nanosecondsOf(const timespec &time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-NameState nameStateOf(const struct stat &info) {
+} // namespace
+
+NameState detail::nameStateOf(const struct stat &info) {
     return NameState{
         {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
         static_cast<std::uint64_t>(info.st_size),
@@ -25,8 +28,6 @@ NameState nameStateOf(const struct stat &info) {
         nanosecondsOf(info.st_ctim),
         S_ISREG(info.st_mode)};
 }
-
-} // namespace
 
 std::optional<FileIdentity> fileIdentity(std::string_view hostPath) {
     struct stat info {};
@@ -46,7 +47,7 @@ std::optional<NamedFile> namedFile(std::string_view hostPath) {
     NamedFile named;
     named.regular = S_ISREG(info.st_mode);
     named.size = named.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
-    named.own = nameStateOf(info);
+    named.own = detail::nameStateOf(info);
     // A link is looked through only where there is one, which a destination seldom is.
     if (S_ISLNK(info.st_mode) && sys::stat(native.c_str(), &info) != 0) {
         return named;
@@ -61,7 +62,7 @@ std::optional<NameState> nameStateAt(const char *nativePath) {
     if (sys::lstat(nativePath, &info) != 0) {
         return std::nullopt;
     }
-    return nameStateOf(info);
+    return detail::nameStateOf(info);
 }
 
 bool visitFolderEntries(std::string_view hostPath,

@@ -125,6 +125,11 @@ bool canOpenForReading(std::string_view hostPath) {
 }
 
 std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath) {
+    const std::optional<NameState> state = readableFileState(hostPath);
+    return state ? std::optional(state->identity) : std::nullopt;
+}
+
+std::optional<NameState> readableFileState(std::string_view hostPath) {
     if (detail::injectedFault(Operation::OpenRead))
         return std::nullopt;
     // Only opened to be closed: it need not leave non-blocking mode.
@@ -133,7 +138,14 @@ std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath) {
     if (fd < 0)
         return std::nullopt;
     sys::close(fd);
-    return stamp.identity;
+    return detail::stateOf(stamp);
+}
+
+NameState detail::stateOf(const FileStamp &stamp) {
+    constexpr std::int64_t NS = 1'000'000'000;
+    return NameState{stamp.identity, stamp.size,
+                     stamp.modifiedSeconds * NS + stamp.modifiedNanoseconds,
+                     stamp.changedSeconds * NS + stamp.changedNanoseconds, true};
 }
 
 std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix,

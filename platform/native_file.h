@@ -9,7 +9,12 @@
 
 #include "platform/platform.h"
 
+struct stat;
+
 namespace platform::detail {
+
+// What a look at a file (stat, lstat or fstat) saw, as a name's state.
+NameState nameStateOf(const struct stat &info);
 
 // The native form of hostPath opened read-only when it is a regular file: a descriptor, and
 // the file's stamp then, or -1. The open itself does not block, so a FIFO without a writer is

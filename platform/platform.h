@@ -93,11 +93,6 @@ std::optional<FileIdentity> fileIdentity(std::string_view hostPath);
 // and closed at once, as canOpenForReading does), or nothing.
 std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath);
 
-// The same for many paths, in their order. The opens and the closes of many files go to the
-// kernel together, where it takes them so; each file opened is still looked at on its own.
-std::vector<std::optional<FileIdentity>>
-readableFileIdentities(const std::vector<std::string_view> &hostPaths);
-
 // The file a name itself holds (a link itself, not what it reaches) as one look saw it: what
 // tells afterwards whether the name was given another file or its file was changed.
 struct NameState {
@@ -108,6 +103,10 @@ struct NameState {
     bool regular = false;
     friend bool operator==(const NameState &, const NameState &) = default;
 };
+
+// The state of the regular file at the path (symlinks followed) as the open file showed it, when
+// it can be opened for reading (it is opened, looked at and closed at once), or nothing.
+std::optional<NameState> readableFileState(std::string_view hostPath);
 
 // What is at a path's name itself, from one look: whether it is a regular file and its size,
 // the file it reaches (through a symlink, the link's target; nothing for a link that reaches
@@ -176,6 +175,11 @@ struct CopyOutcome {
     std::uint64_t bytesCopied = 0;
     // SourceMissing, ReadFailed and WriteFailed: where and why (SourceChanged: the read step).
     WriteFailure failure;
+    // Copied or Unchanged: the source as it was read, which it still was once read.
+    std::optional<NameState> sourceRead;
+    // Copied, when asked for: the destination that landed, as it stood after its rename (nothing
+    // when the name was given another file at once).
+    std::optional<NameState> landed;
 };
 
 // What the caller saw at the destination's name just before, so that the copy need not look
@@ -185,29 +189,17 @@ struct DestinationSeen {
     bool known = false;   // false: the copy looks at the name itself
     bool regular = false; // a regular file stood at the name itself
     std::uint64_t regularSize = 0;
+    NameState state; // the regular file's own, as the look saw it
 };
 
 // Copies a regular file to the destination as every file is written (see below). The copy is
 // whole only when it read the size the source had when it was opened, and the source's stamp
 // (size, identity, modification and change time) is that of then once it is read. A destination
 // found to hold the source's bytes is left as it is only when the source's stamp did not move
-// while it was compared.
+// while it was compared. lookAfterLanding asks for the landed file's state, which costs a look
+// at it once it has its name.
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath,
-                          const DestinationSeen &seen = {});
-
-// Many small files at once: for each pair, whether the source and the file at the
-// destination's name itself (never through a link) each held exactly size bytes, the same ones,
-// when they were read. The reads of many pairs go to the kernel together, where it takes them so;
-// false where sameness was not seen, whether the bytes differ, a file is missing or is no file
-// of that size, or the kernel takes no such reads: the caller then compares that pair as
-// copyWholeFile does. Only pairs of 1 to SAME_BYTES_AT_ONCE bytes are read.
-inline constexpr std::uint64_t SAME_BYTES_AT_ONCE = std::uint64_t{64} << 10;
-struct SameBytesPair {
-    std::string_view sourceHostPath;
-    std::string_view destHostPath;
-    std::uint64_t size = 0; // of the regular file seen at the destination
-};
-std::vector<bool> seenSameBytes(const std::vector<SameBytesPair> &pairs);
+                          const DestinationSeen &seen = {}, bool lookAfterLanding = false);
 
 // ---- Written files -----------------------------------------------------------------------
 // A file is written as a temporary file in its destination's folder and put in place only
@@ -222,6 +214,16 @@ std::vector<bool> seenSameBytes(const std::vector<SameBytesPair> &pairs);
 // Writes a file of size bytes at once as every file is written: 0 when it landed, otherwise why
 // not, as an errno value (EIO for an injected fault).
 int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size);
+
+// A regular file read whole, and its state as the open file showed it (its modification time
+// tells when it was last written). Nothing when no regular file can be opened there or it cannot
+// be read to the end it had when opened; error, when given, then tells why (ENOENT when nothing
+// is there, EIO for a file that ends early). The task-level faults do not reach it.
+struct WholeFile {
+    std::string bytes;
+    NameState state;
+};
+std::optional<WholeFile> readWholeFile(std::string_view hostPath, int *error = nullptr);
 
 // A file under a temporary name is named ".zr-<host>-<pid>-XXXXXX.part", after the host and the
 // process that writes it. A process killed between naming and landing it leaves it behind, as it
@@ -260,15 +262,17 @@ public:
     // Closes the file and puts it in place as the destination, replacing a file or a symlink
     // there (never writing through it) and failing on a folder. On failure, why (EIO for an
     // injected fault), with the destination as it was and no temporary file left. Either way
-    // the object holds nothing afterwards.
-    std::error_code land();
+    // the object holds nothing afterwards. landed, when given, is told the file's state once it
+    // has its name (a rename changes its change time), or nothing when the name was given
+    // another file at once.
+    std::error_code land(std::optional<NameState> *landed = nullptr);
     // Closes the file and removes it: the destination stays as it was.
     void discard();
 
 private:
     std::error_code close();
-    std::error_code landNamed();
-    std::error_code landUnnamed();
+    std::error_code landNamed(std::optional<NameState> *landed);
+    std::error_code landUnnamed(std::optional<NameState> *landed);
 
     int fd_ = -1;
     std::FILE *stream_ = nullptr;
@@ -290,6 +294,9 @@ struct FileStamp {
     FileIdentity identity;
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
+
+// The stamp of a regular file as the state of its name.
+NameState stateOf(const FileStamp &stamp);
 } // namespace detail
 
 // ---- Text files: lines end with CR LF when written; CR LF and LF both read as one newline.
@@ -398,14 +405,17 @@ public:
     // Reading: the file ended before the size it had when opened, or changed since; failed()
     // is then true as well.
     bool changed() const { return changed_; }
-    // Reading: the size the file had when it was opened.
+    // Reading: the size the file had when it was opened, and its whole state then.
     std::uint64_t sizeWhenOpened() const { return opened_.size; }
+    NameState stateWhenOpened() const { return detail::stateOf(opened_); }
     // The first failure (a failed open or seek too), once there was one: where and why.
     const WriteFailure &failure() const { return failure_; }
     // Writing, once closed: the written file was put in place (false when it was not, or the
     // destination held its bytes already), and its size.
     bool landed() const { return landed_; }
     std::uint64_t bytesWritten() const { return writtenEnd_; }
+    // Writing, once landed: the file's state under its name, when it was still there to see.
+    const std::optional<NameState> &landedState() const { return landedState_; }
 
 private:
     bool fill();
@@ -428,6 +438,7 @@ private:
     bool changed_ = false;
     WriteFailure failure_;
     bool landed_ = false;
+    std::optional<NameState> landedState_;
     std::uint64_t writtenEnd_ = 0; // writing: the end of the bytes written
     std::unique_ptr<char[]> buffer_;
     // The buffer holds the bytes at [bufferStart_, bufferStart_ + bufferLength_) of the file.

@@ -4,6 +4,10 @@
 // an end. The product's own build calls the system directly and has none of this.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace platform {
 
 enum class SystemCall {
@@ -37,7 +41,6 @@ enum class SystemCall {
     Lseek,
     Ftruncate,
     ThreadStart, // a worker thread for SideBySide: fails as std::thread does, with system_error
-    RingSetUp,   // a kernel submission queue (setUpRing): refused as by a kernel without one
 };
 
 // Each arms the nth call of call, counted from 1 from this call on; one pending fault per call,
@@ -54,7 +57,22 @@ void shortenNthSystemCall(SystemCall call, int n);
 // of the folder.
 void endNthSystemCall(SystemCall call, int n);
 
+// A look (fstat, stat or lstat) that succeeds and reports modifiedNs as the file's modification
+// time, as a file system whose clock ticks coarsely would.
+void restampNthSystemCall(SystemCall call, int n, std::int64_t modifiedNs);
+
 // True while a fault armed for call has calls left to affect.
 bool systemCallFaultPending(SystemCall call);
+
+// The calls that open, look at or read a file, each with the native path it was made for (a
+// descriptor's call: the path it was opened by; an empty path for one opened before the
+// recording began), in the order made, while a recording runs.
+struct FileCall {
+    SystemCall call;
+    std::string path;
+    friend bool operator==(const FileCall &, const FileCall &) = default;
+};
+void startRecordingFileCalls();
+std::vector<FileCall> stopRecordingFileCalls();
 
 } // namespace platform

@@ -13,13 +13,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-struct io_uring;
-
 namespace platform::sys {
-
-// A kernel submission queue of entries requests for ring (io_uring_queue_init): 0, or a
-// negative errno where the kernel offers none.
-int setUpRing(unsigned entries, io_uring *ring);
 
 #ifdef ZR_SYSCALL_SEAM
 
@@ -54,14 +48,7 @@ std::size_t fwrite(const void *data, std::size_t size, std::size_t count, std::F
 int fflush(std::FILE *stream);
 int fclose(std::FILE *stream);
 
-// True while a test has a fault armed for a call that opens, reads or closes a file. Reads
-// through a submission queue make none of those calls, so they are not made then: each file is
-// read through the seam instead, where the fault is met.
-bool fileReadFaultsArmed();
-
 #else
-
-inline bool fileReadFaultsArmed() { return false; }
 
 using ::access;
 using ::close;

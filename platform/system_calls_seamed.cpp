@@ -5,23 +5,26 @@
 #include "platform/system_calls.h"
 #include "platform/thread_start.h"
 
-#include <liburing.h>
-
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
 
-enum class Effect { None, Fail, Short, End };
+enum class Effect { None, Fail, Short, End, Restamp };
 
 struct Fault {
     Effect effect = Effect::None;
     int error = 0;
+    std::int64_t modifiedNs = 0; // Restamp
 };
 
 // What a test armed for one call: how many calls pass before the first it affects, how many it
@@ -34,7 +37,7 @@ struct Slot {
     Fault fault;
 };
 
-constexpr std::size_t CALL_COUNT = static_cast<std::size_t>(SystemCall::RingSetUp) + 1;
+constexpr std::size_t CALL_COUNT = static_cast<std::size_t>(SystemCall::ThreadStart) + 1;
 
 struct Table {
     std::mutex lock;
@@ -74,6 +77,67 @@ Fault takeFault(SystemCall call) {
     return slot.fault;
 }
 
+// The file calls recorded, and the paths of the descriptors opened while recording.
+struct Recording {
+    std::mutex lock;
+    std::atomic<bool> on{false};
+    std::vector<FileCall> calls;
+    std::map<int, std::string> opened;
+};
+
+Recording &recording() {
+    static Recording kept;
+    return kept;
+}
+
+void recordPath(SystemCall call, const char *path) {
+    Recording &kept = recording();
+    if (!kept.on.load())
+        return;
+    const std::lock_guard guard(kept.lock);
+    kept.calls.push_back({call, path});
+}
+
+void recordDescriptor(SystemCall call, int fd) {
+    Recording &kept = recording();
+    if (!kept.on.load())
+        return;
+    const std::lock_guard guard(kept.lock);
+    const auto known = kept.opened.find(fd);
+    kept.calls.push_back({call, known == kept.opened.end() ? std::string() : known->second});
+}
+
+void noteOpened(int fd, const char *path) {
+    Recording &kept = recording();
+    if (fd < 0 || !kept.on.load())
+        return;
+    const std::lock_guard guard(kept.lock);
+    kept.opened[fd] = path;
+}
+
+void noteClosed(int fd) {
+    Recording &kept = recording();
+    if (!kept.on.load())
+        return;
+    const std::lock_guard guard(kept.lock);
+    kept.opened.erase(fd);
+}
+
+// A look that the fault may restamp.
+template <typename Call> int look(SystemCall call, struct stat *info, Call system) {
+    const Fault fault = takeFault(call);
+    if (fault.effect == Effect::Fail) {
+        errno = fault.error;
+        return -1;
+    }
+    const int result = system();
+    if (result == 0 && fault.effect == Effect::Restamp) {
+        info->st_mtim.tv_sec = static_cast<time_t>(fault.modifiedNs / 1'000'000'000);
+        info->st_mtim.tv_nsec = static_cast<long>(fault.modifiedNs % 1'000'000'000);
+    }
+    return result;
+}
+
 // A call that succeeds or fails: failure, with errno set, when the fault says it fails.
 template <typename Result, typename Call>
 Result failOrCall(SystemCall call, Result failure, Call system) {
@@ -99,7 +163,8 @@ Result callThenFail(SystemCall call, Result failure, Call system) {
 template <typename Call> auto transfer(SystemCall call, std::size_t count, Call system) {
     const Fault fault = takeFault(call);
     switch (fault.effect) {
-    case Effect::None: break;
+    case Effect::None:
+    case Effect::Restamp: break;
     case Effect::Fail: errno = fault.error; return decltype(system(count)){-1};
     case Effect::Short: return system(count > 1 ? count / 2 : count);
     case Effect::End: return decltype(system(count)){0};
@@ -117,20 +182,45 @@ void shortenNthSystemCall(SystemCall call, int n) { arm(call, n, 1, {Effect::Sho
 
 void endNthSystemCall(SystemCall call, int n) { arm(call, n, 1, {Effect::End, 0}); }
 
+void restampNthSystemCall(SystemCall call, int n, std::int64_t modifiedNs) {
+    arm(call, n, 1, {Effect::Restamp, 0, modifiedNs});
+}
+
+void startRecordingFileCalls() {
+    Recording &kept = recording();
+    const std::lock_guard guard(kept.lock);
+    kept.calls.clear();
+    kept.opened.clear();
+    kept.on.store(true);
+}
+
+std::vector<FileCall> stopRecordingFileCalls() {
+    Recording &kept = recording();
+    const std::lock_guard guard(kept.lock);
+    kept.on.store(false);
+    kept.opened.clear();
+    return std::exchange(kept.calls, {});
+}
+
 bool systemCallFaultPending(SystemCall call) { return slotOf(call).armed.load(); }
 
 namespace sys {
 
 int open(const char *path, int flags, mode_t mode) {
-    return failOrCall(SystemCall::Open, -1, [&] { return ::open(path, flags, mode); });
+    recordPath(SystemCall::Open, path);
+    const int fd = failOrCall(SystemCall::Open, -1, [&] { return ::open(path, flags, mode); });
+    noteOpened(fd, path);
+    return fd;
 }
 
 int close(int fd) {
+    noteClosed(fd);
     return callThenFail(SystemCall::Close, -1, [&] { return ::close(fd); });
 }
 
 int fstat(int fd, struct stat *info) {
-    return failOrCall(SystemCall::Fstat, -1, [&] { return ::fstat(fd, info); });
+    recordDescriptor(SystemCall::Fstat, fd);
+    return look(SystemCall::Fstat, info, [&] { return ::fstat(fd, info); });
 }
 
 int fstatat(int folder, const char *path, struct stat *info, int flags) {
@@ -139,11 +229,13 @@ int fstatat(int folder, const char *path, struct stat *info, int flags) {
 }
 
 int stat(const char *path, struct stat *info) {
-    return failOrCall(SystemCall::Stat, -1, [&] { return ::stat(path, info); });
+    recordPath(SystemCall::Stat, path);
+    return look(SystemCall::Stat, info, [&] { return ::stat(path, info); });
 }
 
 int lstat(const char *path, struct stat *info) {
-    return failOrCall(SystemCall::Lstat, -1, [&] { return ::lstat(path, info); });
+    recordPath(SystemCall::Lstat, path);
+    return look(SystemCall::Lstat, info, [&] { return ::lstat(path, info); });
 }
 
 int fcntl(int fd, int command, int argument) {
@@ -151,11 +243,13 @@ int fcntl(int fd, int command, int argument) {
 }
 
 ssize_t read(int fd, void *buffer, std::size_t count) {
+    recordDescriptor(SystemCall::Read, fd);
     return transfer(SystemCall::Read, count,
                     [&](std::size_t asked) { return ::read(fd, buffer, asked); });
 }
 
 ssize_t pread(int fd, void *buffer, std::size_t count, off_t offset) {
+    recordDescriptor(SystemCall::Pread, fd);
     return transfer(SystemCall::Pread, count,
                     [&](std::size_t asked) { return ::pread(fd, buffer, asked, offset); });
 }
@@ -172,6 +266,7 @@ ssize_t pwrite(int fd, const void *data, std::size_t count, off_t offset) {
 
 ssize_t copy_file_range(int source, off64_t *sourceOffset, int destination,
                         off64_t *destinationOffset, std::size_t count, unsigned flags) {
+    recordDescriptor(SystemCall::CopyFileRange, source);
     return transfer(SystemCall::CopyFileRange, count, [&](std::size_t asked) {
         return ::copy_file_range(source, sourceOffset, destination, destinationOffset, asked,
                                  flags);
@@ -228,7 +323,8 @@ dirent *readdir(DIR *folder) {
     const Fault fault = takeFault(SystemCall::Readdir);
     switch (fault.effect) {
     case Effect::None:
-    case Effect::Short: break;
+    case Effect::Short:
+    case Effect::Restamp: break;
     case Effect::Fail: errno = fault.error; return nullptr;
     case Effect::End: return nullptr;
     }
@@ -261,7 +357,8 @@ std::FILE *fdopen(int fd, const char *mode) {
 std::size_t fwrite(const void *data, std::size_t size, std::size_t count, std::FILE *stream) {
     const Fault fault = takeFault(SystemCall::Fwrite);
     switch (fault.effect) {
-    case Effect::None: break;
+    case Effect::None:
+    case Effect::Restamp: break;
     case Effect::Fail: errno = fault.error; return 0;
     case Effect::Short: return std::fwrite(data, size, count > 1 ? count / 2 : count, stream);
     case Effect::End: return 0;
@@ -275,22 +372,6 @@ int fflush(std::FILE *stream) {
 
 int fclose(std::FILE *stream) {
     return callThenFail(SystemCall::Fclose, EOF, [&] { return std::fclose(stream); });
-}
-
-int setUpRing(unsigned entries, io_uring *ring) {
-    const Fault fault = takeFault(SystemCall::RingSetUp);
-    if (fault.effect == Effect::Fail)
-        return -fault.error;
-    return io_uring_queue_init(entries, ring, 0);
-}
-
-bool fileReadFaultsArmed() {
-    for (const SystemCall call :
-         {SystemCall::Open, SystemCall::Close, SystemCall::Read, SystemCall::Pread}) {
-        if (systemCallFaultPending(call))
-            return true;
-    }
-    return false;
 }
 
 void checkThreadStart() {

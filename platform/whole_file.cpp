@@ -48,4 +48,34 @@ int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size
     return error.value();
 }
 
+std::optional<WholeFile> readWholeFile(std::string_view hostPath, int *error) {
+    int unasked = 0;
+    int &told = error != nullptr ? *error : unasked;
+    told = 0;
+    detail::FileStamp stamp;
+    errno = 0;
+    const int fd = detail::openRegularFile(hostPath, stamp);
+    if (fd < 0) {
+        told = errno != 0 ? errno : ENOENT;
+        return std::nullopt;
+    }
+    WholeFile file{std::string(static_cast<std::size_t>(stamp.size), '\0'), detail::stateOf(stamp)};
+    std::size_t done = 0;
+    while (told == 0 && done < file.bytes.size()) {
+        const ssize_t got = detail::repeatWhileInterrupted([fd, &file, done] {
+            return sys::read(fd, file.bytes.data() + done, file.bytes.size() - done);
+        });
+        if (got < 0 && detail::readsMayBlock(fd, errno))
+            continue;
+        if (got <= 0)
+            told = got < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(got);
+    }
+    sys::close(fd);
+    if (told != 0)
+        return std::nullopt;
+    return file;
+}
+
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -98,7 +99,9 @@ std::error_code WrittenFile::close() {
     return error;
 }
 
-std::error_code WrittenFile::land() {
+std::error_code WrittenFile::land(std::optional<NameState> *landed) {
+    if (landed != nullptr)
+        landed->reset();
     if (!isOpen())
         return std::make_error_code(std::errc::bad_file_descriptor);
     std::error_code error;
@@ -110,15 +113,18 @@ std::error_code WrittenFile::land() {
         close();
         error = injectedError();
     } else {
-        error = temporary_.empty() ? landUnnamed() : landNamed();
+        error = temporary_.empty() ? landUnnamed(landed) : landNamed(landed);
     }
     discard();
     return error;
 }
 
 // Closes the file, then renames its temporary name over the destination. The file replaced
-// there, if any, is held through the rename, so that it is freed on the release thread.
-std::error_code WrittenFile::landNamed() {
+// there, if any, is held through the rename, so that it is freed on the release thread. The
+// state asked for is the name's after the rename, when it still holds the file written.
+std::error_code WrittenFile::landNamed(std::optional<NameState> *landed) {
+    struct stat written {};
+    const bool lookedAt = landed != nullptr && sys::fstat(fd_, &written) == 0;
     if (const std::error_code error = close())
         return error;
     const int replaced = sys::open(destination_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -131,17 +137,28 @@ std::error_code WrittenFile::landNamed() {
     if (replaced >= 0)
         detail::releaseLater(replaced);
     temporary_.clear();
+    if (lookedAt) {
+        const std::optional<NameState> now = nameStateAt(destination_.c_str());
+        if (now && now->identity == detail::nameStateOf(written).identity)
+            *landed = now;
+    }
     return {};
 }
 
-std::error_code WrittenFile::landUnnamed() {
+std::error_code WrittenFile::landUnnamed(std::optional<NameState> *landed) {
     std::error_code error = detail::linkUnnamedFile(fd_, destination_);
     if (!error) {
+        // The link gave the file its name and its last change time: what the open file shows
+        // now is what the name holds.
+        struct stat linked {};
+        const bool lookedAt = landed != nullptr && sys::fstat(fd_, &linked) == 0;
         // The name was free: a file that does not close well is taken back, and the name
         // holds nothing again, as before.
         error = close();
         if (error)
             sys::unlink(destination_.c_str());
+        else if (lookedAt)
+            *landed = detail::nameStateOf(linked);
         return error;
     }
     if (error == std::errc::file_exists) {
@@ -157,7 +174,7 @@ std::error_code WrittenFile::landUnnamed() {
             name);
         if (!error) {
             temporary_ = folder + name;
-            return landNamed();
+            return landNamed(landed);
         }
     }
     close();

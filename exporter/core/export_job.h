@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_plan.h"
+#include "exporter/core/export_record.h"
 #include "exporter/core/file_set.h"
 #include "host/zr_panels.h"
 #include "host/zr_report.h"
@@ -95,6 +97,16 @@ struct OwnFilesWritten {
     std::optional<std::uint64_t> errInfoLog;
 };
 
+// The record of this run's files, gathered as they are written or found unchanged, and written
+// once the logs are.
+struct RunRecord {
+    // The host asked that every file be compared by content: no earlier record is read.
+    bool compareContents = false;
+    std::vector<RecordedFile> files;
+    // The objects the earlier record vouched for, with the references it holds for them.
+    std::map<const FileNode *, std::vector<RecordedReference>> vouchedReferences;
+};
+
 // One export run, from the activation until its release at the end of the same activation:
 // a record for each part of it. The job owns every text, set and error entry it holds.
 struct ExportJob {
@@ -107,6 +119,7 @@ struct ExportJob {
     PluginSet plugins;
     RunHandles run;
     OwnFilesWritten ownFiles;
+    RunRecord record;
     // The panel ended because the user cancelled it (not because it could not be built).
     bool panelCancelled = false;
     // The error list in the order of addition, at most MAX_ERROR_ENTRIES; errorCount() is

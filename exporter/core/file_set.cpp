@@ -118,15 +118,15 @@ FileNode *findListed(const FileSet &set, std::string_view fileName, std::string_
 }
 
 void classify(FileNode &node, FileKind kind, std::int32_t flag,
-              const std::optional<platform::FileIdentity> *tried) {
+              const std::optional<platform::NameState> *tried) {
     const bool flagged = flag != 0;
     const auto exists = [&] {
         if (tried == nullptr) {
-            node.sourceIdentity = platform::readableFileIdentity(node.sourcePath);
+            node.sourceState = platform::readableFileState(node.sourcePath);
         } else {
-            node.sourceIdentity = *tried;
+            node.sourceState = *tried;
         }
-        return node.sourceIdentity.has_value();
+        return node.sourceState.has_value();
     };
     if (kind == FileKind::Object) {
         node.isNullObject = flagged;
@@ -149,7 +149,7 @@ void classify(FileNode &node, FileKind kind, std::int32_t flag,
 
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                      std::int32_t counter, std::int32_t &clash, FileKind kind, std::int32_t flag,
-                     std::int32_t &count, const std::optional<platform::FileIdentity> *tried) {
+                     std::int32_t &count, const std::optional<platform::NameState> *tried) {
     const std::string key = toLowerAscii(destinationName(fileName, counter));
     FileNode *listed = nullptr;
     insertBalanced(

@@ -65,6 +65,9 @@ struct FileNode {
     bool isOwnDestination = false;
     // While the destinations are settled: the entry's name in its kind's folder is its own key.
     bool holdsKey = false;
+    // The record of the export that wrote the destination proves it holds this very source's
+    // export, unchanged since, and so does the source: the entry is neither read nor written.
+    bool recordVouches = false;
     std::int32_t metOrder =
         0; // the entries of a set before this one, in the order the scan met them
     std::unique_ptr<FileNode> left;
@@ -82,8 +85,8 @@ struct FileNode {
     // lower-cased, is its key in the set, made when compared rather than held by every entry.
     std::int32_t keyNumber = 0;
 
-    // The file the source was when the scan opened it; nothing when it could not be read.
-    std::optional<platform::FileIdentity> sourceIdentity;
+    // The source as the scan's open of it showed it; nothing when it could not be read.
+    std::optional<platform::NameState> sourceState;
     // What the plan saw at the destination, so that the writer need not look again.
     platform::DestinationSeen destinationSeen;
 };
@@ -127,7 +130,7 @@ using PluginSet = std::unique_ptr<PluginNode>;
 FileNode *insertFile(FileSet &set, std::string_view sourcePath, std::string_view fileName,
                      std::int32_t counter, std::int32_t &clash, FileKind kind, std::int32_t flag,
                      std::int32_t &count,
-                     const std::optional<platform::FileIdentity> *tried = nullptr);
+                     const std::optional<platform::NameState> *tried = nullptr);
 
 // The entry listed under this key (lower-cased), or null.
 FileNode *findByKey(const FileSet &set, std::string_view key);

@@ -123,6 +123,17 @@ void reportOwnFileNotWritten(const RunHandles &run, std::int32_t kind, std::stri
     reportOwnFileNotWritten(run, kind, destination, reportedStep(failure.step), failure.error);
 }
 
+void reportRecord(const RunHandles &run, std::int32_t state, std::int32_t cause,
+                  std::string_view path) {
+    const ExportReportServices *report = run.report;
+    if (report == nullptr || report->record == nullptr) {
+        return;
+    }
+    const std::string text(path);
+    const ZrReportedRecord record{state, cause, text.c_str()};
+    report->record(report->context, &record);
+}
+
 void reportError(const RunHandles &run, const ErrorEntry &entry, bool kept) {
     const ExportReportServices *report = run.report;
     if (report == nullptr || report->error == nullptr) {

@@ -45,6 +45,10 @@ void reportOwnFileNotWritten(const RunHandles &run, std::int32_t kind, std::stri
 void reportOwnFileNotWritten(const RunHandles &run, std::int32_t kind, std::string_view destination,
                              const platform::WriteFailure &failure);
 
+// What became of the earlier export's record (ZR_RECORD_*), and where it was looked for.
+void reportRecord(const RunHandles &run, std::int32_t state, std::int32_t cause,
+                  std::string_view path);
+
 // An error entry the run made; kept tells whether the error list had room for it.
 void reportError(const RunHandles &run, const ErrorEntry &entry, bool kept);
 

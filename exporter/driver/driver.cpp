@@ -141,6 +141,8 @@ std::int32_t activateExporter(std::int32_t, GlobalLookup lookup, void *hostLocal
             return 0;
         }
         job->run.report = lookUpReport(lookup);
+        job->record.compareContents =
+            job->run.report != nullptr && job->run.report->compareContents != 0;
         const RunOutcome outcome =
             runExportPhases(lookup, static_cast<const HostLocal *>(hostLocal), *job);
         reportEnd(*job, reportedOutcome(outcome, *job));

@@ -7,6 +7,7 @@
 #include "exporter/core/write_errors.h"
 #include "exporter/logs/result_logs.h"
 #include "exporter/writer/export_steps.h"
+#include "exporter/writer/record_use.h"
 #include "exporter/writer/stale_files.h"
 
 namespace exporter {
@@ -40,6 +41,9 @@ std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
         reportNothingWritten(job);
         return 1;
     }
+    // First, before any file is looked at again: the record proves files unchanged only by the
+    // times of its own last write.
+    useEarlierRecord(job);
     removeStaleTemporaryFiles(job, job.plan.listings);
     createContentDirectories(job);
     stepMonitor(job.run, 1, IMAGE_EXPORT_CAPTION, "Processing");
@@ -50,6 +54,7 @@ std::int32_t exportFiles(const HostLocal *hostLocal, ExportJob &job) {
     exportSceneFile(hostLocal, job);
     stepMonitor(job.run, 1, LOG_WRITING_CAPTION, "Processing");
     writeResultLogs(job);
+    writeRunRecord(job);
     return 1;
 }
 

@@ -186,7 +186,7 @@ private:
             sources_.reserve(entries_.size() + 1);
             for (const Entry &entry : entries_) {
                 const FileNode &node = *entry.node;
-                if (!node.sourceIdentity) {
+                if (!node.sourceState) {
                     unreadSources_.emplace(&node, platform::fileIdentity(node.sourcePath));
                 }
                 if (const auto source = sourceOf(entry)) {
@@ -203,8 +203,8 @@ private:
 
     // The file the entry reads, once sources() ran.
     std::optional<FileIdentity> sourceOf(const Entry &entry) const {
-        if (entry.node->sourceIdentity) {
-            return entry.node->sourceIdentity;
+        if (entry.node->sourceState) {
+            return entry.node->sourceState->identity;
         }
         const auto unread = unreadSources_.find(entry.node);
         return unread == unreadSources_.end() ? std::nullopt : unread->second;
@@ -230,6 +230,8 @@ private:
         node.destinationSeen.known = true;
         node.destinationSeen.regular = present && present->regular;
         node.destinationSeen.regularSize = node.destinationSeen.regular ? present->size : 0;
+        node.destinationSeen.state =
+            node.destinationSeen.regular ? present->own : platform::NameState{};
         entry.looked = true;
     }
 

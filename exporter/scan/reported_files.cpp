@@ -33,19 +33,11 @@ void ReportedFiles::publish(std::size_t helpers) {
         tries_.emplace(helpers);
     }
     tries_->add([chunk = std::move(current_), kind = kind_]() mutable {
-        std::vector<std::string_view> paths;
-        std::vector<File *> tried;
         for (File &file : chunk) {
             const bool isNullObject = kind == FileKind::Object && file.flag != 0;
             if (!isNullObject) {
-                paths.push_back(file.sourcePath);
-                tried.push_back(&file);
+                file.readable = platform::readableFileState(file.sourcePath);
             }
-        }
-        std::vector<std::optional<platform::FileIdentity>> readable =
-            platform::readableFileIdentities(paths);
-        for (std::size_t i = 0; i < tried.size(); ++i) {
-            tried[i]->readable = readable[i];
         }
         return std::move(chunk);
     });

@@ -27,7 +27,7 @@ public:
         std::string framePath;
         std::optional<std::int32_t> frame;
         // The file opened for reading; nothing when it could not be. Known when visited.
-        std::optional<platform::FileIdentity> readable;
+        std::optional<platform::NameState> readable;
     };
     using Visit = std::function<void(const File &)>;
 

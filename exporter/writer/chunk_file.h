@@ -78,6 +78,7 @@ public:
     bool readFormHeader(std::string &header);
     // Reading: the size the file had when it was opened.
     std::uint64_t sizeWhenOpened() const { return isReading() ? file_.sizeWhenOpened() : 0; }
+    platform::NameState stateWhenOpened() const { return file_.stateWhenOpened(); }
 
     // Reading: copies chunks to the writer as they stand until a "SURF" chunk that lies whole
     // in the file, whose name it writes into a chunk begun on the writer; then the reader
@@ -124,6 +125,7 @@ public:
     // bytes already), and its size.
     bool landed() const { return file_.landed(); }
     std::uint64_t bytesLanded() const { return file_.landed() ? file_.bytesWritten() : 0; }
+    const std::optional<platform::NameState> &landedState() const { return file_.landedState(); }
 
 private:
     // A surface name is read in pieces of this size until its terminating zero.

@@ -68,76 +68,41 @@ private:
     std::size_t taken_ = 0;
 };
 
-// The entries of a set that the export writes, in set order.
+// The entries of a set that the export reads and writes, in set order: neither a null object,
+// nor a file that is its own destination, nor one the earlier export's record vouches for.
 std::vector<const FileNode *> entriesToWrite(const FileSet &set) {
     std::vector<const FileNode *> entries;
     forEachInOrder(set.get(), [&entries](const FileNode &node) {
-        if (!node.isNullObject && !node.isOwnDestination) {
+        if (!node.isNullObject && !node.isOwnDestination && !node.recordVouches) {
             entries.push_back(&node);
         }
     });
     return entries;
 }
 
-// Images whose destinations held a small regular file, as a re-export finds most of its files,
-// are compared with their sources many at once, a run of consecutive ones in one task; the
-// copy of one found to differ follows in the same task. Any other image is a task of its own,
-// so that large files copy side by side.
-constexpr std::size_t IMAGES_COMPARED_AT_ONCE = 64;
+// A file the record vouched for goes into this run's record as it stood.
+void recordVouched(ExportJob &job, const FileNode &node, FileKind kind,
+                   std::vector<RecordedReference> references = {}) {
+    job.record.files.push_back({kind, relativePathOf(node, kind, job.paths), *node.sourceState,
+                                node.destinationSeen.state, std::move(references)});
+}
 
-bool comparedAtOnce(const FileNode &node) {
+// What the destination holds after a copy or a rewrite that left it as it was: the file the plan
+// saw there, when it saw one.
+std::optional<platform::NameState> seenState(const FileNode &node) {
     const platform::DestinationSeen &seen = node.destinationSeen;
-    return seen.known && seen.regular && seen.regularSize > 0 &&
-           seen.regularSize <= platform::SAME_BYTES_AT_ONCE;
+    return seen.known && seen.regular ? std::optional(seen.state) : std::nullopt;
 }
 
-struct ImageRun {
-    std::size_t first = 0; // in the entries to write
-    std::size_t count = 0;
-    bool atOnce = false;
-};
-
-std::vector<ImageRun> imageRuns(const std::vector<const FileNode *> &entries) {
-    std::vector<ImageRun> runs;
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        const bool atOnce = comparedAtOnce(*entries[index]);
-        if (atOnce && !runs.empty() && runs.back().atOnce &&
-            runs.back().count < IMAGES_COMPARED_AT_ONCE) {
-            ++runs.back().count;
-        } else {
-            runs.push_back({index, 1, atOnce});
-        }
+// A file written or found unchanged goes into this run's record, when both its states are known.
+void recordWritten(ExportJob &job, const FileNode &node, FileKind kind,
+                   const std::optional<platform::NameState> &source,
+                   const std::optional<platform::NameState> &destination,
+                   std::vector<RecordedReference> references = {}) {
+    if (source && destination) {
+        job.record.files.push_back({kind, relativePathOf(node, kind, job.paths), *source,
+                                    *destination, std::move(references)});
     }
-    return runs;
-}
-
-std::vector<FileCopy> copyRun(const ImageRun &run, const std::vector<const FileNode *> &entries,
-                              const JobPaths &paths) {
-    std::vector<std::string> destinations;
-    destinations.reserve(run.count);
-    for (std::size_t index = run.first; index < run.first + run.count; ++index) {
-        destinations.push_back(destPathOf(*entries[index], FileKind::Image, paths));
-    }
-    std::vector<bool> same(run.count, false);
-    if (run.atOnce) {
-        std::vector<platform::SameBytesPair> pairs;
-        pairs.reserve(run.count);
-        for (std::size_t at = 0; at < run.count; ++at) {
-            const FileNode &entry = *entries[run.first + at];
-            pairs.push_back(
-                {entry.sourcePath, destinations[at], entry.destinationSeen.regularSize});
-        }
-        same = platform::seenSameBytes(pairs);
-    }
-    std::vector<FileCopy> copies;
-    copies.reserve(run.count);
-    for (std::size_t at = 0; at < run.count; ++at) {
-        const FileNode &entry = *entries[run.first + at];
-        copies.push_back(same[at]
-                             ? FileCopy{CopyResult::Unchanged, 0, {}}
-                             : copyFile(entry.sourcePath, destinations[at], entry.destinationSeen));
-    }
-    return copies;
 }
 
 } // namespace
@@ -163,25 +128,26 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
     const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
     // The copies only read the entries and the paths, which stay as they are while they run.
     const JobPaths &paths = job.paths;
-    const std::vector<ImageRun> runs = imageRuns(entries);
-    WritesInOrder copies(runs, [&entries, &paths](const ImageRun &run) {
-        return [run, &entries, &paths] { return copyRun(run, entries, paths); };
+    WritesInOrder copies(entries, [&paths](const FileNode *entry) {
+        return [entry, &paths] {
+            return copyFile(entry->sourcePath, destPathOf(*entry, FileKind::Image, paths),
+                            entry->destinationSeen);
+        };
     });
     std::size_t next = 0;
-    std::vector<FileCopy> runCopies;
-    std::size_t nextInRun = 0;
     forEachInOrder(imageSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
+        if (node.recordVouches) {
+            recordVouched(job, node, FileKind::Image);
+            reportPlannedFile(job, node, FileKind::Image, {ZR_REPORT_UNCHANGED, 0, {}, false});
+            return;
+        }
         if (next == entries.size() || entries[next] != &node) {
             reportUnwrittenPlannedFile(job, node, FileKind::Image);
             return;
         }
         ++next;
-        if (nextInRun == runCopies.size()) {
-            runCopies = copies.nextResult();
-            nextInRun = 0;
-        }
-        const FileCopy &copy = runCopies[nextInRun++];
+        const FileCopy copy = copies.nextResult();
         // A source that cannot be read was reported by the scan already, unless it was found
         // then: it went before it could be copied, and its destination is not written.
         const bool vanished =
@@ -191,6 +157,10 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
         } else if (copy.result == CopyResult::SourceChanged) {
             addChangedSourceError(destPathOf(node, FileKind::Image, job.paths), node.sourcePath,
                                   job);
+        } else if (copy.result == CopyResult::Copied) {
+            recordWritten(job, node, FileKind::Image, copy.sourceRead, copy.landed);
+        } else if (copy.result == CopyResult::Unchanged) {
+            recordWritten(job, node, FileKind::Image, copy.sourceRead, seenState(node));
         }
         reportPlannedFile(job, node, FileKind::Image, fateOf(copy));
     });
@@ -202,6 +172,8 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
         std::vector<std::string> unrelocated;
         RewriteDetail detail;
     };
+    // The references of the objects the record vouched for, as it holds them.
+    const std::vector<RecordedReference> none;
     const std::vector<const FileNode *> entries = entriesToWrite(objectSet);
     // The rewrites only read the job, which stays as it is while they run; what they find to
     // report is entered here, in order.
@@ -218,12 +190,19 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
     std::size_t next = 0;
     forEachInOrder(objectSet.get(), [&](const FileNode &node) {
         stepForEntry(job, node);
+        if (node.recordVouches) {
+            const auto vouched = job.record.vouchedReferences.find(&node);
+            recordVouched(job, node, FileKind::Object,
+                          vouched == job.record.vouchedReferences.end() ? none : vouched->second);
+            reportPlannedFile(job, node, FileKind::Object, {ZR_REPORT_UNCHANGED, 0, {}, false});
+            return;
+        }
         if (next == entries.size() || entries[next] != &node) {
             reportUnwrittenPlannedFile(job, node, FileKind::Object);
             return;
         }
         ++next;
-        const Rewrite rewrite = rewrites.nextResult();
+        Rewrite rewrite = rewrites.nextResult();
         for (const std::string &reference : rewrite.unrelocated) {
             addUnrelocatedReference(reference, node.sourcePath, job);
         }
@@ -241,6 +220,13 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
         if (rewrite.result == RewriteResult::Written) {
             fate.outcome = rewrite.detail.landed ? ZR_REPORT_WRITTEN : ZR_REPORT_UNCHANGED;
             fate.bytes = rewrite.detail.bytes;
+            // An object with a reference left as it was is rewritten every time, so that its
+            // error is entered again.
+            if (rewrite.unrelocated.empty()) {
+                recordWritten(job, node, FileKind::Object, rewrite.detail.sourceRead,
+                              rewrite.detail.landed ? rewrite.detail.landedState : seenState(node),
+                              std::move(rewrite.detail.relocated));
+            }
         }
         reportPlannedFile(job, node, FileKind::Object, fate);
     });

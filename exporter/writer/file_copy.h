@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -20,6 +21,9 @@ struct FileCopy {
     CopyResult result = CopyResult::SourceMissing;
     std::uint64_t bytesCopied = 0;
     platform::WriteFailure failure; // unless copied or unchanged: where and why
+    // Copied or unchanged: the source as it was read; copied: the destination as it landed.
+    std::optional<platform::NameState> sourceRead;
+    std::optional<platform::NameState> landed;
 };
 
 // Replaces the destination only with the whole source as it was when the copy began. A source

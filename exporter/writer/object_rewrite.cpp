@@ -30,20 +30,6 @@ bool isImageSubChunk(const ChunkId &id) {
            IMAGE_SUB_CHUNK_IDS.end();
 }
 
-// Any text after a sequence or clip suffix goes with it. A plain reference goes where the image
-// set put that very source, or nowhere (the empty text) when the set does not list it.
-std::string relocatedReference(std::string_view reference, const FileSet &imageSet,
-                               const ExportJob &job) {
-    for (const std::string_view suffix : {SEQUENCE_SUFFIX, CLIP_SUFFIX}) {
-        const std::size_t at = reference.find(suffix);
-        if (at != std::string_view::npos) {
-            return relocatedSuffixedReference(reference.substr(0, at), suffix, imageSet, job);
-        }
-    }
-    return findRelativePath(imageSet, FileKind::Image, job.paths, destinationName(reference, 0),
-                            resolveSourcePath(FileKind::Image, reference, job.paths));
-}
-
 // What an image sub-chunk holds after its reference: the bytes past the terminating zero and,
 // where the terminated reference has an odd length, past the zero that pads it. The host reads
 // none of them, and they stay behind the new reference. A reference without a terminator runs
@@ -80,7 +66,8 @@ bool writeSubChunk(const ChunkId &id, std::string_view data, ChunkFile &destinat
 // outside the export.
 bool rewriteReference(const ChunkId &id, bool relocating, ChunkFile &source, ChunkFile &destination,
                       const FileSet &imageSet, const ExportJob &job,
-                      std::vector<std::string> &unrelocated) {
+                      std::vector<std::string> &unrelocated,
+                      std::vector<RecordedReference> &relocatedOnes) {
     const std::optional<std::string> data = source.readSubChunkData();
     if (!data) {
         return false;
@@ -88,11 +75,11 @@ bool rewriteReference(const ChunkId &id, bool relocating, ChunkFile &source, Chu
     const std::string_view reference = std::string_view(*data).substr(0, data->find('\0'));
     if (!reference.empty()) {
         if (relocating) {
-            std::string relocated = relocatedReference(reference, imageSet, job);
+            std::string relocated = relocatedImageReference(reference, imageSet, job);
             if (!relocated.empty()) {
-                const std::string newData =
-                    relocatedData(std::move(relocated), bytesAfterReference(*data));
+                const std::string newData = relocatedData(relocated, bytesAfterReference(*data));
                 if (newData.size() <= MAX_SUB_CHUNK_DATA) {
+                    relocatedOnes.push_back({std::string(reference), std::move(relocated)});
                     return writeSubChunk(id, newData, destination);
                 }
             }
@@ -106,7 +93,8 @@ bool rewriteReference(const ChunkId &id, bool relocating, ChunkFile &source, Chu
 // its references relocated and its lengths recounted, any other file as it stands (what the
 // host reads of it is walked all the same, so that its references are reported).
 void rewriteChunks(ChunkFile &source, ChunkFile &destination, const FileSet &imageSet,
-                   const ExportJob &job, std::vector<std::string> &unrelocated) {
+                   const ExportJob &job, std::vector<std::string> &unrelocated,
+                   std::vector<RecordedReference> &relocated) {
     std::string header;
     if (!source.readFormHeader(header)) {
         return;
@@ -127,8 +115,8 @@ void rewriteChunks(ChunkFile &source, ChunkFile &destination, const FileSet &ima
             destination.patchChunkSize();
             inSurface = source.copyToNextSurface(destination);
         } else if (isImageSubChunk(id)) {
-            if (!rewriteReference(id, relocating, source, destination, imageSet, job,
-                                  unrelocated)) {
+            if (!rewriteReference(id, relocating, source, destination, imageSet, job, unrelocated,
+                                  relocated)) {
                 break;
             }
         } else if (!source.copySubChunk(destination)) {
@@ -154,10 +142,28 @@ RewriteResult closeBoth(ChunkFile &source, ChunkFile &destination, RewriteDetail
     told.failure = destination.failure();
     told.landed = destination.landed();
     told.bytes = destination.bytesLanded();
+    if (closed) {
+        told.sourceRead = source.stateWhenOpened();
+        told.landedState = destination.landedState();
+    }
     return closed ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 } // namespace
+
+// Any text after a sequence or clip suffix goes with it. A plain reference goes where the image
+// set put that very source, or nowhere (the empty text) when the set does not list it.
+std::string relocatedImageReference(std::string_view reference, const FileSet &imageSet,
+                                    const ExportJob &job) {
+    for (const std::string_view suffix : {SEQUENCE_SUFFIX, CLIP_SUFFIX}) {
+        const std::size_t at = reference.find(suffix);
+        if (at != std::string_view::npos) {
+            return relocatedSuffixedReference(reference.substr(0, at), suffix, imageSet, job);
+        }
+    }
+    return findRelativePath(imageSet, FileKind::Image, job.paths, destinationName(reference, 0),
+                            resolveSourcePath(FileKind::Image, reference, job.paths));
+}
 
 RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view destPath,
                                 const FileSet &imageSet, ExportJob &job) {
@@ -187,7 +193,7 @@ RewriteResult rewriteObjectFile(std::string_view sourcePath, std::string_view de
         told.failure = destination.failure();
         return RewriteResult::WriteFailed;
     }
-    rewriteChunks(source, destination, imageSet, job, unrelocated);
+    rewriteChunks(source, destination, imageSet, job, unrelocated, told.relocated);
     return closeBoth(source, destination, told);
 }
 
@@ -201,8 +207,8 @@ RewriteResult rewriteObjectIntoMemory(std::string_view sourcePath, const FileSet
     }
     ChunkFile destination;
     destination.openChunkFileInMemory();
-    rewriteChunks(source, destination, imageSet, job, unrelocated);
     RewriteDetail unasked;
+    rewriteChunks(source, destination, imageSet, job, unrelocated, unasked.relocated);
     const RewriteResult result = closeBoth(source, destination, unasked);
     if (result == RewriteResult::Written) {
         bytes = destination.writtenBytes();

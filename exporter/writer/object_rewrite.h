@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "exporter/core/export_record.h"
 #include "exporter/core/file_set.h"
 
 namespace exporter {
@@ -22,11 +24,21 @@ enum class RewriteResult {
 
 // What a rewrite came to beside its result: whether a new file landed (a destination that held
 // the rewritten bytes already is left as it is), its size, and where and why it failed.
+// Written: the source as it was read, the destination as it landed, and each reference
+// relocated with the text written for it.
 struct RewriteDetail {
     bool landed = false;
     std::uint64_t bytes = 0;
     platform::WriteFailure failure;
+    std::optional<platform::NameState> sourceRead;
+    std::optional<platform::NameState> landedState;
+    std::vector<RecordedReference> relocated;
 };
+
+// The text the rewrite writes for an image reference: where the image set puts that image, or
+// the empty text when it is not relocated.
+std::string relocatedImageReference(std::string_view reference, const FileSet &imageSet,
+                                    const ExportJob &job);
 
 // The rewrite walks the object as the host reads it and copies everything it does not relocate
 // as it stands, also what the host does not read and the bytes of a reference's sub-chunk after

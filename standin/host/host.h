@@ -210,6 +210,9 @@ public:
     // describe() of every report call, in order.
     std::vector<std::string> reportTrace() const;
     void setReportListener(ReportListener *listener) { reportListener_ = listener; }
+    // Asks the exporter, through its report service, to compare every file by content rather
+    // than trust the record an earlier export left.
+    void compareContents(bool compare) { reportServices_.compareContents = compare ? 1 : 0; }
 
     // The monitor calls, report calls and scene queries are recorded unless told otherwise: a
     // command line run reads none of them, and a long scene would only grow the host with them.
@@ -261,6 +264,7 @@ public:
     void reportFile(const ZrReportedFile &file);
     void reportError(const ZrReportedError &error);
     void reportEnd(const ZrReportedEnd &end);
+    void reportRecord(const ZrReportedRecord &record);
 
 private:
     // A monitor's handle: the monitors are numbered in the order they were opened.

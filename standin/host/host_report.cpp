@@ -32,6 +32,14 @@ void reportEndEntry(void *context, const ZrReportedEnd *end) {
     });
 }
 
+void reportRecordEntry(void *context, const ZrReportedRecord *record) {
+    guardEntry([&] {
+        if (context != nullptr && record != nullptr) {
+            static_cast<Host *>(context)->reportRecord(*record);
+        }
+    });
+}
+
 } // namespace
 
 ExportReportServices exportReportServicesOf(Host &host) {
@@ -41,7 +49,16 @@ ExportReportServices exportReportServicesOf(Host &host) {
             &host,
             reportFileEntry,
             reportErrorEntry,
-            reportEndEntry};
+            reportEndEntry,
+            reportRecordEntry,
+            0};
+}
+
+void Host::reportRecord(const ZrReportedRecord &record) {
+    reportCalls_.addMade([&record] { return ReportCall::of(record); });
+    if (reportListener_ != nullptr) {
+        reportListener_->record(record);
+    }
 }
 
 void Host::reportFile(const ZrReportedFile &file) {

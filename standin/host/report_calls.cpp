@@ -126,6 +126,29 @@ ReportCall ReportCall::of(const ZrReportedEnd &end) {
     return call;
 }
 
+ReportCall ReportCall::of(const ZrReportedRecord &record) {
+    ReportCall call;
+    call.kind = Kind::Record;
+    call.recordState = record.state;
+    call.cause = record.cause;
+    call.recordPath = optionalText(record.path);
+    return call;
+}
+
+std::string_view reportedRecordName(std::int32_t state) {
+    switch (state) {
+    case ZR_RECORD_USED: return "used";
+    case ZR_RECORD_NONE: return "none";
+    case ZR_RECORD_NOT_READ: return "not read";
+    case ZR_RECORD_UNREADABLE: return "unreadable";
+    case ZR_RECORD_OTHER_FORMAT: return "of another format";
+    case ZR_RECORD_OTHER_WRITER: return "of another writer";
+    case ZR_RECORD_DAMAGED: return "damaged";
+    case ZR_RECORD_OTHER_EXPORT: return "of another export";
+    default: return {};
+    }
+}
+
 std::string describe(const ReportCall &call) {
     switch (call.kind) {
     case ReportCall::Kind::File: {
@@ -158,6 +181,15 @@ std::string describe(const ReportCall &call) {
                 text += std::string(", ") + name + " \"" + (*written)->path + "\" " +
                         std::to_string((*written)->bytes);
             }
+        }
+        return text + ")";
+    }
+    case ReportCall::Kind::Record: {
+        std::string text = "record(" +
+                           number(call.recordState, reportedRecordName(call.recordState)) + ", " +
+                           quoted(call.recordPath);
+        if (call.cause != 0) {
+            text += ", " + std::string(std::strerror(call.cause));
         }
         return text + ")";
     }

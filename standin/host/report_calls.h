@@ -20,6 +20,7 @@ std::string_view reportedOutcomeName(std::int32_t outcome);
 std::string_view reportedRenameName(std::int32_t renamed); // empty for ZR_REPORT_NOT_RENAMED
 std::string_view reportedStepName(std::int32_t step);
 std::string_view reportedEndName(std::int32_t outcome);
+std::string_view reportedRecordName(std::int32_t state); // "used", "damaged", ...
 
 // Why a file was not written, in words: the system's reason for an error number, "source
 // changed", or what is known for a failure without a cause (the host refused to save a working
@@ -28,7 +29,7 @@ std::string reportedCause(std::int32_t kind, std::int32_t cause);
 
 // One recorded call; texts the exporter passed as null pointers are none.
 struct ReportCall {
-    enum class Kind { File, Error, End };
+    enum class Kind { File, Error, End, Record };
     Kind kind = Kind::File;
 
     // File: the ZR_REPORT_* codes, the texts and the bytes.
@@ -50,6 +51,10 @@ struct ReportCall {
     std::optional<std::string> detail;
     std::optional<std::string> advice;
 
+    // Record: what became of the earlier export's record (ZR_RECORD_*), its cause and path.
+    std::int32_t recordState = 0;
+    std::optional<std::string> recordPath;
+
     // End: the run's own files it wrote, each with its bytes.
     struct Written {
         std::string path;
@@ -64,6 +69,7 @@ struct ReportCall {
     static ReportCall of(const ZrReportedFile &file);
     static ReportCall of(const ZrReportedError &error);
     static ReportCall of(const ZrReportedEnd &end);
+    static ReportCall of(const ZrReportedRecord &record);
     bool operator==(const ReportCall &) const = default;
 };
 
@@ -71,6 +77,7 @@ struct ReportCall {
 //   with ", renamed: name clash" and ", failed: write, No space left on device" where they apply;
 // error(3, 1, kept, "file not found: ", "Z:\...", "Z:\...")
 // end(ended with errors, scene "Z:\..." 40, mod_hist.log "Z:\..." 310, ...)
+// record(damaged, "Z:\out\logs\.zr-export-record"), with ", Permission denied" for a cause
 std::string describe(const ReportCall &call);
 std::ostream &operator<<(std::ostream &out, const ReportCall &call);
 
@@ -82,6 +89,7 @@ public:
     virtual void file(const ZrReportedFile &file) = 0;
     virtual void error(const ZrReportedError &error) = 0;
     virtual void end(const ZrReportedEnd &end) = 0;
+    virtual void record(const ZrReportedRecord &) {}
 };
 
 } // namespace standin

@@ -197,7 +197,7 @@ TEST(BinaryFileTest, BytesAlreadyAtTheDestinationBeginNoFile) {
                 fault.emplace(platform::Operation::OpenWrite, 1);
             BinaryFile out;
             ASSERT_TRUE(out.open(folder.host("out.bin"), BinaryFile::Mode::Write,
-                                 {true, true, row.there.size()}));
+                                 {true, true, row.there.size(), {}}));
             out.write(row.written.data(), row.written.size());
             const bool closed = out.close();
             if (refused) {

@@ -68,10 +68,13 @@ std::map<std::string, std::vector<nlohmann::json>> recordsBySource(const nlohman
     return records;
 }
 
+// The bytes of the files under the folder, but the record of what the export wrote, which is
+// none of the files the run tells of.
 std::uint64_t bytesUnder(const std::filesystem::path &folder) {
     std::uint64_t bytes = 0;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
-        bytes += entry.is_regular_file() ? entry.file_size() : 0;
+        const bool record = entry.path().filename() == ".export-record";
+        bytes += entry.is_regular_file() && !record ? entry.file_size() : 0;
     }
     return bytes;
 }

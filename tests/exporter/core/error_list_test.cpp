@@ -106,7 +106,9 @@ TEST(ErrorListTest, TheReportIsToldOfEveryEntryKeptOrDropped) {
                                       &recorded,
                                       nullptr,
                                       RecordedErrors::error,
-                                      nullptr};
+                                      nullptr,
+                                      nullptr,
+                                      0};
     ExportJob job;
     job.run.report = &report;
     const int made = exporter::MAX_ERROR_ENTRIES + 2;

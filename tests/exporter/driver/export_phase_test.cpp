@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "exporter/core/export_record.h"
 #include "exporter/driver/job_planning.h"
 #include "exporter/scan/export_planning.h"
 #include "exporter/writer/file_copy.h"
@@ -49,12 +50,14 @@ const HostLocal refusingHost{SceneSave::refuse};
 // An object file with one chunk and no surfaces: its export is byte for byte the same.
 const std::string plainObject("FORM\0\0\0\x10ZROBPNTS\0\0\0\x04\x01\x02\x03\x04", 24);
 
-// Every regular file under a folder, relative to it.
+// Every regular file under a folder, relative to it, but the record of what the export wrote,
+// which the record's own tests show.
 std::set<std::string> filesUnder(const std::filesystem::path &folder) {
     std::set<std::string> files;
     if (std::filesystem::exists(folder)) {
         for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
-            if (entry.is_regular_file()) {
+            if (entry.is_regular_file() &&
+                entry.path().filename() != exporter::EXPORT_RECORD_NAME) {
                 files.insert(std::filesystem::relative(entry.path(), folder).string());
             }
         }
@@ -69,9 +72,16 @@ protected:
         SceneSave::paths().clear();
         SceneSave::content() = "LoadObject Objects/car.dat\nBGImage Images/sky.tga\n";
     }
-    // What the driver does with what the scan listed: the plan settled, its errors entered,
-    // then the export phase.
+    // What the driver does with what the scan listed: each source looked at anew, as every
+    // run's scan opens it, the plan settled, its errors entered, then the export phase.
     void exportWith(const HostLocal &hostLocal) {
+        for (const exporter::FileSet *set : {&job.plan.objectSet, &job.plan.imageSet}) {
+            exporter::forEachInOrder(set->get(), [](exporter::FileNode &node) {
+                if (!node.isNullObject) {
+                    node.sourceState = platform::readableFileState(node.sourcePath);
+                }
+            });
+        }
         exporter::settleJobPlan(job);
         job.errors.insert(job.errors.end(), job.plan.errors.begin(), job.plan.errors.end());
         exporter::exportFiles(&hostLocal, job);

@@ -14,6 +14,7 @@
 
 #include "exporter/core/error_list.h"
 #include "exporter/core/export_job.h"
+#include "exporter/core/export_record.h"
 #include "exporter/driver/driver.h"
 #include "exporter/panel/export_panel.h"
 #include "host/zr_report.h"
@@ -37,8 +38,12 @@ std::map<std::string, std::string> treeOf(const std::filesystem::path &root) {
         return files;
     }
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+        // The record of what the run wrote holds the files' times, which differ from run to run.
+        const bool record = entry.path().filename() == exporter::EXPORT_RECORD_NAME;
         files[std::filesystem::relative(entry.path(), root).string()] =
-            entry.is_regular_file() ? testsupport::readFile(entry.path()) : "(folder)";
+            record                    ? "(record)"
+            : entry.is_regular_file() ? testsupport::readFile(entry.path())
+                                      : "(folder)";
     }
     return files;
 }
@@ -143,6 +148,9 @@ TEST_F(ReportCallsTest, ARunTellsEachFileEachErrorAndItsEnd) {
     const std::string sky3 = file("sequence frame", "not found", "Images/sky.tga (sequence)",
                                   "Images\\sky003.tga", "images\\sky003.tga", "0");
     const std::string pivot = "file(object, null object, \"Pivot\", \"Pivot\", none, 0)";
+    const auto record = [&](const char *state) {
+        return "record(" + std::string(state) + ", \"" + out("logs\\.export-record") + "\")";
+    };
     const auto sky = [&](const char *outcome, int frame, const char *bytes) {
         const std::string name = "sky00" + std::to_string(frame) + ".tga";
         return file("sequence frame", outcome, "Images/sky.tga (sequence)", "Images\\" + name,
@@ -158,6 +166,7 @@ TEST_F(ReportCallsTest, ARunTellsEachFileEachErrorAndItsEnd) {
          [&] {
              return std::vector<std::string>{notFound("sky003.tga"),
                                              notFound("lost.tga"),
+                                             record("none"),
                                              file("image", "written", "Textures/wood.tga", pine,
                                                   clash, "5, renamed: name clash"),
                                              lost,
@@ -176,6 +185,7 @@ TEST_F(ReportCallsTest, ARunTellsEachFileEachErrorAndItsEnd) {
          [&] {
              return std::vector<std::string>{notFound("sky003.tga"),
                                              notFound("lost.tga"),
+                                             record("used"),
                                              file("image", "unchanged", "Textures/wood.tga", pine,
                                                   clash, "0, renamed: name clash"),
                                              lost,
@@ -198,6 +208,7 @@ TEST_F(ReportCallsTest, ARunTellsEachFileEachErrorAndItsEnd) {
              return std::vector<std::string>{
                  notFound("sky003.tga"),
                  notFound("lost.tga"),
+                 record("used"),
                  "error(3, 2, kept, \"error writing file: \", \"" + out(clash) +
                      "\", \"Check free disk space and write permissions\")",
                  file("image", "not written", "Textures/wood.tga", pine, clash,
@@ -452,7 +463,9 @@ TEST_F(ReportCallsTest, ARecordThatIsNotTheReportIsNeverCalled) {
                                        nullptr,
                                        foreignFile,
                                        foreignError,
-                                       foreignEnd};
+                                       foreignEnd,
+                                       nullptr,
+                                       0};
     struct Case {
         const char *label;
         std::function<void(ExportReportServices &)> change;

@@ -678,6 +678,7 @@ TEST_F(ExportIntegrityTest, TheProjectIsOneFolderInsideTheExportFolder) {
                                inside + "logs/" + row.folder + "/mod_hist.log",
                                inside + "logs/" + row.folder + "/plugins.log",
                                inside + "logs/" + row.folder + "/err_info.log",
+                               inside + "logs/" + row.folder + "/.export-record",
                            }));
     }
 }
