@@ -25,11 +25,17 @@
 //                  MIXED_MIB each
 //   sparse         one image of SPARSE_GIB GiB that holds 1 MiB of data at its start and a
 //                  hole for the rest (the one source not written in full)
-// What a re-export should take, against the fresh export of its scene: nothing changed 0.25x
-// (the large images 0.5x), every tenth file changed 0.4x.
+// What a re-export should take: with nothing changed, no longer than rsync -a doing nothing,
+// warm; with --cold at most 1.5x rsync and, on the large images, 0.1x the fresh export; with
+// every tenth file changed, 0.4x the fresh export (only the changed files are read).
+//
+// --cold drops the page cache before every timed run (it must be root to; it says so and
+// stops when it cannot), so that every run reads from the disk. --zrhost runs another build of
+// zrhost (whose modules lie beside it) over the same scenes, for a figure before and after.
 //
 //   writer_bench [--pairs N] [--large-mib N] [--frames N] [--frame-kib N] [--mixed-mib N]
-//                [--sparse-gib N] [--long-frames N] [--long-frame-kib N]
+//                [--sparse-gib N] [--long-frames N] [--long-frame-kib N] [--cold]
+//                [--zrhost PATH]
 //   defaults:     7            256            4000         48              100
 //                 2                100000            1
 // A quick run: writer_bench --pairs 1 --large-mib 8 --frames 200 --mixed-mib 1 --long-frames 2000
@@ -86,7 +92,19 @@ struct Options {
     std::uint64_t sparseGiB = 2;
     int longFrames = 100000;
     std::uint64_t longFrameKiB = 1;
+    bool cold = false;
+    std::string zrhost = ZRHOST_PATH;
 };
+
+// Every dirty page written, then the page cache, dentries and inodes dropped: the next run
+// reads from the disk. False when the kernel refuses (not root).
+bool dropPageCache() {
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    drop.flush();
+    return static_cast<bool>(drop);
+}
 
 void appendBigEndian(std::string &bytes, std::uint32_t value, int width) {
     for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) {
@@ -363,9 +381,10 @@ struct Row {
 
 class Runner {
 public:
-    Runner(const Launcher &launcher, const fs::path &root, int pairs)
+    Runner(const Launcher &launcher, const fs::path &root, const Options &options)
         : launcher_(launcher), root_(root), exported_(root / "export"), copied_(root / "copy"),
-          synced_(root / "rsync"), pairs_(pairs) {}
+          synced_(root / "rsync"), pairs_(options.pairs), cold_(options.cold),
+          zrhost_(options.zrhost) {}
 
     // Each side into an absent folder, removed again after the run. False when a run failed.
     bool fresh(const Scene &scene, Row &row) {
@@ -414,7 +433,7 @@ private:
     enum Side { EXPORT, COPY, RSYNC, SIDES };
 
     Measure exportScene(const Scene &scene) const {
-        return launcher_.run({ZRHOST_PATH, "export", scene.scenePath.string(), "--to",
+        return launcher_.run({zrhost_, "export", scene.scenePath.string(), "--to",
                               exported_.string(), "--install", root_.string(), "--temp",
                               root_.string()});
     }
@@ -451,6 +470,9 @@ private:
             std::array<Measure, SIDES> runs;
             for (int turn = 0; turn < SIDES; ++turn) {
                 const int side = (pair + turn) % SIDES;
+                if (cold_) {
+                    dropPageCache();
+                }
                 runs[side] = sides[side]();
             }
             for (int side = 0; side < SIDES; ++side) {
@@ -478,14 +500,25 @@ private:
     fs::path copied_;
     fs::path synced_;
     int pairs_;
+    bool cold_;
+    std::string zrhost_;
 };
 
 bool parseOptions(int argc, char **argv, Options &options) {
     for (int index = 1; index < argc; index += 2) {
+        const std::string name = argv[index];
+        if (name == "--cold") {
+            options.cold = true;
+            --index;
+            continue;
+        }
         if (index + 1 == argc) {
             return false;
         }
-        const std::string name = argv[index];
+        if (name == "--zrhost") {
+            options.zrhost = argv[index + 1];
+            continue;
+        }
         const std::uint64_t value = std::strtoull(argv[index + 1], nullptr, 10);
         if (value == 0) {
             return false;
@@ -522,7 +555,12 @@ int main(int argc, char **argv) {
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: writer_bench [--pairs N] [--large-mib N] [--frames N] "
                      "[--frame-kib N] [--mixed-mib N] [--sparse-gib N] [--long-frames N] "
-                     "[--long-frame-kib N]\n";
+                     "[--long-frame-kib N] [--cold] [--zrhost PATH]\n";
+        return 2;
+    }
+    if (options.cold && !dropPageCache()) {
+        std::cerr << "writer_bench: --cold drops the page cache before each run, which takes "
+                     "root; run it as root, or without --cold\n";
         return 2;
     }
     char pattern[] = "/tmp/zr-writer-bench-XXXXXX";
@@ -531,7 +569,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const fs::path root = pattern;
-    Runner runner(launcher, root, options.pairs);
+    Runner runner(launcher, root, options);
     std::vector<Row> rows;
     bool succeeded = true;
     const auto run = [&](const std::string &name, const auto &build,
@@ -583,10 +621,10 @@ int main(int argc, char **argv) {
         [&](SceneBuilder &scene) { scene.sparseImage(options.sparseGiB << 30); }, {});
     fs::remove_all(root);
 
-    std::cout << "median of " << options.pairs
-              << " pairs, export, cp -r and rsync -a run in turn; re-export targets against "
-                 "fresh: nothing changed 0.25x (large images 0.5x), every tenth file changed "
-                 "0.4x\n"
+    std::cout << "median of " << options.pairs << " pairs, export, cp -r and rsync -a run in turn"
+              << (options.cold ? ", the page cache dropped before each run" : ", warm")
+              << "; re-export targets: nothing changed no slower than rsync -a warm, 1.5x rsync "
+                 "and (large images) 0.1x fresh cold; every tenth file changed 0.4x fresh\n"
               << "| scene | run | export s | cp -r s | export/cp | rsync -a s | export/rsync | "
                  "export/fresh export | export peak MiB | cp peak MiB | rsync peak MiB |\n"
               << "|---|---|---|---|---|---|---|---|---|---|---|\n"

@@ -65,7 +65,7 @@ _zrhost() {
     cur=$(_zrhost_dequoted "$cur")
     local options
     case ${COMP_WORDS[1]} in
-        export) options="--to --project --content --install --temp --cancel --quiet --snapshot --strict --json --deliver --login --cacert --help" ;;
+        export) options="--to --project --content --install --temp --cancel --quiet --snapshot --strict --json --compare-contents --deliver --login --cacert --help" ;;
         gallery) options="--tabs --rows --columns --pick --cancel --snapshot --help" ;;
         verify) options="--content --original --original-content --strict --json --help" ;;
         list) options="--content --to --project --install --temp --json --strict --help" ;;

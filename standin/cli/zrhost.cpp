@@ -8,6 +8,7 @@ constexpr const char *USAGE =
     "usage: zrhost export SCENE... --to DIR [--project NAME] [--content DIR]\n"
     "                     [--install DIR] [--temp DIR] [--cancel] [--quiet]\n"
     "                     [--snapshot FILE.png] [--strict] [--json]\n"
+    "                     [--compare-contents]\n"
     "                     [--deliver HOST[:PORT] [--login NAME] [--cacert FILE]]\n"
     "       zrhost gallery [--tabs N] [--rows R] [--columns C] [--pick INDEX]\n"
     "                      [--cancel] [--snapshot FILE.png]\n"

@@ -126,6 +126,55 @@ TEST_F(ExportSummaryTest, AFreshExportAndAReExportEachCountWhatTheyReplaced) {
     }
 }
 
+// The record an earlier export left that proves nothing is named on stderr with why, and the run
+// compares every file; one that is sound, or none at all, is not mentioned.
+TEST_F(ExportSummaryTest, ARecordThatProvesNothingIsNamedWithWhy) {
+    const auto out = folder.native("out");
+    const std::filesystem::path record = out / "logs" / ".export-record";
+    const std::string noted =
+        "zrhost: record of the earlier export not used, every file compared: ";
+    struct Case {
+        const char *label;
+        std::function<void()> before;
+        std::vector<std::string> more;
+        std::string line; // empty: none
+    };
+    const Case cases[] = {
+        {"the first export, none there", [] {}, {}, ""},
+        {"a sound one", [] {}, {}, ""},
+        {"a flipped byte",
+         [&] {
+             std::string bytes = testsupport::readFile(record);
+             bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x01);
+             folder.write("out/logs/.export-record", bytes);
+         },
+         {},
+         noted + record.string() + ": its checksum fails, or it is cut short"},
+        {"no record's bytes",
+         [&] { folder.write("out/logs/.export-record", "notes"); },
+         {},
+         noted + record.string() + ": not a record of this exporter's format"},
+        {"a folder at its name, which is no record",
+         [&] {
+             std::filesystem::remove(record);
+             std::filesystem::create_directory(record);
+         },
+         {},
+         ""},
+        {"not read when every file is to be compared", [] {}, {"--compare-contents"}, ""},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.label);
+        row.before();
+        const Outcome outcome = exportTo(out, row.more);
+        EXPECT_EQ(linesStarting(outcome.err, noted),
+                  row.line.empty() ? std::vector<std::string>{} : std::vector{row.line});
+        if (std::filesystem::is_directory(record)) {
+            std::filesystem::remove(record);
+        }
+    }
+}
+
 // Exported into its own content folder, the scene is a source: the run writes 1_shot.zrs
 // beside it, and the files already where the export puts them are left as they are.
 TEST_F(ExportSummaryTest, AnExportIntoTheContentFolderNamesTheSceneItWrote) {

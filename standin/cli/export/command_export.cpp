@@ -41,6 +41,7 @@ const CommandSpec COMMAND = {
     "usage: zrhost export SCENE... --to DIR [--project NAME] [--content DIR]\n"
     "                     [--install DIR] [--temp DIR] [--cancel] [--quiet]\n"
     "                     [--snapshot FILE.png] [--strict] [--json]\n"
+    "                     [--compare-contents]\n"
     "                     [--deliver HOST[:PORT] [--login NAME] [--cacert FILE]]\n"
     "\n"
     "Runs exporter.p on SCENE and plays the user on its panel: chooses the export\n"
@@ -72,6 +73,8 @@ const CommandSpec COMMAND = {
     "  --login NAME         the login at the site, for --deliver\n"
     "  --cacert FILE        trust the site's certificate when FILE's authority\n"
     "                       signed it, for --deliver\n"
+    "  --compare-contents   compare every file with its destination by content,\n"
+    "                       whatever the record of the earlier export says\n"
     "  -h, --help           show this help\n"
     "\n"
     "Progress goes to stdout, a line per file written (a bar on a terminal), a\n"
@@ -106,6 +109,7 @@ const CommandSpec COMMAND = {
         {"--deliver", true},
         {"--login", true},
         {"--cacert", true},
+        {"--compare-contents", false},
     },
 };
 
@@ -211,6 +215,7 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     host.setPanelServices(toolkit.services());
     host.setReportListener(
         reportAndPackage ? static_cast<standin::ReportListener *>(&*reportAndPackage) : &report);
+    host.compareContents(arguments.has("--compare-contents"));
     report.explainSceneSaves([&host] { return host.sceneSaveError(); });
     HostConsole::Settings settings;
     settings.out = quiet ? nullptr : &console.out;
@@ -276,6 +281,10 @@ SceneOutcome exportScene(SceneToRun &sceneToExport, int writtenEarlier, const Ar
     }
     const ExportSummary summary = summaryOf(report, elapsed.count());
     printProblems(report, console.err);
+    if (report.recordNotUsed()) {
+        console.err << "zrhost: record of the earlier export not used, every file compared: "
+                    << *report.recordNotUsed() << '\n';
+    }
     printContentHint(report, content, console.err);
     if (json) {
         if (jsonArray != nullptr) {

@@ -1,5 +1,6 @@
 #include "standin/cli/export/export_report.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -172,6 +173,19 @@ std::string progressNote(const ZrReportedFile &file) {
                                   : std::string("not written");
     }
     return note.empty() ? note : " (" + note + ")";
+}
+
+void ExportReport::record(const ZrReportedRecord &record) {
+    const char *why = nullptr;
+    switch (record.state) {
+    case ZR_RECORD_UNREADABLE: why = std::strerror(record.cause); break;
+    case ZR_RECORD_OTHER_FORMAT: why = "not a record of this exporter's format"; break;
+    case ZR_RECORD_OTHER_WRITER: why = "written by an exporter that writes files otherwise"; break;
+    case ZR_RECORD_DAMAGED: why = "its checksum fails, or it is cut short"; break;
+    case ZR_RECORD_OTHER_EXPORT: why = "it is another export folder's or another scene's"; break;
+    default: return;
+    }
+    recordNotUsed_ = normalOf(record.path) + ": " + why;
 }
 
 } // namespace zrhost

@@ -54,6 +54,7 @@ public:
     void file(const ZrReportedFile &file) override;
     void error(const ZrReportedError &error) override;
     void end(const ZrReportedEnd &end) override;
+    void record(const ZrReportedRecord &record) override;
 
     // The counts so far, and once the run ended, all of them.
     int objectsWritten() const { return objectsWritten_; }
@@ -73,6 +74,9 @@ public:
     const std::optional<std::string> &sceneFile() const { return sceneFile_; }
     const std::optional<std::string> &errInfoLog() const { return errInfoLog_; }
     bool wroteLogs() const { return wroteLogs_; }
+    // When the record an earlier export left was there but proved nothing: where it lies and
+    // why ("PATH: its checksum fails, or it is cut short").
+    const std::optional<std::string> &recordNotUsed() const { return recordNotUsed_; }
 
     // The first PROBLEM_LINE_LIMIT missing files, objects first, each in the order the run
     // entered them as errors (the order the scan met them); the first failed writes in the
@@ -102,6 +106,7 @@ private:
     std::optional<std::string> sceneFile_;
     std::optional<std::string> errInfoLog_;
     bool wroteLogs_ = false;
+    std::optional<std::string> recordNotUsed_;
 
     // The sources of the first missing files, as their errors named them (host paths), and
     // each one's file once its call came.
