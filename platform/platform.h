@@ -215,15 +215,29 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
 // not, as an errno value (EIO for an injected fault).
 int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size);
 
-// A regular file read whole, and its state as the open file showed it (its modification time
-// tells when it was last written). Nothing when no regular file can be opened there or it cannot
-// be read to the end it had when opened; error, when given, then tells why (ENOENT when nothing
-// is there, EIO for a file that ends early). The task-level faults do not reach it.
-struct WholeFile {
-    std::string bytes;
-    NameState state;
+// A regular file read from its start a piece at a time, with its state as the open file showed
+// it (its modification time tells when it was last written). The task-level faults do not
+// reach it.
+class FileReader {
+public:
+    FileReader() = default;
+    FileReader(const FileReader &) = delete;
+    FileReader &operator=(const FileReader &) = delete;
+    ~FileReader();
+
+    // False when no regular file can be opened there; error then tells why (ENOENT when
+    // nothing is there).
+    bool open(std::string_view hostPath, int &error);
+    const NameState &state() const { return state_; }
+    // Up to count bytes; fewer only at the end of the file or when a read failed (failed()).
+    std::size_t read(char *buffer, std::size_t count);
+    bool failed() const { return failed_; }
+
+private:
+    int fd_ = -1;
+    NameState state_;
+    bool failed_ = false;
 };
-std::optional<WholeFile> readWholeFile(std::string_view hostPath, int *error = nullptr);
 
 // A file under a temporary name is named ".zr-<host>-<pid>-XXXXXX.part", after the host and the
 // process that writes it. A process killed between naming and landing it leaves it behind, as it

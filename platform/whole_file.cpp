@@ -48,34 +48,37 @@ int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size
     return error.value();
 }
 
-std::optional<WholeFile> readWholeFile(std::string_view hostPath, int *error) {
-    int unasked = 0;
-    int &told = error != nullptr ? *error : unasked;
-    told = 0;
+FileReader::~FileReader() {
+    if (fd_ >= 0)
+        sys::close(fd_);
+}
+
+bool FileReader::open(std::string_view hostPath, int &error) {
     detail::FileStamp stamp;
     errno = 0;
-    const int fd = detail::openRegularFile(hostPath, stamp);
-    if (fd < 0) {
-        told = errno != 0 ? errno : ENOENT;
-        return std::nullopt;
+    fd_ = detail::openRegularFile(hostPath, stamp);
+    if (fd_ < 0) {
+        error = errno != 0 ? errno : ENOENT;
+        return false;
     }
-    WholeFile file{std::string(static_cast<std::size_t>(stamp.size), '\0'), detail::stateOf(stamp)};
+    state_ = detail::stateOf(stamp);
+    return true;
+}
+
+std::size_t FileReader::read(char *buffer, std::size_t count) {
     std::size_t done = 0;
-    while (told == 0 && done < file.bytes.size()) {
-        const ssize_t got = detail::repeatWhileInterrupted([fd, &file, done] {
-            return sys::read(fd, file.bytes.data() + done, file.bytes.size() - done);
-        });
-        if (got < 0 && detail::readsMayBlock(fd, errno))
+    while (!failed_ && fd_ >= 0 && done < count) {
+        const ssize_t got = detail::repeatWhileInterrupted(
+            [this, buffer, done, count] { return sys::read(fd_, buffer + done, count - done); });
+        if (got < 0 && detail::readsMayBlock(fd_, errno))
             continue;
+        if (got < 0)
+            failed_ = true;
         if (got <= 0)
-            told = got < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(got);
+            break;
+        done += static_cast<std::size_t>(got);
     }
-    sys::close(fd);
-    if (told != 0)
-        return std::nullopt;
-    return file;
+    return done;
 }
 
 } // namespace platform

@@ -97,14 +97,12 @@ struct OwnFilesWritten {
     std::optional<std::uint64_t> errInfoLog;
 };
 
-// The record of this run's files, gathered as they are written or found unchanged, and written
-// once the logs are.
+// What the record this run leaves needs beyond the entries themselves (recorded).
 struct RunRecord {
     // The host asked that every file be compared by content: no earlier record is read.
     bool compareContents = false;
-    std::vector<RecordedFile> files;
-    // The objects the earlier record vouched for, with the references it holds for them.
-    std::map<const FileNode *, std::vector<RecordedReference>> vouchedReferences;
+    // The references each recorded object's rewrite relocated, with the text written for each.
+    std::map<const FileNode *, std::vector<RecordedReference>> references;
 };
 
 // One export run, from the activation until its release at the end of the same activation:

@@ -1,7 +1,7 @@
 #include "exporter/core/export_record.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 
 namespace exporter {
@@ -10,11 +10,15 @@ namespace {
 
 constexpr std::array<char, 4> MAGIC = {'Z', 'R', 'X', 'R'};
 constexpr std::size_t CHECKSUM_SIZE = 8;
+// The format's number follows the magic: the two are what every format begins with.
+constexpr std::size_t LEAD = MAGIC.size() + 4;
+constexpr std::size_t PIECE = std::size_t{64} << 10;
 
 // FNV-1a, 64 bits: each step is a bijection of the running value, so any one changed byte
 // changes the sum.
-std::uint64_t checksumOf(std::string_view bytes) {
-    std::uint64_t sum = 14695981039346656037ULL;
+constexpr std::uint64_t SUM_START = 14695981039346656037ULL;
+
+std::uint64_t addToSum(std::uint64_t sum, std::string_view bytes) {
     for (const char c : bytes) {
         sum ^= static_cast<unsigned char>(c);
         sum *= 1099511628211ULL;
@@ -22,59 +26,32 @@ std::uint64_t checksumOf(std::string_view bytes) {
     return sum;
 }
 
-class Encoder {
-public:
-    void number(std::uint64_t value, int width) {
-        for (int byte = 0; byte < width; ++byte) {
-            bytes_ += static_cast<char>((value >> (8 * byte)) & 0xFF);
-        }
+std::uint64_t numberOf(std::string_view bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t byte = 0; byte < bytes.size(); ++byte) {
+        value |= std::uint64_t{static_cast<unsigned char>(bytes[byte])} << (8 * byte);
     }
-    void text(std::string_view text) {
-        number(text.size(), 4);
-        bytes_ += text;
-    }
-    void state(const platform::NameState &state) {
-        number(state.identity.device, 8);
-        number(state.identity.inode, 8);
-        number(state.size, 8);
-        number(static_cast<std::uint64_t>(state.modifiedNs), 8);
-        number(static_cast<std::uint64_t>(state.changedNs), 8);
-    }
-    std::string finish() {
-        number(checksumOf(bytes_), CHECKSUM_SIZE);
-        return std::move(bytes_);
-    }
+    return value;
+}
 
-private:
-    std::string bytes_;
-};
-
-// Reads within the bytes it was given, never past them: each size is checked against what is
-// left before anything is taken.
-class Decoder {
+// Takes the bytes of a record's body in order from its source, a piece at a time, never past
+// the body's end: each size is checked against what is left before anything is taken, so a
+// count or a length that claims more than the record holds is found without reading it.
+class BodyReader {
 public:
-    explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
+    BodyReader(const RecordSource &source, std::uint64_t bodySize)
+        : source_(source), left_(bodySize), sum_(SUM_START) {}
 
     std::optional<std::uint64_t> number(std::size_t width) {
-        if (width > bytes_.size() - offset_) {
+        std::string bytes;
+        if (!take(width, bytes)) {
             return std::nullopt;
         }
-        std::uint64_t value = 0;
-        for (std::size_t byte = 0; byte < width; ++byte) {
-            value |= std::uint64_t{static_cast<unsigned char>(bytes_[offset_ + byte])}
-                     << (8 * byte);
-        }
-        offset_ += width;
-        return value;
+        return numberOf(bytes);
     }
     bool text(std::string &text) {
         const auto size = number(4);
-        if (!size || *size > bytes_.size() - offset_) {
-            return false;
-        }
-        text.assign(bytes_.substr(offset_, static_cast<std::size_t>(*size)));
-        offset_ += static_cast<std::size_t>(*size);
-        return true;
+        return size && take(*size, text);
     }
     bool state(platform::NameState &state) {
         const auto device = number(8);
@@ -92,59 +69,147 @@ public:
                  true};
         return true;
     }
-    bool atEnd() const { return offset_ == bytes_.size(); }
+    // What is left of the body: a count of things each of at least one byte cannot pass it.
+    std::uint64_t left() const { return left_ - (buffer_.size() - at_); }
+    std::uint64_t sum() const { return sum_; }
+    // The bytes after the body, read whole.
+    bool rest(std::string &bytes, std::size_t count) {
+        bytes.assign(buffer_, at_, std::string::npos);
+        at_ = buffer_.size();
+        while (bytes.size() < count) {
+            const std::size_t had = bytes.size();
+            bytes.resize(count);
+            const std::size_t got = source_(bytes.data() + had, count - had);
+            bytes.resize(had + got);
+            if (got == 0) {
+                return false;
+            }
+        }
+        return bytes.size() == count;
+    }
 
 private:
-    std::string_view bytes_;
-    std::size_t offset_ = 0;
+    bool take(std::uint64_t count, std::string &out) {
+        if (count > left()) {
+            return false;
+        }
+        out.clear();
+        while (out.size() < count) {
+            if (at_ == buffer_.size() && !fill()) {
+                return false;
+            }
+            const std::size_t part = static_cast<std::size_t>(
+                std::min<std::uint64_t>(count - out.size(), buffer_.size() - at_));
+            out.append(buffer_, at_, part);
+            at_ += part;
+        }
+        return true;
+    }
+    bool fill() {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, left_));
+        buffer_.resize(count);
+        const std::size_t got = source_(buffer_.data(), count);
+        buffer_.resize(got);
+        at_ = 0;
+        left_ -= got;
+        sum_ = addToSum(sum_, buffer_);
+        return got > 0;
+    }
+
+    const RecordSource &source_;
+    std::uint64_t left_; // of the body, not yet in the buffer
+    std::uint64_t sum_;  // of the bytes read into the buffer so far
+    std::string buffer_;
+    std::size_t at_ = 0;
 };
 
 } // namespace
 
-std::string encodeRecord(const ExportRecord &record) {
-    Encoder out;
-    for (const char c : MAGIC) {
-        out.number(static_cast<unsigned char>(c), 1);
-    }
-    out.number(EXPORT_RECORD_FORMAT, 4);
-    out.number(record.writer, 4);
-    out.number(record.exportFolder.device, 8);
-    out.number(record.exportFolder.inode, 8);
-    out.text(record.sceneSource);
-    out.number(record.files.size(), 4);
-    for (const RecordedFile &file : record.files) {
-        out.number(file.kind == FileKind::Object ? 1 : 2, 1);
-        out.text(file.destination);
-        out.state(file.source);
-        out.state(file.written);
-        out.number(file.references.size(), 4);
-        for (const RecordedReference &reference : file.references) {
-            out.text(reference.reference);
-            out.text(reference.written);
-        }
-    }
-    return out.finish();
+void RecordEncoder::header(const RecordHeader &header) {
+    sum_ = SUM_START;
+    pending_.assign(MAGIC.begin(), MAGIC.end());
+    number(EXPORT_RECORD_FORMAT, 4);
+    number(header.writer, 4);
+    number(header.exportFolder.device, 8);
+    number(header.exportFolder.inode, 8);
+    text(header.sceneSource);
+    number(header.files, 4);
 }
 
-RecordReading decodeRecord(std::string_view bytes, ExportRecord &record) {
-    constexpr std::size_t HEADER = MAGIC.size() + 4;
-    if (bytes.size() < HEADER || std::memcmp(bytes.data(), MAGIC.data(), MAGIC.size()) != 0) {
+void RecordEncoder::file(const RecordedFile &file) {
+    number(file.kind == FileKind::Object ? 1 : 2, 1);
+    text(file.destination);
+    state(file.source);
+    state(file.written);
+    number(file.references.size(), 4);
+    for (const RecordedReference &reference : file.references) {
+        text(reference.reference);
+        text(reference.written);
+    }
+    flushIfFull();
+}
+
+bool RecordEncoder::finish() {
+    sum_ = addToSum(sum_, pending_);
+    std::string sum;
+    for (std::size_t byte = 0; byte < CHECKSUM_SIZE; ++byte) {
+        sum += static_cast<char>((sum_ >> (8 * byte)) & 0xFF);
+    }
+    pending_ += sum;
+    failed_ = !sink_(pending_) || failed_;
+    pending_.clear();
+    return !failed_;
+}
+
+void RecordEncoder::number(std::uint64_t value, int width) {
+    for (int byte = 0; byte < width; ++byte) {
+        pending_ += static_cast<char>((value >> (8 * byte)) & 0xFF);
+    }
+}
+
+void RecordEncoder::text(std::string_view text) {
+    number(text.size(), 4);
+    pending_ += text;
+}
+
+void RecordEncoder::state(const platform::NameState &state) {
+    number(state.identity.device, 8);
+    number(state.identity.inode, 8);
+    number(state.size, 8);
+    number(static_cast<std::uint64_t>(state.modifiedNs), 8);
+    number(static_cast<std::uint64_t>(state.changedNs), 8);
+}
+
+void RecordEncoder::flushIfFull() {
+    if (pending_.size() >= PIECE) {
+        sum_ = addToSum(sum_, pending_);
+        failed_ = !sink_(pending_) || failed_;
+        pending_.clear();
+    }
+}
+
+RecordReading readRecord(std::uint64_t size, const RecordSource &source, RecordHeader &header,
+                         const std::function<void(RecordedFile &&)> &visit) {
+    if (size < LEAD) {
         return RecordReading::OtherFormat;
     }
-    Decoder header(bytes.substr(MAGIC.size(), 4));
-    if (header.number(4) != EXPORT_RECORD_FORMAT) {
+    if (size < LEAD + CHECKSUM_SIZE) {
+        // Room for the lead only: whatever it says, this is no whole record.
+        std::string lead(LEAD, '\0');
+        lead.resize(source(lead.data(), lead.size()));
+        const bool record =
+            lead.size() == LEAD && std::equal(MAGIC.begin(), MAGIC.end(), lead.begin()) &&
+            numberOf(std::string_view(lead).substr(MAGIC.size())) == EXPORT_RECORD_FORMAT;
+        return record ? RecordReading::Damaged : RecordReading::OtherFormat;
+    }
+    BodyReader in(source, size - CHECKSUM_SIZE);
+    const auto magic = in.number(MAGIC.size());
+    const auto format = in.number(4);
+    if (!magic || *magic != numberOf(std::string_view(MAGIC.data(), MAGIC.size())) ||
+        format != EXPORT_RECORD_FORMAT) {
         return RecordReading::OtherFormat;
     }
-    if (bytes.size() < HEADER + CHECKSUM_SIZE) {
-        return RecordReading::Damaged;
-    }
-    const std::string_view body = bytes.substr(0, bytes.size() - CHECKSUM_SIZE);
-    Decoder sum(bytes.substr(body.size()));
-    if (sum.number(CHECKSUM_SIZE) != checksumOf(body)) {
-        return RecordReading::Damaged;
-    }
-    Decoder in(body.substr(HEADER));
-    ExportRecord read;
+    RecordHeader read;
     const auto writer = in.number(4);
     const auto device = in.number(8);
     const auto inode = in.number(8);
@@ -154,14 +219,10 @@ RecordReading decodeRecord(std::string_view bytes, ExportRecord &record) {
     read.writer = static_cast<std::uint32_t>(*writer);
     read.exportFolder = {*device, *inode};
     const auto count = in.number(4);
-    if (!count) {
+    if (!count || *count > in.left()) {
         return RecordReading::Damaged;
     }
-    // Each file takes more than one byte: a count beyond the bytes left is no record's.
-    if (*count > body.size()) {
-        return RecordReading::Damaged;
-    }
-    read.files.reserve(static_cast<std::size_t>(*count));
+    read.files = static_cast<std::uint32_t>(*count);
     for (std::uint64_t index = 0; index < *count; ++index) {
         RecordedFile file;
         const auto kind = in.number(1);
@@ -171,7 +232,7 @@ RecordReading decodeRecord(std::string_view bytes, ExportRecord &record) {
         }
         file.kind = *kind == 1 ? FileKind::Object : FileKind::Image;
         const auto references = in.number(4);
-        if (!references || *references > body.size()) {
+        if (!references || *references > in.left()) {
             return RecordReading::Damaged;
         }
         for (std::uint64_t at = 0; at < *references; ++at) {
@@ -181,12 +242,13 @@ RecordReading decodeRecord(std::string_view bytes, ExportRecord &record) {
             }
             file.references.push_back(std::move(reference));
         }
-        read.files.push_back(std::move(file));
+        visit(std::move(file));
     }
-    if (!in.atEnd()) {
+    std::string sum;
+    if (in.left() != 0 || !in.rest(sum, CHECKSUM_SIZE) || numberOf(sum) != in.sum()) {
         return RecordReading::Damaged;
     }
-    record = std::move(read);
+    header = std::move(read);
     return RecordReading::Read;
 }
 

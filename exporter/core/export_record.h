@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,17 +43,41 @@ struct RecordedFile {
     friend bool operator==(const RecordedFile &, const RecordedFile &) = default;
 };
 
-struct ExportRecord {
+// What the record says of itself, before its files: the writer version and the export it
+// belongs to (its folder's identity and the scene's source, as the host names it).
+struct RecordHeader {
     std::uint32_t writer = EXPORT_RECORD_WRITER;
-    // The export it belongs to: its folder's identity and the scene's source, as the host names
-    // it.
     platform::FileIdentity exportFolder;
     std::string sceneSource;
-    std::vector<RecordedFile> files;
-    friend bool operator==(const ExportRecord &, const ExportRecord &) = default;
+    std::uint32_t files = 0;
+    friend bool operator==(const RecordHeader &, const RecordHeader &) = default;
 };
 
-std::string encodeRecord(const ExportRecord &record);
+// Writes a record's bytes to a sink as they are made, a piece at a time, so that the record of a
+// hundred thousand files is never held whole: the header, then exactly header.files files, then
+// finish, which adds the checksum.
+class RecordEncoder {
+public:
+    // Takes each piece; false when it could not be written.
+    using Sink = std::function<bool(std::string_view)>;
+
+    explicit RecordEncoder(Sink sink) : sink_(std::move(sink)) {}
+    void header(const RecordHeader &header);
+    void file(const RecordedFile &file);
+    // False when a piece could not be written.
+    bool finish();
+
+private:
+    void number(std::uint64_t value, int width);
+    void text(std::string_view text);
+    void state(const platform::NameState &state);
+    void flushIfFull();
+
+    Sink sink_;
+    std::string pending_;
+    std::uint64_t sum_;
+    bool failed_ = false;
+};
 
 enum class RecordReading {
     Read,
@@ -60,9 +85,15 @@ enum class RecordReading {
     Damaged,     // its checksum fails, it is cut short or it does not hold what it says
 };
 
-// Reads the bytes of a record, of any writer version (the caller judges it). A record that is
-// not Read leaves record as it was.
-RecordReading decodeRecord(std::string_view bytes, ExportRecord &record);
+// Gives up to count bytes into buffer, fewer only at the end of the bytes (or when they cannot
+// be read).
+using RecordSource = std::function<std::size_t(char *buffer, std::size_t count)>;
+
+// Reads a record of size bytes from source, a piece at a time, of any writer version (the caller
+// judges the header), handing each file to visit as it is read. Only once the last byte is read
+// is the checksum known: what the files say holds only when the result is Read.
+RecordReading readRecord(std::uint64_t size, const RecordSource &source, RecordHeader &header,
+                         const std::function<void(RecordedFile &&)> &visit);
 
 // When the record's own file was last written, on which device: the clock its states are judged
 // by.

@@ -68,6 +68,9 @@ struct FileNode {
     // The record of the export that wrote the destination proves it holds this very source's
     // export, unchanged since, and so does the source: the entry is neither read nor written.
     bool recordVouches = false;
+    // This run wrote the entry or found it unchanged: sourceState is the source as it was read
+    // and destinationSeen the destination as it stands, for the record this run leaves.
+    bool recorded = false;
     std::int32_t metOrder =
         0; // the entries of a set before this one, in the order the scan met them
     std::unique_ptr<FileNode> left;

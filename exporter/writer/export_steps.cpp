@@ -80,11 +80,15 @@ std::vector<const FileNode *> entriesToWrite(const FileSet &set) {
     return entries;
 }
 
-// A file the record vouched for goes into this run's record as it stood.
-void recordVouched(ExportJob &job, const FileNode &node, FileKind kind,
-                   std::vector<RecordedReference> references = {}) {
-    job.record.files.push_back({kind, relativePathOf(node, kind, job.paths), *node.sourceState,
-                                node.destinationSeen.state, std::move(references)});
+// A file written or found unchanged goes into this run's record, when both its states are known:
+// the source as it was read, the destination as it stands.
+void noteRecorded(FileNode &node, const std::optional<platform::NameState> &source,
+                  const std::optional<platform::NameState> &destination) {
+    node.recorded = source && destination;
+    if (node.recorded) {
+        node.sourceState = source;
+        node.destinationSeen = {true, true, destination->size, *destination};
+    }
 }
 
 // What the destination holds after a copy or a rewrite that left it as it was: the file the plan
@@ -92,17 +96,6 @@ void recordVouched(ExportJob &job, const FileNode &node, FileKind kind,
 std::optional<platform::NameState> seenState(const FileNode &node) {
     const platform::DestinationSeen &seen = node.destinationSeen;
     return seen.known && seen.regular ? std::optional(seen.state) : std::nullopt;
-}
-
-// A file written or found unchanged goes into this run's record, when both its states are known.
-void recordWritten(ExportJob &job, const FileNode &node, FileKind kind,
-                   const std::optional<platform::NameState> &source,
-                   const std::optional<platform::NameState> &destination,
-                   std::vector<RecordedReference> references = {}) {
-    if (source && destination) {
-        job.record.files.push_back({kind, relativePathOf(node, kind, job.paths), *source,
-                                    *destination, std::move(references)});
-    }
 }
 
 } // namespace
@@ -124,7 +117,7 @@ void createContentDirectories(ExportJob &job) {
 // Files are written a few at a time; the monitor's steps and the error entries still come in
 // set order, as they would one file after another. No destination is a file the export reads
 // (the plan saw to it), so no write changes what another one reads.
-void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
+void exportImageFiles(FileSet &imageSet, ExportJob &job) {
     const std::vector<const FileNode *> entries = entriesToWrite(imageSet);
     // The copies only read the entries and the paths, which stay as they are while they run.
     const JobPaths &paths = job.paths;
@@ -135,10 +128,10 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
         };
     });
     std::size_t next = 0;
-    forEachInOrder(imageSet.get(), [&](const FileNode &node) {
+    forEachInOrder(imageSet.get(), [&](FileNode &node) {
         stepForEntry(job, node);
         if (node.recordVouches) {
-            recordVouched(job, node, FileKind::Image);
+            node.recorded = true;
             reportPlannedFile(job, node, FileKind::Image, {ZR_REPORT_UNCHANGED, 0, {}, false});
             return;
         }
@@ -158,22 +151,20 @@ void exportImageFiles(const FileSet &imageSet, ExportJob &job) {
             addChangedSourceError(destPathOf(node, FileKind::Image, job.paths), node.sourcePath,
                                   job);
         } else if (copy.result == CopyResult::Copied) {
-            recordWritten(job, node, FileKind::Image, copy.sourceRead, copy.landed);
+            noteRecorded(node, copy.sourceRead, copy.landed);
         } else if (copy.result == CopyResult::Unchanged) {
-            recordWritten(job, node, FileKind::Image, copy.sourceRead, seenState(node));
+            noteRecorded(node, copy.sourceRead, seenState(node));
         }
         reportPlannedFile(job, node, FileKind::Image, fateOf(copy));
     });
 }
 
-void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, ExportJob &job) {
+void exportObjectFiles(FileSet &objectSet, const FileSet &imageSet, ExportJob &job) {
     struct Rewrite {
         RewriteResult result = RewriteResult::Written;
         std::vector<std::string> unrelocated;
         RewriteDetail detail;
     };
-    // The references of the objects the record vouched for, as it holds them.
-    const std::vector<RecordedReference> none;
     const std::vector<const FileNode *> entries = entriesToWrite(objectSet);
     // The rewrites only read the job, which stays as it is while they run; what they find to
     // report is entered here, in order.
@@ -188,12 +179,10 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
         };
     });
     std::size_t next = 0;
-    forEachInOrder(objectSet.get(), [&](const FileNode &node) {
+    forEachInOrder(objectSet.get(), [&](FileNode &node) {
         stepForEntry(job, node);
         if (node.recordVouches) {
-            const auto vouched = job.record.vouchedReferences.find(&node);
-            recordVouched(job, node, FileKind::Object,
-                          vouched == job.record.vouchedReferences.end() ? none : vouched->second);
+            node.recorded = true;
             reportPlannedFile(job, node, FileKind::Object, {ZR_REPORT_UNCHANGED, 0, {}, false});
             return;
         }
@@ -223,9 +212,11 @@ void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, Export
             // An object with a reference left as it was is rewritten every time, so that its
             // error is entered again.
             if (rewrite.unrelocated.empty()) {
-                recordWritten(job, node, FileKind::Object, rewrite.detail.sourceRead,
-                              rewrite.detail.landed ? rewrite.detail.landedState : seenState(node),
-                              std::move(rewrite.detail.relocated));
+                noteRecorded(node, rewrite.detail.sourceRead,
+                             rewrite.detail.landed ? rewrite.detail.landedState : seenState(node));
+                if (node.recorded && !rewrite.detail.relocated.empty()) {
+                    job.record.references[&node] = std::move(rewrite.detail.relocated);
+                }
             }
         }
         reportPlannedFile(job, node, FileKind::Object, fate);

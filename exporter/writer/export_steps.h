@@ -15,12 +15,14 @@ struct ExportJob;
 // made shows later, as files that cannot be written.
 void createContentDirectories(ExportJob &job);
 
-// Copies every listed image, stepping the monitor for each, found or not.
-void exportImageFiles(const FileSet &imageSet, ExportJob &job);
+// Copies every listed image, stepping the monitor for each, found or not; one the record of the
+// earlier export vouches for is left unread. Each image copied or found unchanged is marked
+// recorded, with its states as they then stand, for this run's record.
+void exportImageFiles(FileSet &imageSet, ExportJob &job);
 
 // Writes every listed object that is not a null object with its image references relocated,
-// stepping the monitor for each.
-void exportObjectFiles(const FileSet &objectSet, const FileSet &imageSet, ExportJob &job);
+// stepping the monitor for each, and marks what it wrote or found unchanged as the images.
+void exportObjectFiles(FileSet &objectSet, const FileSet &imageSet, ExportJob &job);
 
 // Has the host save the scene to a working copy in the scenes folder and rewrites it into
 // the exported scene file; the working copy is removed again. 1 when the host saved the

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "exporter/core/export_job.h"
@@ -21,32 +23,20 @@ std::optional<platform::FileIdentity> exportFolderOf(const ExportJob &job) {
     return platform::fileIdentity(textOr(job.choices.exportDirEdit));
 }
 
-// The record's files by their destinations, for the plan's entries to find theirs.
-class RecordedByDestination {
-public:
-    explicit RecordedByDestination(const std::vector<RecordedFile> &files) {
-        sorted_.reserve(files.size());
-        for (const RecordedFile &file : files) {
-            sorted_.push_back(&file);
-        }
-        std::sort(sorted_.begin(), sorted_.end(), [](const RecordedFile *a, const RecordedFile *b) {
-            return a->destination < b->destination;
-        });
+// The entry a recorded destination names: the entry that holds the destination's name as its
+// key, in the kind's set, when that very entry goes there (a name a moved entry holds goes
+// unfound, and its file is compared).
+FileNode *entryFor(const RecordedFile &file, const ExportJob &job) {
+    const FileSet &set = file.kind == FileKind::Image ? job.plan.imageSet : job.plan.objectSet;
+    const std::size_t cut = file.destination.find_last_of('\\');
+    const std::string name = file.destination.substr(cut == std::string::npos ? 0 : cut + 1);
+    FileNode *node = findByKey(set, toLowerAscii(name));
+    if (node == nullptr || node->isNullObject || node->isOwnDestination ||
+        relativePathOf(*node, file.kind, job.paths) != file.destination) {
+        return nullptr;
     }
-
-    const RecordedFile *find(std::string_view destination, FileKind kind) const {
-        const auto at = std::lower_bound(
-            sorted_.begin(), sorted_.end(), destination,
-            [](const RecordedFile *file, std::string_view key) { return file->destination < key; });
-        if (at == sorted_.end() || (*at)->destination != destination || (*at)->kind != kind) {
-            return nullptr;
-        }
-        return *at;
-    }
-
-private:
-    std::vector<const RecordedFile *> sorted_;
-};
+    return node;
+}
 
 // The record proves the entry unchanged: both files stand as it says, each state proves itself
 // by the record's clock, and an object's references would be written as they were.
@@ -65,25 +55,6 @@ bool vouches(const RecordedFile &file, const FileNode &node, const RecordClock &
                        });
 }
 
-void markVouched(ExportJob &job, const ExportRecord &record, const RecordClock &clock) {
-    const RecordedByDestination recorded(record.files);
-    for (const FileKind kind : {FileKind::Image, FileKind::Object}) {
-        const FileSet &set = kind == FileKind::Image ? job.plan.imageSet : job.plan.objectSet;
-        forEachInOrder(set.get(), [&](FileNode &node) {
-            if (node.isNullObject || node.isOwnDestination) {
-                return;
-            }
-            const RecordedFile *file = recorded.find(relativePathOf(node, kind, job.paths), kind);
-            if (file != nullptr && vouches(*file, node, clock, job)) {
-                node.recordVouches = true;
-                if (kind == FileKind::Object && !file->references.empty()) {
-                    job.record.vouchedReferences.emplace(&node, file->references);
-                }
-            }
-        });
-    }
-}
-
 std::int32_t stateOf(RecordReading reading) {
     switch (reading) {
     case RecordReading::Read: break;
@@ -93,6 +64,67 @@ std::int32_t stateOf(RecordReading reading) {
     return ZR_RECORD_USED;
 }
 
+// Reads the record at path, marking what it proves once the whole of it is found sound and this
+// export's. What became of it, as the report tells it.
+std::int32_t readEarlierRecord(ExportJob &job, const std::string &path, std::int32_t &cause) {
+    platform::FileReader file;
+    int error = 0;
+    if (!file.open(path, error)) {
+        cause = error == ENOENT ? 0 : error;
+        return error == ENOENT ? ZR_RECORD_NONE : ZR_RECORD_UNREADABLE;
+    }
+    const platform::NameState &written = file.state();
+    const RecordClock clock{written.identity.device, written.modifiedNs};
+    // What the files prove holds only once the checksum is read, at the end: until then only
+    // the entries are kept, not the record.
+    std::vector<FileNode *> proven;
+    std::map<const FileNode *, std::vector<RecordedReference>> references;
+    RecordHeader header;
+    const RecordReading reading = readRecord(
+        written.size, [&file](char *buffer, std::size_t count) { return file.read(buffer, count); },
+        header,
+        [&](RecordedFile &&recorded) {
+            FileNode *node = entryFor(recorded, job);
+            if (node != nullptr && vouches(recorded, *node, clock, job)) {
+                proven.push_back(node);
+                if (!recorded.references.empty()) {
+                    references[node] = std::move(recorded.references);
+                }
+            }
+        });
+    if (file.failed()) {
+        cause = EIO;
+        return ZR_RECORD_UNREADABLE;
+    }
+    std::int32_t state = stateOf(reading);
+    if (state == ZR_RECORD_USED && header.writer != EXPORT_RECORD_WRITER) {
+        state = ZR_RECORD_OTHER_WRITER;
+    }
+    if (state == ZR_RECORD_USED && (header.exportFolder != exportFolderOf(job) ||
+                                    header.sceneSource != textOr(job.paths.sceneSourcePath))) {
+        state = ZR_RECORD_OTHER_EXPORT;
+    }
+    if (state == ZR_RECORD_USED) {
+        for (FileNode *node : proven) {
+            node->recordVouches = true;
+        }
+        job.record.references = std::move(references);
+    }
+    return state;
+}
+
+// The recorded entries of both sets, images first, each in set order.
+template <typename Visit> void forEachRecorded(const ExportJob &job, const Visit &visit) {
+    for (const FileKind kind : {FileKind::Image, FileKind::Object}) {
+        const FileSet &set = kind == FileKind::Image ? job.plan.imageSet : job.plan.objectSet;
+        forEachInOrder(set.get(), [&](const FileNode &node) {
+            if (node.recorded) {
+                visit(node, kind);
+            }
+        });
+    }
+}
+
 } // namespace
 
 std::string recordPathOf(const JobPaths &paths) {
@@ -100,36 +132,18 @@ std::string recordPathOf(const JobPaths &paths) {
 }
 
 void useEarlierRecord(ExportJob &job) {
-    job.record.vouchedReferences.clear();
+    job.record.references.clear();
     for (const FileSet *set : {&job.plan.imageSet, &job.plan.objectSet}) {
-        forEachInOrder(set->get(), [](FileNode &node) { node.recordVouches = false; });
+        forEachInOrder(set->get(), [](FileNode &node) {
+            node.recordVouches = false;
+            node.recorded = false;
+        });
     }
     const std::string path = recordPathOf(job.paths);
-    if (job.record.compareContents) {
-        reportRecord(job.run, ZR_RECORD_NOT_READ, 0, path);
-        return;
-    }
-    int error = 0;
-    const std::optional<platform::WholeFile> file = platform::readWholeFile(path, &error);
-    if (!file) {
-        reportRecord(job.run, error == ENOENT ? ZR_RECORD_NONE : ZR_RECORD_UNREADABLE,
-                     error == ENOENT ? 0 : error, path);
-        return;
-    }
-    ExportRecord record;
-    const RecordReading reading = decodeRecord(file->bytes, record);
-    std::int32_t state = stateOf(reading);
-    if (state == ZR_RECORD_USED && record.writer != EXPORT_RECORD_WRITER) {
-        state = ZR_RECORD_OTHER_WRITER;
-    }
-    if (state == ZR_RECORD_USED && (record.exportFolder != exportFolderOf(job) ||
-                                    record.sceneSource != textOr(job.paths.sceneSourcePath))) {
-        state = ZR_RECORD_OTHER_EXPORT;
-    }
-    if (state == ZR_RECORD_USED) {
-        markVouched(job, record, {file->state.identity.device, file->state.modifiedNs});
-    }
-    reportRecord(job.run, state, 0, path);
+    std::int32_t cause = 0;
+    const std::int32_t state =
+        job.record.compareContents ? ZR_RECORD_NOT_READ : readEarlierRecord(job, path, cause);
+    reportRecord(job.run, state, cause, path);
 }
 
 void writeRunRecord(ExportJob &job) {
@@ -137,15 +151,30 @@ void writeRunRecord(ExportJob &job) {
     if (!folder) {
         return;
     }
-    ExportRecord record;
-    record.exportFolder = *folder;
-    record.sceneSource = textOr(job.paths.sceneSourcePath);
-    record.files = std::move(job.record.files);
-    const std::string bytes = encodeRecord(record);
-    job.record.files.clear();
+    RecordHeader header{EXPORT_RECORD_WRITER, *folder, textOr(job.paths.sceneSourcePath), 0};
+    forEachRecorded(job, [&header](const FileNode &, FileKind) { ++header.files; });
+    // Written as every export file is, and whole or not at all. Nothing stands in for the earlier
+    // record at the name: the new file lands over it.
+    platform::BinaryFile out;
+    if (!out.open(recordPathOf(job.paths), platform::BinaryFile::Mode::Write,
+                  {true, false, 0, {}})) {
+        return;
+    }
+    RecordEncoder encoder(
+        [&out](std::string_view piece) { return out.write(piece.data(), piece.size()); });
+    encoder.header(header);
+    const std::vector<RecordedReference> none;
+    forEachRecorded(job, [&](const FileNode &node, FileKind kind) {
+        const auto references = job.record.references.find(&node);
+        encoder.file({kind, relativePathOf(node, kind, job.paths), *node.sourceState,
+                      node.destinationSeen.state,
+                      references == job.record.references.end() ? none : references->second});
+    });
     // A record that cannot be written leaves the earlier one, whose states no longer match the
     // files written since: those are compared next time, and nothing is lost.
-    platform::writeWholeFile(recordPathOf(job.paths), bytes.data(), bytes.size());
+    if (encoder.finish()) {
+        out.close();
+    }
 }
 
 } // namespace exporter

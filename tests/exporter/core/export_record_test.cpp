@@ -1,4 +1,5 @@
 #include "exporter/core/export_record.h"
+#include "tests/exporter/core/record_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 
 namespace {
 
-using exporter::ExportRecord;
 using exporter::FileKind;
 using exporter::RecordClock;
 using exporter::RecordReading;
@@ -19,10 +19,11 @@ NameState state(std::uint64_t device, std::uint64_t inode, std::int64_t modified
     return {{device, inode}, 10, modified, changed, true};
 }
 
-ExportRecord sample() {
-    ExportRecord record;
-    record.exportFolder = {7, 11};
-    record.sceneSource = "Z:\\shots\\scenes\\sh010.zrs";
+record_bytes::WholeRecord sample() {
+    record_bytes::WholeRecord record;
+    record.header.exportFolder = {7, 11};
+    record.header.files = 2;
+    record.header.sceneSource = "Z:\\shots\\scenes\\sh010.zrs";
     record.files.push_back(
         {FileKind::Image, "images\\sky.tga", state(7, 20, 5, 6), state(7, 21, 8, 9), {}});
     record.files.push_back({FileKind::Object,
@@ -33,33 +34,38 @@ ExportRecord sample() {
     return record;
 }
 
+// Whatever pieces the file is read in.
 TEST(ExportRecordTest, ARecordReadsBackAsItWasWritten) {
-    ExportRecord read;
-    EXPECT_EQ(exporter::decodeRecord(exporter::encodeRecord(sample()), read), RecordReading::Read);
-    EXPECT_EQ(read, sample());
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        record_bytes::WholeRecord read;
+        EXPECT_EQ(record_bytes::decode(record_bytes::encode(sample()), read, piece),
+                  RecordReading::Read);
+        EXPECT_EQ(read, sample());
+    }
 }
 
 // Whatever byte a record loses or has changed, it is read as no record, never as another one.
 TEST(ExportRecordTest, ACutOrChangedRecordIsNeverRead) {
-    const std::string bytes = exporter::encodeRecord(sample());
-    const ExportRecord untouched;
+    const std::string bytes = record_bytes::encode(sample());
+    const record_bytes::WholeRecord untouched;
     for (std::size_t size = 0; size < bytes.size(); ++size) {
         SCOPED_TRACE("cut to " + std::to_string(size) + " bytes");
-        ExportRecord read;
-        EXPECT_NE(exporter::decodeRecord(bytes.substr(0, size), read), RecordReading::Read);
+        record_bytes::WholeRecord read;
+        EXPECT_NE(record_bytes::decode(bytes.substr(0, size), read), RecordReading::Read);
         EXPECT_EQ(read, untouched);
     }
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         SCOPED_TRACE("byte " + std::to_string(at) + " changed");
         std::string changed = bytes;
         changed[at] = static_cast<char>(changed[at] ^ 0x40);
-        ExportRecord read;
-        EXPECT_NE(exporter::decodeRecord(changed, read), RecordReading::Read);
+        record_bytes::WholeRecord read;
+        EXPECT_NE(record_bytes::decode(changed, read), RecordReading::Read);
     }
 }
 
 TEST(ExportRecordTest, ARecordOfAnotherLayoutIsToldFromADamagedOne) {
-    const std::string bytes = exporter::encodeRecord(sample());
+    const std::string bytes = record_bytes::encode(sample());
     struct Case {
         const char *label;
         std::string bytes;
@@ -76,8 +82,8 @@ TEST(ExportRecordTest, ARecordOfAnotherLayoutIsToldFromADamagedOne) {
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
-        ExportRecord read;
-        EXPECT_EQ(exporter::decodeRecord(row.bytes, read), row.reading);
+        record_bytes::WholeRecord read;
+        EXPECT_EQ(record_bytes::decode(row.bytes, read), row.reading);
     }
 }
 

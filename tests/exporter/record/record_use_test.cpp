@@ -18,6 +18,7 @@
 #include "exporter/writer/record_use.h"
 #include "host/zr_object_format.h"
 #include "platform/system_call_faults.h"
+#include "tests/exporter/core/record_bytes.h"
 #include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/rewrite_in_place.h"
@@ -26,12 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using exporter::ExportRecord;
 using exporter::FileKind;
 using exporter::RecordedFile;
 using exporter::RecordedReference;
 using platform::FileCall;
 using platform::SystemCall;
+using record_bytes::WholeRecord;
 using writer_test::readFile;
 using writer_test::writeFile;
 
@@ -194,14 +195,14 @@ protected:
 
     fs::path recordFile() const { return exportDir() / "logs" / ".export-record"; }
 
-    ExportRecord recordOnDisk() const {
-        ExportRecord record;
-        EXPECT_EQ(exporter::decodeRecord(readFile(recordFile()), record),
+    WholeRecord recordOnDisk() const {
+        WholeRecord record;
+        EXPECT_EQ(record_bytes::decode(readFile(recordFile()), record),
                   exporter::RecordReading::Read);
         return record;
     }
 
-    const RecordedFile *recorded(const ExportRecord &record, const std::string &destination) const {
+    const RecordedFile *recorded(const WholeRecord &record, const std::string &destination) const {
         for (const RecordedFile &file : record.files) {
             if (file.destination == destination) {
                 return &file;
@@ -334,7 +335,7 @@ TEST_F(RecordUseTest, WhatChangedSinceTheRecordIsWrittenAndRecordedAnew) {
 
         EXPECT_EQ(outcomeOf(row.written), ZR_REPORT_WRITTEN);
         EXPECT_EQ(readFile(row.written), row.bytes);
-        const ExportRecord record = recordOnDisk();
+        const WholeRecord record = recordOnDisk();
         const std::string destination =
             platform::toHostPath(row.written.string())
                 .substr(platform::toHostPath(exportDir().string()).size() + 1);
@@ -395,11 +396,11 @@ TEST_F(RecordUseTest, AnObjectWithAReferenceLeftUnrelocatedIsRewrittenAndItsErro
 // A record that proves nothing is ignored, and the run says so: every file is compared by
 // content, and a record of this run takes its place.
 TEST_F(RecordUseTest, ARecordThatProvesNothingIsIgnoredAndReplaced) {
-    const auto rewritten = [this](const std::function<void(ExportRecord &)> &change) {
+    const auto rewritten = [this](const std::function<void(WholeRecord &)> &change) {
         return [this, change] {
-            ExportRecord record = recordOnDisk();
+            WholeRecord record = recordOnDisk();
             change(record);
-            writeFile(recordFile(), exporter::encodeRecord(record));
+            writeFile(recordFile(), record_bytes::encode(record));
         };
     };
     struct Case {
@@ -431,10 +432,10 @@ TEST_F(RecordUseTest, ARecordThatProvesNothingIsIgnoredAndReplaced) {
              writeFile(recordFile(), theirs);
          },
          "other export"},
-        {"another scene's", rewritten([](ExportRecord &record) { record.sceneSource += "x"; }),
-         "other export"},
-        {"an older writer's", rewritten([](ExportRecord &record) {
-             record.writer = exporter::EXPORT_RECORD_WRITER - 1;
+        {"another scene's",
+         rewritten([](WholeRecord &record) { record.header.sceneSource += "x"; }), "other export"},
+        {"an older writer's", rewritten([](WholeRecord &record) {
+             record.header.writer = exporter::EXPORT_RECORD_WRITER - 1;
          }),
          "other writer"},
     };
