@@ -70,7 +70,7 @@ public:
         return true;
     }
     // What is left of the body: a count of things each of at least one byte cannot pass it.
-    std::uint64_t left() const { return left_ - (buffer_.size() - at_); }
+    std::uint64_t left() const { return left_ + (buffer_.size() - at_); }
     std::uint64_t sum() const { return sum_; }
     // The bytes after the body, read whole.
     bool rest(std::string &bytes, std::size_t count) {

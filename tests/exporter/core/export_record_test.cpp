@@ -34,14 +34,40 @@ record_bytes::WholeRecord sample() {
     return record;
 }
 
+// A record of a long sequence, which the reader takes in several of its own pieces.
+record_bytes::WholeRecord longSample() {
+    record_bytes::WholeRecord record = sample();
+    for (std::uint64_t frame = 0; frame < 5000; ++frame) {
+        record.files.push_back({FileKind::Image,
+                                "images\\seq" + std::to_string(frame) + ".tga",
+                                state(7, 100 + frame, 5, 6),
+                                state(7, 9000 + frame, 8, 9),
+                                {}});
+    }
+    record.header.files = static_cast<std::uint32_t>(record.files.size());
+    return record;
+}
+
 // Whatever pieces the file is read in.
 TEST(ExportRecordTest, ARecordReadsBackAsItWasWritten) {
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
-        SCOPED_TRACE("pieces of " + std::to_string(piece));
+    const struct {
+        const char *label;
+        record_bytes::WholeRecord written;
+        std::size_t piece;
+    } rows[] = {
+        {"a byte at a time", sample(), 1},
+        {"in pieces of 7 bytes", sample(), 7},
+        {"whole", sample(), 4096},
+        {"a long sequence's, in the file's pieces", longSample(), 4096},
+        {"a long sequence's, more than the reader takes at once", longSample(), 100'000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
         record_bytes::WholeRecord read;
-        EXPECT_EQ(record_bytes::decode(record_bytes::encode(sample()), read, piece),
+        EXPECT_EQ(record_bytes::decode(record_bytes::encode(row.written), read, row.piece),
                   RecordReading::Read);
-        EXPECT_EQ(read, sample());
+        EXPECT_EQ(read.header, row.written.header);
+        EXPECT_TRUE(read.files == row.written.files);
     }
 }
 
