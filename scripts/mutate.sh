@@ -92,12 +92,33 @@ fault stamp-change-time-ignored platform/file_system.cpp \
 fault compare-changed-source-kept platform/file_copy.cpp \
     's/if \(sameBytes && detail::unchangedSince\(source.get\(\), opened\)\)/if (sameBytes)/' \
     "a source rewritten while compared with its earlier copy leaves that copy as if it were current"
-fault at-once-grown-source-same platform/same_bytes_at_once.cpp \
-    's/static_cast<std::size_t>\(got\[2 \* k\]\) == size/static_cast<std::size_t>(got[2 * k]) >= size/' \
-    "a re-export keeps the old copy of a small source image that grew by a few bytes"
-fault at-once-reads-no-more-than-seen platform/same_bytes_at_once.cpp \
-    's/const auto count = static_cast<unsigned>\(pair.size \+ 1\);/const auto count = static_cast<unsigned>(pair.size);/' \
-    "a re-export keeps the old copy of a small source image that grew by a few bytes"
+fault record-racy-trusted exporter/core/export_record.cpp \
+    's/return state.modifiedNs < before && state.changedNs < before;/return true;/' \
+    "a file changed in the tick its record was written is left unread, its new bytes never exported"
+fault record-other-clock-trusted exporter/core/export_record.cpp \
+    's/clock.modifiedNs - OTHER_CLOCK_MARGIN_NS \+ 1/clock.modifiedNs/' \
+    "a file on a share changed just before the record was written is left unread"
+fault record-checksum-unchecked exporter/core/export_record.cpp \
+    's/numberOf\(sum\) != in.sum\(\)/false/' \
+    "a damaged record vouches for files it no longer describes"
+fault record-change-time-ignored exporter/writer/record_use.cpp \
+    's/file.source != \*node.sourceState/file.source.identity != node.sourceState->identity/' \
+    "a source rewritten in place with its times put back, or replaced by another file, is left unexported"
+fault record-destination-unchecked exporter/writer/record_use.cpp \
+    's/file.written != seen.state \|\|/false ||/' \
+    "a destination changed or replaced since the export wrote it is left as it is"
+fault record-references-unchecked exporter/writer/record_use.cpp \
+    's/return std::all_of\(file.references.begin\(\)/return true || std::all_of(file.references.begin()/' \
+    "an object whose image moved to another name keeps pointing at the old one"
+fault record-other-export-trusted exporter/writer/record_use.cpp \
+    's/header.exportFolder != exportFolderOf\(job\) \|\|/false \&\&/' \
+    "a record copied from another export's folder vouches for files this export never wrote"
+fault record-writer-ignored exporter/writer/record_use.cpp \
+    's/header.writer != EXPORT_RECORD_WRITER/false/' \
+    "an older exporter's record vouches for objects today's rewrite would write otherwise"
+fault record-unrelocated-recorded exporter/writer/export_steps.cpp \
+    's/if \(rewrite.unrelocated.empty\(\)\) \{/if (true) {/' \
+    "an object with a reference left unrelocated loses its error on the next export"
 fault seen-size-compared-alone platform/same_bytes.cpp \
     '/return seen.regular && seen.regularSize == size &&/{s/ && seen.regularSize == size &&/ \&\&/;n;s/fd, size\)/fd, seen.regularSize)/}' \
     "a re-export keeps the old copy of a source that grew, comparing only the copy's length"
