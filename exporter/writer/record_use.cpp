@@ -23,20 +23,64 @@ std::optional<platform::FileIdentity> exportFolderOf(const ExportJob &job) {
     return platform::fileIdentity(textOr(job.choices.exportDirEdit));
 }
 
-// The entry a recorded destination names: the entry that holds the destination's name as its
-// key, in the kind's set, when that very entry goes there (a name a moved entry holds goes
-// unfound, and its file is compared).
-FileNode *entryFor(const RecordedFile &file, const ExportJob &job) {
-    const FileSet &set = file.kind == FileKind::Image ? job.plan.imageSet : job.plan.objectSet;
-    const std::size_t cut = file.destination.find_last_of('\\');
-    const std::string name = file.destination.substr(cut == std::string::npos ? 0 : cut + 1);
-    FileNode *node = findByKey(set, toLowerAscii(name));
-    if (node == nullptr || node->isNullObject || node->isOwnDestination ||
-        relativePathOf(*node, file.kind, job.paths) != file.destination) {
-        return nullptr;
+// The planned entries that may be recorded, in the order a record lists them (images, then
+// objects, each in set order), found for the recorded destinations of an earlier record. Where
+// the scene is as it was, each is where the walk stands; otherwise it is looked up by its key.
+class PlannedEntries {
+public:
+    explicit PlannedEntries(const ExportJob &job) : job_(job) {
+        for (const FileKind kind : {FileKind::Image, FileKind::Object}) {
+            const FileSet &set = kind == FileKind::Image ? job.plan.imageSet : job.plan.objectSet;
+            forEachInOrder(set.get(), [this, kind](FileNode &node) {
+                if (!node.isNullObject && !node.isOwnDestination) {
+                    inOrder_.push_back({&node, kind});
+                }
+            });
+        }
     }
-    return node;
-}
+
+    // The entry that goes to the recorded destination, or null.
+    FileNode *find(const RecordedFile &file) {
+        constexpr std::size_t LOOK_AHEAD = 4;
+        for (std::size_t at = next_; at < std::min(inOrder_.size(), next_ + LOOK_AHEAD); ++at) {
+            if (goesTo(inOrder_[at], file)) {
+                next_ = at + 1;
+                return inOrder_[at].node;
+            }
+        }
+        return byKey(file);
+    }
+
+private:
+    struct Planned {
+        FileNode *node;
+        FileKind kind;
+    };
+
+    bool goesTo(const Planned &planned, const RecordedFile &file) const {
+        return planned.kind == file.kind &&
+               relativePathOf(*planned.node, planned.kind, job_.paths) == file.destination;
+    }
+
+    // The entry that holds the destination's name as its key, when that very entry goes there (a
+    // name a moved entry holds goes unfound, and its file is compared).
+    FileNode *byKey(const RecordedFile &file) const {
+        const FileSet &set =
+            file.kind == FileKind::Image ? job_.plan.imageSet : job_.plan.objectSet;
+        const std::size_t cut = file.destination.find_last_of('\\');
+        const std::string name = file.destination.substr(cut == std::string::npos ? 0 : cut + 1);
+        FileNode *node = findByKey(set, toLowerAscii(name));
+        if (node == nullptr || node->isNullObject || node->isOwnDestination ||
+            !goesTo({node, file.kind}, file)) {
+            return nullptr;
+        }
+        return node;
+    }
+
+    const ExportJob &job_;
+    std::vector<Planned> inOrder_;
+    std::size_t next_ = 0;
+};
 
 // The record proves the entry unchanged: both files stand as it says, each state proves itself
 // by the record's clock, and an object's references would be written as they were.
@@ -79,12 +123,13 @@ std::int32_t readEarlierRecord(ExportJob &job, const std::string &path, std::int
     // the entries are kept, not the record.
     std::vector<FileNode *> proven;
     std::map<const FileNode *, std::vector<RecordedReference>> references;
+    PlannedEntries planned(job);
     RecordHeader header;
     const RecordReading reading = readRecord(
         written.size, [&file](char *buffer, std::size_t count) { return file.read(buffer, count); },
         header,
         [&](RecordedFile &&recorded) {
-            FileNode *node = entryFor(recorded, job);
+            FileNode *node = planned.find(recorded);
             if (node != nullptr && vouches(recorded, *node, clock, job)) {
                 proven.push_back(node);
                 if (!recorded.references.empty()) {

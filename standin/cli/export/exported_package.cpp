@@ -90,4 +90,9 @@ void ReportTee::end(const ZrReportedEnd &end) {
     second_.end(end);
 }
 
+void ReportTee::record(const ZrReportedRecord &record) {
+    first_.record(record);
+    second_.record(record);
+}
+
 } // namespace zrhost

@@ -51,6 +51,7 @@ public:
     void file(const ZrReportedFile &file) override;
     void error(const ZrReportedError &error) override;
     void end(const ZrReportedEnd &end) override;
+    void record(const ZrReportedRecord &record) override;
 
 private:
     standin::ReportListener &first_;

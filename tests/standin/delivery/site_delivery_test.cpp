@@ -104,6 +104,8 @@ TEST_F(SiteDelivery, ADeliveredJobHoldsTheExportsFilesAtTheirPlaces) {
 
     std::map<std::string, std::string> exported = filesUnder(package.exportFolder());
     ASSERT_EQ(exported.erase("logs/demo/err_info.log"), 1u);
+    // Nor the record of what the export wrote, which only a re-export into this folder reads.
+    ASSERT_EQ(exported.erase("logs/demo/.export-record"), 1u);
     for (const char *file :
          {"images/demo/shot-sky.tga", "images/demo/wood.tga", "objects/demo/box.zrob",
           "scenes/demo/shot.zrs", "logs/demo/mod_hist.log", "logs/demo/plugins.log",
@@ -161,6 +163,7 @@ TEST_F(SiteDelivery, ExportDeliverSendsWhatTheRunWrote) {
             ++jobs;
             std::map<std::string, std::string> exported = filesUnder(package.exportFolder());
             exported.erase("logs/demo/err_info.log");
+            exported.erase("logs/demo/.export-record");
             EXPECT_EQ(filesUnder(job(jobs)), exported);
         }
         EXPECT_FALSE(std::filesystem::exists(job(jobs + 1)));
