@@ -93,7 +93,7 @@ fault compare-changed-source-kept platform/file_copy.cpp \
     's/if \(sameBytes && detail::unchangedSince\(source.get\(\), opened\)\)/if (sameBytes)/' \
     "a source rewritten while compared with its earlier copy leaves that copy as if it were current"
 fault record-racy-trusted exporter/core/export_record.cpp \
-    's/return state.modifiedNs < before && state.changedNs < before;/return true;/' \
+    's/return state.modifiedNs < before && state.changedNs < before;/return state.modifiedNs <= before \&\& state.changedNs <= before;/' \
     "a file changed in the tick its record was written is left unread, its new bytes never exported"
 fault record-other-clock-trusted exporter/core/export_record.cpp \
     's/clock.modifiedNs - OTHER_CLOCK_MARGIN_NS \+ 1/clock.modifiedNs/' \
