@@ -374,10 +374,11 @@ int fclose(std::FILE *stream) {
     return callThenFail(SystemCall::Fclose, EOF, [&] { return std::fclose(stream); });
 }
 
-void checkThreadStart() {
+std::thread startThread(std::function<void()> work) {
     const Fault fault = takeFault(SystemCall::ThreadStart);
     if (fault.effect == Effect::Fail)
         throw std::system_error(fault.error, std::generic_category(), "thread start");
+    return std::thread(std::move(work));
 }
 
 } // namespace sys
