@@ -36,19 +36,6 @@ void clearFaults();
 // True while a fault armed for op has not been reached yet.
 bool faultPending(Operation op);
 
-// How written files are begun and landed. Probed, the default, is the platform's own choice:
-// unnamed where /proc can name a descriptor, named by the descriptor itself where the kernel lets
-// this process do that (learnt at the first landing and kept), else through /proc; without
-// /proc, named. The others force one way, so that each runs on any machine that has it.
-// Forcing Probed also forgets what was learnt: the next landing learns it again.
-enum class WrittenFileWay {
-    Probed,
-    Named,                     // a reserved temporary name, renamed over the destination
-    UnnamedLinkedByDescriptor, // unnamed, then named by linkat(AT_EMPTY_PATH)
-    UnnamedLinkedThroughProc,  // unnamed, then named by linkat of /proc/self/fd/<fd>
-};
-void forceWrittenFileWay(WrittenFileWay way);
-
 // Runs hook before each chunk of a copy but the first, before each piece but the first of a
 // copy's compare with the bytes at its destination, and before each refill of a BinaryFile's read
 // buffer but the one at its start, on the reading thread, so that a test can change the source

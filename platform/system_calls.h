@@ -4,6 +4,7 @@
 // test can arm a fault (system_call_faults.h).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <dirent.h>
@@ -15,7 +16,16 @@
 
 namespace platform::sys {
 
+// How the kernel lets this process give an unnamed file a name: by its descriptor, which some
+// kernels allow only to privileged processes, or through the descriptor's entry in /proc, which
+// any process may use. Learnt at the first landing of an unnamed file and kept with the system
+// calls, so that a kernel that refuses the naming by descriptor refuses it once per process, not
+// once per file (and so that a test can tell the process what it knows, or make it learn anew).
+enum class UnnamedNaming { Unknown, ByDescriptor, ThroughProc };
+
 #ifdef ZR_SYSCALL_SEAM
+
+std::atomic<UnnamedNaming> &learntNaming();
 
 int open(const char *path, int flags, mode_t mode = 0);
 int close(int fd);
@@ -49,6 +59,11 @@ int fflush(std::FILE *stream);
 int fclose(std::FILE *stream);
 
 #else
+
+inline std::atomic<UnnamedNaming> &learntNaming() {
+    static std::atomic<UnnamedNaming> learnt{UnnamedNaming::Unknown};
+    return learnt;
+}
 
 using ::access;
 using ::close;

@@ -9,9 +9,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -23,7 +25,7 @@ enum class Effect { None, Fail, Short, End, Restamp };
 
 struct Fault {
     Effect effect = Effect::None;
-    int error = 0;
+    int error = 0;               // Fail; for Short, the error of the call after it, if any
     std::int64_t modifiedNs = 0; // Restamp
 };
 
@@ -35,6 +37,7 @@ struct Slot {
     int callsBefore = 0;
     int times = 0;
     Fault fault;
+    std::string pathEnd; // when set, only the calls made for a path that ends so are counted
 };
 
 constexpr std::size_t CALL_COUNT = static_cast<std::size_t>(SystemCall::ThreadStart) + 1;
@@ -51,30 +54,82 @@ Table &table() {
 
 Slot &slotOf(SystemCall call) { return table().slots[static_cast<std::size_t>(call)]; }
 
-void arm(SystemCall call, int n, int times, Fault fault) {
+void arm(SystemCall call, int n, int times, Fault fault, std::string_view pathEnd = {}) {
     const std::lock_guard guard(table().lock);
     Slot &slot = slotOf(call);
     slot.callsBefore = n - 1;
     slot.times = times;
     slot.fault = fault;
+    slot.pathEnd = pathEnd;
     slot.armed.store(n > 0 && times > 0);
 }
 
-// Counts one call; the fault armed for it when it is one of those the test chose.
-Fault takeFault(SystemCall call) {
+// The hooks a test installed, one per call, each run once before the call it was set for.
+struct Hook {
+    int callsBefore = 0;
+    std::function<void()> run;
+};
+
+struct Hooks {
+    std::mutex lock;
+    std::atomic<int> installed{0};
+    std::array<Hook, CALL_COUNT> hooks;
+};
+
+Hooks &hooks() {
+    static Hooks installed;
+    return installed;
+}
+
+// Counts one call for its hook, and runs the hook (outside the lock) when this is its call.
+void runHook(SystemCall call) {
+    Hooks &all = hooks();
+    if (all.installed.load() == 0)
+        return;
+    std::function<void()> due;
+    {
+        const std::lock_guard guard(all.lock);
+        Hook &hook = all.hooks[static_cast<std::size_t>(call)];
+        if (!hook.run || hook.callsBefore-- > 0)
+            return;
+        due = std::exchange(hook.run, {});
+        --all.installed;
+    }
+    due();
+}
+
+// Counts one call, made for path where the call names one; the fault armed for it when it is
+// one of those the test chose.
+Fault takeFault(SystemCall call, const char *path = nullptr) {
+    runHook(call);
     Slot &slot = slotOf(call);
     if (!slot.armed.load())
         return {};
     const std::lock_guard guard(table().lock);
     if (!slot.armed.load())
         return {};
+    if (!slot.pathEnd.empty() &&
+        (path == nullptr || !std::string_view(path).ends_with(slot.pathEnd)))
+        return {};
     if (slot.callsBefore > 0) {
         --slot.callsBefore;
         return {};
     }
+    const Fault fault = slot.fault;
+    if (fault.effect == Effect::Short && fault.error != 0) {
+        // The call after this one fails.
+        slot.fault = {Effect::Fail, fault.error};
+        return fault;
+    }
     if (--slot.times == 0)
         slot.armed.store(false);
-    return slot.fault;
+    return fault;
+}
+
+// What the process knows of its kernel's naming of unnamed files, and the way a test forced.
+std::atomic<WrittenFileWay> &forcedWay() {
+    static std::atomic<WrittenFileWay> way{WrittenFileWay::Probed};
+    return way;
 }
 
 // The file calls recorded, and the paths of the descriptors opened while recording.
@@ -140,8 +195,8 @@ template <typename Call> int look(SystemCall call, struct stat *info, Call syste
 
 // A call that succeeds or fails: failure, with errno set, when the fault says it fails.
 template <typename Result, typename Call>
-Result failOrCall(SystemCall call, Result failure, Call system) {
-    const Fault fault = takeFault(call);
+Result failOrCall(SystemCall call, Result failure, Call system, const char *path = nullptr) {
+    const Fault fault = takeFault(call, path);
     if (fault.effect != Effect::Fail)
         return system();
     errno = fault.error;
@@ -178,7 +233,13 @@ void failNthSystemCall(SystemCall call, int n, int error, int times) {
     arm(call, n, times, {Effect::Fail, error});
 }
 
-void shortenNthSystemCall(SystemCall call, int n) { arm(call, n, 1, {Effect::Short, 0}); }
+void failNthSystemCallOn(SystemCall call, std::string_view pathEnd, int n, int error) {
+    arm(call, n, 1, {Effect::Fail, error}, pathEnd);
+}
+
+void shortenNthSystemCall(SystemCall call, int n, int thenError) {
+    arm(call, n, 1, {Effect::Short, thenError});
+}
 
 void endNthSystemCall(SystemCall call, int n) { arm(call, n, 1, {Effect::End, 0}); }
 
@@ -204,11 +265,42 @@ std::vector<FileCall> stopRecordingFileCalls() {
 
 bool systemCallFaultPending(SystemCall call) { return slotOf(call).armed.load(); }
 
+void runBeforeNthSystemCall(SystemCall call, int n, std::function<void()> hook) {
+    Hooks &all = hooks();
+    const std::lock_guard guard(all.lock);
+    Hook &slot = all.hooks[static_cast<std::size_t>(call)];
+    if (slot.run)
+        --all.installed;
+    slot = {n - 1, n > 0 ? std::move(hook) : std::function<void()>()};
+    if (slot.run)
+        ++all.installed;
+}
+
+void forceWrittenFileWay(WrittenFileWay way) {
+    forcedWay().store(way);
+    sys::UnnamedNaming known = sys::UnnamedNaming::Unknown;
+    if (way == WrittenFileWay::UnnamedLinkedByDescriptor)
+        known = sys::UnnamedNaming::ByDescriptor;
+    else if (way == WrittenFileWay::UnnamedLinkedThroughProc)
+        known = sys::UnnamedNaming::ThroughProc;
+    sys::learntNaming().store(known);
+}
+
 namespace sys {
 
+std::atomic<UnnamedNaming> &learntNaming() {
+    static std::atomic<UnnamedNaming> learnt{UnnamedNaming::Unknown};
+    return learnt;
+}
+
 int open(const char *path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE && forcedWay().load() == WrittenFileWay::Named) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
     recordPath(SystemCall::Open, path);
-    const int fd = failOrCall(SystemCall::Open, -1, [&] { return ::open(path, flags, mode); });
+    const int fd = failOrCall(
+        SystemCall::Open, -1, [&] { return ::open(path, flags, mode); }, path);
     noteOpened(fd, path);
     return fd;
 }
@@ -274,12 +366,14 @@ ssize_t copy_file_range(int source, off64_t *sourceOffset, int destination,
 }
 
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) {
-    return failOrCall(SystemCall::Linkat, -1,
-                      [&] { return ::linkat(fromFolder, from, toFolder, to, flags); });
+    return failOrCall(
+        SystemCall::Linkat, -1, [&] { return ::linkat(fromFolder, from, toFolder, to, flags); },
+        to);
 }
 
 int rename(const char *from, const char *to) {
-    return failOrCall(SystemCall::Rename, -1, [&] { return std::rename(from, to); });
+    return failOrCall(
+        SystemCall::Rename, -1, [&] { return std::rename(from, to); }, to);
 }
 
 int unlink(const char *path) {

@@ -1,6 +1,5 @@
 #include "platform/unnamed_files.h"
 
-#include "platform/fault_control.h"
 #include "platform/system_calls.h"
 
 #include <atomic>
@@ -12,31 +11,13 @@
 namespace platform {
 namespace {
 
-// How an unnamed file is given a name: by its descriptor, which some kernels allow only to
-// privileged processes, or through the descriptor's entry in /proc, which any process may use.
-enum class Naming { Unknown, ByDescriptor, ThroughProc };
-
-std::atomic<WrittenFileWay> forcedWay{WrittenFileWay::Probed};
-
-// Learnt at the first landing of an unnamed file and kept, so that a kernel that refuses the
-// naming by descriptor refuses it once per process, not once per file.
-std::atomic<Naming> learntNaming{Naming::Unknown};
+using Naming = sys::UnnamedNaming;
 
 // Without /proc an unnamed file could not be named where the kernel refuses the descriptor
 // way, and that is known only at the first landing: too late to begin the file with a name.
 bool procNamesDescriptors() {
     static const bool available = sys::access("/proc/self/fd", X_OK) == 0;
     return available;
-}
-
-Naming namingInUse() {
-    switch (forcedWay.load(std::memory_order_relaxed)) {
-    case WrittenFileWay::UnnamedLinkedByDescriptor: return Naming::ByDescriptor;
-    case WrittenFileWay::UnnamedLinkedThroughProc: return Naming::ThroughProc;
-    case WrittenFileWay::Probed:
-    case WrittenFileWay::Named: break;
-    }
-    return learntNaming.load(std::memory_order_relaxed);
 }
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
@@ -57,24 +38,11 @@ std::error_code linkThroughProc(int fd, const std::string &nativePath) {
 
 } // namespace
 
-void forceWrittenFileWay(WrittenFileWay way) {
-    forcedWay.store(way, std::memory_order_relaxed);
-    if (way == WrittenFileWay::Probed)
-        learntNaming.store(Naming::Unknown, std::memory_order_relaxed);
-}
-
-bool detail::unnamedFilesMayBeUsed() {
-    switch (forcedWay.load(std::memory_order_relaxed)) {
-    case WrittenFileWay::Probed: return procNamesDescriptors();
-    case WrittenFileWay::Named: return false;
-    case WrittenFileWay::UnnamedLinkedByDescriptor:
-    case WrittenFileWay::UnnamedLinkedThroughProc: break;
-    }
-    return true;
-}
+bool detail::unnamedFilesMayBeUsed() { return procNamesDescriptors(); }
 
 std::error_code detail::linkUnnamedFile(int fd, const std::string &nativePath) {
-    const Naming naming = namingInUse();
+    std::atomic<Naming> &learntNaming = sys::learntNaming();
+    const Naming naming = learntNaming.load(std::memory_order_relaxed);
     if (naming == Naming::ThroughProc)
         return linkThroughProc(fd, nativePath);
     const std::error_code error = linkByDescriptor(fd, nativePath);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -16,7 +17,7 @@
 
 #include "platform/platform.h"
 #include "tests/support/rewrite_in_place.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(BinaryFileTest, AFileThatChangesWhileReadHasFailed) {
     constexpr std::size_t ALL = std::numeric_limits<std::size_t>::max();
     const struct {
         const char *label;
-        int sourceEnd;                // the refill at which the file ends early; 0 for none
+        int sourceEnd;                // the read at which the file ends early; 0 for none
         std::size_t changedAfter;     // bytes read before change runs
         std::function<void()> change; // empty for none
         std::size_t asked;            // bytes asked for after the change
@@ -145,10 +146,11 @@ TEST(BinaryFileTest, AFileThatChangesWhileReadHasFailed) {
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
         folder.write("in.bin", bytes);
-        std::unique_ptr<testsupport::ScopedFault> fault;
+        // Each refill of the buffer is one read here.
+        std::unique_ptr<testsupport::ScopedSystemCallFault> fault;
         if (row.sourceEnd > 0)
-            fault = std::make_unique<testsupport::ScopedFault>(platform::Operation::SourceEnd,
-                                                               row.sourceEnd);
+            fault = std::make_unique<testsupport::ScopedSystemCallFault>(
+                testsupport::ending(platform::SystemCall::Pread, row.sourceEnd));
         BinaryFile in;
         ASSERT_TRUE(in.open(folder.host("in.bin"), BinaryFile::Mode::Read));
         std::string read(bytes.size() + 10, '\0');
@@ -179,11 +181,12 @@ TEST(BinaryFileTest, BytesAlreadyAtTheDestinationBeginNoFile) {
         std::string written;
         bool begun;
         bool replaced;
+        int compareOpens; // the destination opened to be compared before a file is begun
     } rows[] = {
-        {"the same bytes", small, small, false, false},
-        {"other bytes of the same size", small, "FORM other object", true, true},
-        {"more bytes", small, small + "!", true, true},
-        {"the same bytes, more than the buffer holds", large, large, true, false},
+        {"the same bytes", small, small, false, false, 1},
+        {"other bytes of the same size", small, "FORM other object", true, true, 1},
+        {"more bytes", small, small + "!", true, true, 0},
+        {"the same bytes, more than the buffer holds", large, large, true, false, 0},
     };
     for (const auto &row : rows) {
         for (const bool refused : {true, false}) {
@@ -192,9 +195,10 @@ TEST(BinaryFileTest, BytesAlreadyAtTheDestinationBeginNoFile) {
             const std::string destination = folder.write("out.bin", row.there);
             struct stat before {};
             ASSERT_EQ(::stat(destination.c_str(), &before), 0);
-            std::optional<testsupport::ScopedFault> fault;
+            std::optional<testsupport::ScopedSystemCallFault> fault;
             if (refused)
-                fault.emplace(platform::Operation::OpenWrite, 1);
+                fault.emplace(
+                    testsupport::failing(platform::SystemCall::Open, row.compareOpens + 1, EIO));
             BinaryFile out;
             ASSERT_TRUE(out.open(folder.host("out.bin"), BinaryFile::Mode::Write,
                                  {true, true, row.there.size(), {}}));

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "tests/support/patterned_bytes.h"
-#include "tests/support/scoped_fault.h"
 #include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include "tests/support/scoped_fault.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/time_bound.h"
 

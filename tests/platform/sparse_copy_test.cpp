@@ -2,20 +2,23 @@
 // destination gets the source's size, so its holes stay holes, whichever way the copy goes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using platform::CopyStatus;
-using platform::Operation;
+using platform::SystemCall;
+using testsupport::failing;
 
 constexpr std::uint64_t MIB = 1024 * 1024;
 constexpr std::uint64_t SIZE = 8 * MIB;
@@ -66,9 +69,11 @@ TEST(SparseCopy, HolesStayHolesOnBothWays) {
             if (sourceStatus.st_blocks * 512 >= static_cast<blkcnt_t>(SIZE)) {
                 GTEST_SKIP() << "this file system keeps no holes";
             }
-            std::unique_ptr<testsupport::ScopedFault> forced;
+            std::unique_ptr<testsupport::ScopedSystemCallFault> forced;
             if (buffered) {
-                forced = std::make_unique<testsupport::ScopedFault>(Operation::KernelCopy, 1);
+                // The kernel declines, as between two file systems.
+                forced = std::make_unique<testsupport::ScopedSystemCallFault>(
+                    failing(SystemCall::CopyFileRange, 1, EXDEV));
             }
 
             const platform::CopyOutcome outcome =
@@ -94,11 +99,13 @@ TEST(SparseCopy, AFailureBetweenTwoRunsLeavesTheEarlierFile) {
     const std::string source = folder.native("source").string();
     makeSparse(source, {0, SIZE - DATA});
     folder.write("copy", "the earlier copy");
-    const testsupport::ScopedFault fault(Operation::Read, 2);
+    const testsupport::ScopedSystemCallFault buffered(failing(SystemCall::CopyFileRange, 1, EXDEV));
+    const testsupport::ScopedSystemCallFault fault(failing(SystemCall::Pread, 2, EIO));
 
     const platform::CopyOutcome outcome = platform::copyWholeFile(
         platform::toHostPath(source), platform::toHostPath(folder.native("copy").string()));
 
+    EXPECT_TRUE(buffered.fired());
     EXPECT_TRUE(fault.fired());
     EXPECT_EQ(outcome.status, CopyStatus::ReadFailed);
     EXPECT_EQ(folder.read("copy"), "the earlier copy");

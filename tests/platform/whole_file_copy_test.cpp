@@ -7,10 +7,11 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/support/patterned_bytes.h"
 #include "tests/support/rewrite_in_place.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -18,7 +19,11 @@ namespace {
 using testsupport::patterned;
 
 using platform::CopyStatus;
-using platform::Operation;
+using platform::SystemCall;
+using testsupport::ending;
+using testsupport::failing;
+using testsupport::shortened;
+using testsupport::SystemCallFault;
 
 constexpr std::size_t CHUNK = platform::COPY_CHUNK_SIZE;
 
@@ -32,16 +37,22 @@ struct Way {
 constexpr Way WAYS[] = {{"kernel copy", false}, {"buffer copy to a named file", true}};
 
 struct ForcedWay {
-    std::unique_ptr<testsupport::ScopedFault> buffer;
-    std::unique_ptr<testsupport::ScopedFault> named;
-    bool fired() const { return (!buffer || buffer->fired()) && (!named || named->fired()); }
+    std::unique_ptr<testsupport::ScopedSystemCallFault> buffer;
+    std::unique_ptr<testsupport::ScopedWrittenFileWay> named;
+    bool fired() const { return !buffer || buffer->fired(); }
 };
 
 ForcedWay forceWay(const Way &way) {
     if (!way.buffered)
         return {};
-    return {std::make_unique<testsupport::ScopedFault>(Operation::KernelCopy, 1),
-            std::make_unique<testsupport::ScopedFault>(Operation::UnnamedFile, 1)};
+    return {std::make_unique<testsupport::ScopedSystemCallFault>(
+                failing(SystemCall::CopyFileRange, 1, EXDEV)),
+            std::make_unique<testsupport::ScopedWrittenFileWay>(platform::WrittenFileWay::Named)};
+}
+
+// The call that reads the nth chunk of a copy that goes the way.
+SystemCall chunkRead(const Way &way) {
+    return way.buffered ? SystemCall::Pread : SystemCall::CopyFileRange;
 }
 
 class WholeFileCopyTest : public ::testing::Test {
@@ -67,7 +78,7 @@ TEST_F(WholeFileCopyTest, CopiesEveryByteWhateverTheSize) {
             const auto fault = forceWay(way);
             const platform::CopyOutcome outcome =
                 platform::copyWholeFile(folder.host("source"), folder.host("copy"));
-            EXPECT_TRUE(fault.fired());
+            EXPECT_TRUE(fault.fired() || size == 0) << "only an empty file asks for no chunk";
             EXPECT_EQ(outcome.status, CopyStatus::Copied);
             EXPECT_EQ(outcome.bytesCopied, size);
             EXPECT_EQ(folder.read("copy"), bytes);
@@ -126,21 +137,32 @@ TEST_F(WholeFileCopyTest, ASourceThatChangesWhileCopiedFailsAndLeavesTheEarlierC
             const std::string earlier = row.sameBytesThere ? bytes : "the earlier copy";
             folder.write("copy", earlier);
             const auto wayFault = forceWay(way);
-            std::unique_ptr<testsupport::ScopedFault> endFault;
-            if (row.sourceEnd > 0)
-                endFault =
-                    std::make_unique<testsupport::ScopedFault>(Operation::SourceEnd, row.sourceEnd);
+            // The source ends at a chunk read; the kernel's end is no proof, so the buffer's
+            // first read meets it too.
+            std::vector<std::unique_ptr<testsupport::ScopedSystemCallFault>> endFaults;
+            if (row.sourceEnd > 0) {
+                endFaults.push_back(std::make_unique<testsupport::ScopedSystemCallFault>(
+                    ending(chunkRead(way), row.sourceEnd)));
+                if (!way.buffered)
+                    endFaults.push_back(std::make_unique<testsupport::ScopedSystemCallFault>(
+                        ending(SystemCall::Pread, 1)));
+            }
+            // Before the second chunk is read, or the second piece of the source compared (the
+            // compare reads a piece of the source, then of the destination).
             int changes = 0;
-            const testsupport::ScopedChunkHook hook([&] {
-                if (row.change && changes == 0) {
-                    ++changes;
-                    row.change();
-                }
-            });
+            const testsupport::ScopedSystemCallHook hook(row.sameBytesThere ? SystemCall::Pread
+                                                                            : chunkRead(way),
+                                                         row.sameBytesThere ? 3 : 2, [&] {
+                                                             if (row.change) {
+                                                                 ++changes;
+                                                                 row.change();
+                                                             }
+                                                         });
             const platform::CopyOutcome outcome =
                 platform::copyWholeFile(folder.host("source"), folder.host("copy"));
             EXPECT_TRUE(wayFault.fired());
-            EXPECT_TRUE(!endFault || endFault->fired());
+            for (const auto &fault : endFaults)
+                EXPECT_TRUE(fault->fired());
             EXPECT_EQ(changes, row.change ? 1 : 0);
             EXPECT_EQ(outcome.status, CopyStatus::SourceChanged);
             EXPECT_EQ(outcome.bytesCopied, row.bytesCopied);
@@ -176,34 +198,62 @@ TEST_F(WholeFileCopyTest, AFailureTellsWhereItHappenedAndLeavesTheEarlierCopy) {
     folder.write("source", bytes);
     const struct {
         const char *label;
-        Operation operation;
-        int call;
+        std::vector<SystemCallFault> faults;
         std::string destination;
         CopyStatus status;
         std::uint64_t bytesCopied;
     } cases[] = {
-        {"source cannot be opened", Operation::OpenRead, 1, "copy", CopyStatus::SourceMissing, 0},
-        {"destination cannot be created", Operation::OpenWrite, 1, "copy", CopyStatus::WriteFailed,
+        {"source cannot be opened",
+         {failing(SystemCall::Open, 1, EIO)},
+         "copy",
+         CopyStatus::SourceMissing,
          0},
-        {"second chunk cannot be read", Operation::Read, 2, "copy", CopyStatus::ReadFailed, CHUNK},
-        {"second chunk cannot be written", Operation::Write, 2, "copy", CopyStatus::WriteFailed,
+        {"destination cannot be created",
+         {failing(SystemCall::Open, 2, EIO)},
+         "copy",
+         CopyStatus::WriteFailed,
+         0},
+        {"second chunk cannot be read",
+         {failing(SystemCall::CopyFileRange, 1, EXDEV), failing(SystemCall::Pread, 2, EIO)},
+         "copy",
+         CopyStatus::ReadFailed,
          CHUNK},
-        {"second chunk written short", Operation::ShortWrite, 2, "copy", CopyStatus::WriteFailed,
+        {"second chunk cannot be written",
+         {failing(SystemCall::CopyFileRange, 2, EIO)},
+         "copy",
+         CopyStatus::WriteFailed,
+         CHUNK},
+        {"second chunk written short",
+         {shortened(SystemCall::CopyFileRange, 2, ENOSPC)},
+         "copy",
+         CopyStatus::WriteFailed,
          CHUNK + CHUNK / 2},
-        {"last chunk written short", Operation::ShortWrite, 4, "copy", CopyStatus::WriteFailed,
+        {"last chunk written short",
+         {shortened(SystemCall::CopyFileRange, 4, ENOSPC)},
+         "copy",
+         CopyStatus::WriteFailed,
          3 * CHUNK + 2},
-        {"destination cannot be closed", Operation::Close, 1, "copy", CopyStatus::WriteFailed,
+        {"destination cannot be closed",
+         {failing(SystemCall::Close, 1, EIO)},
+         "copy",
+         CopyStatus::WriteFailed,
          bytes.size()},
-        {"destination cannot be put in place", Operation::Rename, 1, "copy",
-         CopyStatus::WriteFailed, bytes.size()},
+        {"destination cannot be put in place",
+         {failing(SystemCall::Linkat, 1, EIO)},
+         "copy",
+         CopyStatus::WriteFailed,
+         bytes.size()},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
         folder.write("copy", "the earlier copy");
-        const testsupport::ScopedFault fault(row.operation, row.call);
+        std::vector<std::unique_ptr<testsupport::ScopedSystemCallFault>> armed;
+        for (const SystemCallFault &fault : row.faults)
+            armed.push_back(std::make_unique<testsupport::ScopedSystemCallFault>(fault));
         const platform::CopyOutcome outcome =
             platform::copyWholeFile(folder.host("source"), folder.host(row.destination));
-        EXPECT_TRUE(fault.fired());
+        for (const auto &fault : armed)
+            EXPECT_TRUE(fault->fired());
         EXPECT_EQ(outcome.status, row.status);
         EXPECT_EQ(outcome.bytesCopied, row.bytesCopied);
         EXPECT_EQ(folder.read("copy"), "the earlier copy");
@@ -240,9 +290,9 @@ TEST_F(WholeFileCopyTest, AReadFailingMidFileFailsAsAReadAndLeavesTheEarlierCopy
         folder.write("copy", "the earlier copy");
         const auto wayFault = forceWay(way);
         int hookRuns = 0;
-        const testsupport::ScopedChunkHook hook([&] {
-            if (hookRuns++ == 0)
-                failReadsOfOpenFile(source);
+        const testsupport::ScopedSystemCallHook hook(chunkRead(way), 2, [&] {
+            ++hookRuns;
+            failReadsOfOpenFile(source);
         });
         const platform::CopyOutcome outcome =
             platform::copyWholeFile(folder.host("source"), folder.host("copy"));

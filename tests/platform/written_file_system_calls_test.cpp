@@ -12,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/support/scoped_fault.h"
 #include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 

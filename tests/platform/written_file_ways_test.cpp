@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -12,14 +12,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/stale_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/time_bound.h"
 
 namespace {
 
-using platform::Operation;
+using platform::SystemCall;
+using testsupport::failing;
+using testsupport::shortened;
+using testsupport::SystemCallFault;
 
 constexpr std::string_view NEW_BYTES = "new bytes";
 constexpr std::string_view EARLIER_BYTES = "earlier bytes, longer than the new ones";
@@ -42,6 +45,9 @@ mode_t currentUmask() {
 struct Writer {
     const char *label;
     std::function<bool(const std::string &hostPath, bool finish)> write;
+    SystemCall writes; // the call that moves its bytes
+    SystemCall closes; // the call that closes the written file
+    int afterShort;    // what the write after a short one meets: 0 where none is made
 };
 
 // The ways a file is written: unnamed until it lands where the file system can, under a
@@ -61,7 +67,7 @@ class ForcedWay {
 public:
     explicit ForcedWay(const Way &way) {
         if (way.named) {
-            refusal_.emplace(Operation::UnnamedFile, 1);
+            forced_.emplace(platform::WrittenFileWay::Named);
         }
         if (way.throughProc) {
             forced_.emplace(platform::WrittenFileWay::UnnamedLinkedThroughProc);
@@ -69,9 +75,23 @@ public:
     }
 
 private:
-    std::optional<testsupport::ScopedFault> refusal_;
     std::optional<testsupport::ScopedWrittenFileWay> forced_;
 };
+
+// The steps of a written file that can fail, and the system call that fails each for a writer
+// taking a way.
+enum class Step { Create, Write, ShortWrite, Close, Land };
+
+SystemCallFault failingAt(Step step, const Writer &writer, const Way &way) {
+    switch (step) {
+    case Step::Create: return failing(SystemCall::Open, 1, EIO);
+    case Step::Write: return failing(writer.writes, 1, EIO);
+    case Step::ShortWrite: return shortened(writer.writes, 1, writer.afterShort);
+    case Step::Close: return failing(writer.closes, 1, EIO);
+    case Step::Land: break;
+    }
+    return failing(way.named ? SystemCall::Rename : SystemCall::Linkat, 1, EIO);
+}
 
 class WrittenFilesTest : public ::testing::Test {
 protected:
@@ -89,24 +109,28 @@ protected:
                  platform::TextWriter writer;
                  const bool written = writer.open(path) && writer.write(NEW_BYTES);
                  return finish ? writer.close() && written : written;
-             }},
+             },
+             SystemCall::Fwrite, SystemCall::Fclose, 0},
             {"binary file",
              [](const std::string &path, bool finish) {
                  platform::BinaryFile file;
                  const bool written = file.open(path, platform::BinaryFile::Mode::Write) &&
                                       file.write(NEW_BYTES.data(), NEW_BYTES.size());
                  return finish ? file.close() && written : written;
-             }},
+             },
+             SystemCall::Pwrite, SystemCall::Close, ENOSPC},
             {"whole file at once",
              [](const std::string &path, bool) {
                  return platform::writeWholeFile(path, NEW_BYTES.data(), NEW_BYTES.size()) == 0;
-             }},
+             },
+             SystemCall::Write, SystemCall::Close, ENOSPC},
             {"whole-file copy",
              [source](const std::string &path, bool) {
                  const platform::CopyOutcome outcome = platform::copyWholeFile(source, path);
                  return outcome.status == platform::CopyStatus::Copied &&
                         outcome.bytesCopied == NEW_BYTES.size();
-             }},
+             },
+             SystemCall::CopyFileRange, SystemCall::Close, ENOSPC},
         };
     }
 
@@ -178,12 +202,12 @@ TEST_F(WrittenFilesTest, TheFileLandsAsAPlainNewFileWhateverTheNameHeld) {
 TEST_F(WrittenFilesTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
     const struct {
         const char *label;
-        std::optional<Operation> fault; // armed for its first call; none: destroyed open
+        std::optional<Step> fault; // none: destroyed open
     } cases[] = {
-        {"a write fails", Operation::Write},
-        {"a write lands half its bytes", Operation::ShortWrite},
-        {"the close fails", Operation::Close},
-        {"the rename fails", Operation::Rename},
+        {"a write fails", Step::Write},
+        {"a write lands half its bytes", Step::ShortWrite},
+        {"the close fails", Step::Close},
+        {"the rename fails", Step::Land},
         {"the writer is destroyed open", std::nullopt},
     };
     for (const Way &way : WAYS) {
@@ -202,7 +226,8 @@ TEST_F(WrittenFilesTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
                     }
                     const ForcedWay forced(way);
                     if (row.fault) {
-                        const testsupport::ScopedFault fault(*row.fault, 1);
+                        const testsupport::ScopedSystemCallFault fault(
+                            failingAt(*row.fault, writer, way));
                         EXPECT_FALSE(writer.write(folder.host("out\\dest"), true));
                         EXPECT_TRUE(fault.fired());
                     } else {
@@ -286,25 +311,27 @@ TEST_F(WrittenFilesTest, AWholeFileThatCannotBeWrittenTellsWhy) {
     const struct {
         const char *label;
         std::string destination;
-        std::optional<Operation> fault; // armed for its first call
+        std::optional<Step> fault;
         int error;
     } cases[] = {
         {"a folder at the name", "out\\folder", std::nullopt, EISDIR},
         {"a name that ends in a separator", "out\\new\\", std::nullopt, EISDIR},
         {"no folder for it", "missing\\dest", std::nullopt, ENOENT},
-        {"the file cannot be begun", "out\\dest", Operation::OpenWrite, EIO},
-        {"the write fails", "out\\dest", Operation::Write, EIO},
-        {"the disk fills half-way", "out\\dest", Operation::ShortWrite, ENOSPC},
-        {"the close fails", "out\\dest", Operation::Close, EIO},
-        {"the rename fails", "out\\dest", Operation::Rename, EIO},
+        {"the file cannot be begun", "out\\dest", Step::Create, EIO},
+        {"the write fails", "out\\dest", Step::Write, EIO},
+        {"the disk fills half-way", "out\\dest", Step::ShortWrite, ENOSPC},
+        {"the close fails", "out\\dest", Step::Close, EIO},
+        {"the rename fails", "out\\dest", Step::Land, EIO},
     };
+    const Writer whole = writers()[2];
     for (const Way &way : WAYS) {
         for (const auto &row : cases) {
             SCOPED_TRACE(std::string(way.label) + ", " + row.label);
             const ForcedWay forced(way);
-            std::unique_ptr<testsupport::ScopedFault> fault;
+            std::unique_ptr<testsupport::ScopedSystemCallFault> fault;
             if (row.fault) {
-                fault = std::make_unique<testsupport::ScopedFault>(*row.fault, 1);
+                fault = std::make_unique<testsupport::ScopedSystemCallFault>(
+                    failingAt(*row.fault, whole, way));
             }
             EXPECT_EQ(platform::writeWholeFile(folder.host(row.destination), NEW_BYTES.data(),
                                                NEW_BYTES.size()),

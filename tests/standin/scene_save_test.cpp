@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "platform/platform.h"
 #include "standin/host/host.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(SceneSave, FailsWhenMadeToOrWhenTheFileCannotBeWritten) {
         const char *label;
         std::function<void(standin::Host &)> arrange;
         std::string path;
-        std::optional<platform::Operation> failing = std::nullopt;
+        std::optional<platform::SystemCall> failing = std::nullopt; // a write per line
         int call = 0;
     };
     const Case cases[] = {
@@ -48,9 +49,9 @@ TEST_F(SceneSave, FailsWhenMadeToOrWhenTheFileCannotBeWritten) {
          folder.native("refused.zrs")},
         {"folder missing", [](standin::Host &) {}, folder.native("none/copy.zrs")},
         {"open fails", [](standin::Host &) {}, folder.native("open.zrs"),
-         platform::Operation::OpenWrite, 1},
+         platform::SystemCall::Open, 1},
         {"write fails half-way", [](standin::Host &) {}, folder.native("short.zrs"),
-         platform::Operation::Write, 2},
+         platform::SystemCall::Fwrite, 2},
         {"no scene", [](standin::Host &h) { h.clearScene(); }, folder.native("noscene.zrs")},
     };
     for (const auto &c : cases) {
@@ -58,9 +59,9 @@ TEST_F(SceneSave, FailsWhenMadeToOrWhenTheFileCannotBeWritten) {
         host.setScene(scene);
         host.setSceneSaveFails(false);
         c.arrange(host);
-        std::optional<testsupport::ScopedFault> fault;
+        std::optional<testsupport::ScopedSystemCallFault> fault;
         if (c.failing) {
-            fault.emplace(*c.failing, c.call);
+            fault.emplace(testsupport::failing(*c.failing, c.call, EIO));
         }
         EXPECT_EQ(host.hostLocal()->writeSceneCopy(platform::toHostPath(c.path).c_str()), 0);
         EXPECT_FALSE(std::filesystem::exists(c.path));

@@ -4,6 +4,7 @@
 // runs, and left as it is.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,7 +21,7 @@
 
 #include "standin/cli/zrhost.h"
 #include "standin/toolkit/picture.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/time_bound.h"
 
@@ -34,9 +35,6 @@ constexpr std::string_view EARLIER_BYTES = "an earlier picture";
 struct Command {
     const char *label;
     std::function<std::vector<std::string>(const TempFolder &)> arguments;
-    // The call of the platform's landing that puts the snapshot in place: the export's host
-    // lands the scene's working copy first.
-    int snapshotLanding;
     // What the command's run leaves that a command refused before any work does not.
     std::function<bool(const TempFolder &, const std::string &out)> ran;
 };
@@ -49,9 +47,9 @@ std::vector<std::string> exportArguments(const TempFolder &folder) {
 }
 
 const Command COMMANDS[] = {
-    {"export", exportArguments, 2,
+    {"export", exportArguments,
      [](const TempFolder &folder, const std::string &) { return folder.exists("out"); }},
-    {"gallery", [](const TempFolder &) { return std::vector<std::string>{"gallery"}; }, 1,
+    {"gallery", [](const TempFolder &) { return std::vector<std::string>{"gallery"}; },
      [](const TempFolder &, const std::string &out) { return out.starts_with("Picked"); }},
 };
 
@@ -107,9 +105,11 @@ void expectLandings(const std::vector<Landing> &landings) {
             // A FIFO opened for writing would wait for a reader for ever: the run is bounded,
             // in a child process that leaves its output in files.
             const std::optional<int> status = testsupport::runTimeBounded([&] {
-                std::optional<testsupport::ScopedFault> fault;
+                // The snapshot lands over the earlier picture by a rename.
+                std::optional<testsupport::ScopedSystemCallFault> fault;
                 if (row.injectedFailure) {
-                    fault.emplace(platform::Operation::Rename, command.snapshotLanding);
+                    fault.emplace(testsupport::failingOn(platform::SystemCall::Rename,
+                                                         "shots/shot.png", 1, EIO));
                 }
                 std::ostringstream out;
                 std::ostringstream err;

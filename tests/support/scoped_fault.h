@@ -35,15 +35,4 @@ public:
     ~ScopedChunkHook() { platform::runBetweenChunks({}); }
 };
 
-// A way of writing files forced for the life of one scope; the platform's own choice after it.
-class ScopedWrittenFileWay {
-public:
-    explicit ScopedWrittenFileWay(platform::WrittenFileWay way) {
-        platform::forceWrittenFileWay(way);
-    }
-    ScopedWrittenFileWay(const ScopedWrittenFileWay &) = delete;
-    ScopedWrittenFileWay &operator=(const ScopedWrittenFileWay &) = delete;
-    ~ScopedWrittenFileWay() { platform::forceWrittenFileWay(platform::WrittenFileWay::Probed); }
-};
-
 } // namespace testsupport

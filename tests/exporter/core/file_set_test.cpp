@@ -1,5 +1,6 @@
 #include "exporter/core/file_set.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +15,7 @@
 #include "exporter/core/path_rules.h"
 #include "platform/platform.h"
 #include "tests/exporter/scan/scan_fixtures.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 
 namespace exporter {
 namespace {
@@ -82,7 +83,8 @@ TEST_F(FileSetTest, NullObjectFileIsNeverOpened) {
     createFile("Objects/Here2.zrob");
     // The next existence test fails. A null object must leave it pending, so it is the
     // ordinary object after it that is not found.
-    const testsupport::ScopedFault fault(platform::Operation::OpenRead, 1);
+    const testsupport::ScopedSystemCallFault fault(
+        testsupport::failing(platform::SystemCall::Open, 1, EIO));
     FileSet set;
     std::int32_t clash = 0;
     insertFile(set, sourceOf("Objects\\here.zrob"), "here.zrob", 0, clash, FileKind::Object, 1,

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +12,7 @@
 #include "exporter/core/module_state.h"
 #include "exporter/core/profile.h"
 #include "platform/platform.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/time_bound.h"
 
@@ -355,12 +356,12 @@ TEST_F(ProfileTest, UnwritableProfileReportsFailure) {
 
     struct Case {
         const char *label;
-        platform::Operation operation;
+        platform::SystemCall call;
     };
-    for (const Case &row : {Case{"a line cannot be written", platform::Operation::Write},
-                            Case{"the file cannot be closed", platform::Operation::Close}}) {
+    for (const Case &row : {Case{"a line cannot be written", platform::SystemCall::Fwrite},
+                            Case{"the file cannot be closed", platform::SystemCall::Fclose}}) {
         SCOPED_TRACE(row.label);
-        const testsupport::ScopedFault fault(row.operation, 1);
+        const testsupport::ScopedSystemCallFault fault(testsupport::failing(row.call, 1, EIO));
         EXPECT_EQ(exporter::saveProfile(path(), job), 0);
         EXPECT_TRUE(fault.fired());
     }

@@ -1,6 +1,8 @@
 #include "exporter/delivery/job_files.h"
 #include "tests/exporter/delivery/delivery_fixture.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -92,19 +94,22 @@ TEST_F(JobFilesTest, ParameterFileThatCannotBeOpenedStillGetsThePage) {
 TEST_F(JobFilesTest, FailedWriteOrCloseIsAFailure) {
     struct Case {
         const char *label;
-        platform::Operation op;
+        platform::SystemCall call; // each line is one write, each file one open and one close
         int n;
     };
     const Case cases[] = {
-        {"parameter file line", platform::Operation::Write, 3},
-        {"parameter file close", platform::Operation::Close, 1},
-        {"page line", platform::Operation::Write, 9},
-        {"page close", platform::Operation::Close, 2},
-        {"page open", platform::Operation::OpenWrite, 2},
+        {"parameter file line", platform::SystemCall::Fwrite, 3},
+        {"parameter file close", platform::SystemCall::Fclose, 1},
+        {"page line", platform::SystemCall::Fwrite, 9},
+        {"page close", platform::SystemCall::Fclose, 2},
+        {"page open", platform::SystemCall::Open, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const testsupport::ScopedFault fault(c.op, c.n);
+        // No earlier file to replace: its landing would open it once more.
+        std::filesystem::remove(native_ / "logs/joblog");
+        std::filesystem::remove(native_ / "logs/joblog.html");
+        const testsupport::ScopedSystemCallFault fault(testsupport::failing(c.call, c.n, EIO));
         EXPECT_EQ(exporter::writeJobFiles(job), 0);
         EXPECT_TRUE(fault.fired());
     }

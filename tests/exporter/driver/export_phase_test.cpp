@@ -1,8 +1,11 @@
 #include "exporter/driver/export_phase.h"
 
+#include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -13,7 +16,7 @@
 #include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/rewrite_in_place.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/stale_files.h"
 #include "tests/support/time_bound.h"
 
@@ -192,7 +195,8 @@ TEST_F(ExportPhaseTest, RefusedSceneSaveIsShownAndTheLogsAreStillWritten) {
 }
 
 TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReservedIsARefusedSave) {
-    const testsupport::ScopedFault fault(platform::Operation::ReserveFile, 1);
+    const testsupport::ScopedSystemCallFault fault(testsupport::failingOn(
+        platform::SystemCall::Open, std::string(platform::WORKING_COPY_SUFFIX), 1, EIO));
     exportWith(savingHost);
     EXPECT_TRUE(fault.fired());
     EXPECT_TRUE(SceneSave::paths().empty());
@@ -202,8 +206,9 @@ TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReservedIsARefusedSave) {
 }
 
 TEST_F(ExportPhaseTest, WorkingCopyThatCannotBeReadBackLeavesNoSceneAndSaysSo) {
-    // With both sets empty, the first file opened for reading is the working copy.
-    const testsupport::ScopedFault fault(platform::Operation::OpenRead, 1);
+    // Opened once to be reserved, then to be read back.
+    const testsupport::ScopedSystemCallFault fault(testsupport::failingOn(
+        platform::SystemCall::Open, std::string(platform::WORKING_COPY_SUFFIX), 2, EIO));
     exportWith(savingHost);
     EXPECT_TRUE(fault.fired());
     EXPECT_EQ(SceneSave::paths().size(), 1u);
@@ -392,7 +397,7 @@ TEST_F(ExportPhaseTest, DestinationsThatCannotBeWrittenAreReported) {
     const struct {
         const char *label;
         std::filesystem::path blocked; // a folder where the file should go
-        int failingWrite;              // nth write to fail, 0 for none
+        int shortWrite;                // nth chunk of a copy written short, 0 for none
         std::string destination;
     } cases[] = {
         {"image cannot be created", image, 0, e + "\\images\\sky.tga"},
@@ -408,9 +413,10 @@ TEST_F(ExportPhaseTest, DestinationsThatCannotBeWrittenAreReported) {
         if (!row.blocked.empty()) {
             std::filesystem::create_directories(row.blocked);
         }
-        std::optional<testsupport::ScopedFault> fault;
-        if (row.failingWrite > 0) {
-            fault.emplace(platform::Operation::Write, row.failingWrite);
+        std::optional<testsupport::ScopedSystemCallFault> fault;
+        if (row.shortWrite > 0) {
+            fault.emplace(testsupport::shortened(platform::SystemCall::CopyFileRange,
+                                                 row.shortWrite, ENOSPC));
         }
         exportWith(savingHost);
         EXPECT_TRUE(!fault || fault->fired());
@@ -446,25 +452,52 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
     enum class Change { None, ImageCut, ImageRewrittenKeepingTimes, ObjectRewrittenKeepingTimes };
     const struct {
         const char *label;
-        int sourceEnd; // the read of a chunk or a buffer at which a source ends; 0 for none
+        // The read at which a source ends (the image's chunks are read by the kernel, and the
+        // buffer then reads the same chunk; the object's buffers by the buffer alone), and the
+        // read before which it changes; 0 for none.
+        std::vector<testsupport::SystemCallFault> sourceEnd;
+        platform::SystemCall changedBefore;
+        int changedAt;
         Change betweenChunks;
         std::string detail;
         std::string advice;
     } cases[] = {
-        {"the image ends early", 2, Change::None, imageEntry,
+        {"the image ends early",
+         {testsupport::ending(platform::SystemCall::CopyFileRange, 2),
+          testsupport::ending(platform::SystemCall::Pread, 1)},
+         platform::SystemCall::CopyFileRange,
+         0,
+         Change::None,
+         imageEntry,
          "Export again once nothing writes to the source"},
-        {"the image is cut short", 0, Change::ImageCut, imageEntry,
+        {"the image is cut short",
+         {},
+         platform::SystemCall::CopyFileRange,
+         2,
+         Change::ImageCut,
+         imageEntry,
          "Export again once nothing writes to the source"},
         // As dd conv=notrunc then touch -d leave it: the same size, the same modification time.
-        {"the image is rewritten in place, its times put back", 0,
-         Change::ImageRewrittenKeepingTimes, imageEntry,
+        {"the image is rewritten in place, its times put back",
+         {},
+         platform::SystemCall::CopyFileRange,
+         2,
+         Change::ImageRewrittenKeepingTimes,
+         imageEntry,
          "Export again once nothing writes to the source"},
         // The image's two chunks come first.
-        {"the object ends early", 3, Change::None,
+        {"the object ends early",
+         {testsupport::ending(platform::SystemCall::Pread, 1)},
+         platform::SystemCall::Pread,
+         0,
+         Change::None,
          e + "\\objects\\car.dat (its source changed while it was copied: " +
              *job.paths.contentDir + "\\Objects\\car.dat)",
          "Export again once nothing writes to the source"},
-        {"the object is rewritten in place, its times put back", 0,
+        {"the object is rewritten in place, its times put back",
+         {},
+         platform::SystemCall::Pread,
+         2,
          Change::ObjectRewrittenKeepingTimes,
          e + "\\objects\\car.dat (its source changed while it was copied: " +
              *job.paths.contentDir + "\\Objects\\car.dat)",
@@ -480,26 +513,27 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
         writeFile(content() / "Objects" / "car.dat", object);
         job.errors.clear();
 
-        std::optional<testsupport::ScopedFault> fault;
-        if (row.sourceEnd > 0) {
-            fault.emplace(platform::Operation::SourceEnd, row.sourceEnd);
-        }
-        // The image's second chunk comes first, then the object's second buffer.
+        std::vector<std::unique_ptr<testsupport::ScopedSystemCallFault>> faults;
+        for (const testsupport::SystemCallFault &end : row.sourceEnd)
+            faults.push_back(std::make_unique<testsupport::ScopedSystemCallFault>(end));
+        // Before the image's second chunk, or the object's second buffer.
         int hookCalls = 0;
-        const testsupport::ScopedChunkHook hook([&] {
+        const testsupport::ScopedSystemCallHook hook(row.changedBefore, row.changedAt, [&] {
             ++hookCalls;
             if (row.betweenChunks == Change::ImageCut) {
                 std::filesystem::resize_file(imageSource, 100);
-            } else if (row.betweenChunks == Change::ImageRewrittenKeepingTimes && hookCalls == 1) {
+            } else if (row.betweenChunks == Change::ImageRewrittenKeepingTimes) {
                 EXPECT_TRUE(testsupport::rewriteInPlaceKeepingTimes(imageSource, 0, "new"));
-            } else if (row.betweenChunks == Change::ObjectRewrittenKeepingTimes && hookCalls == 2) {
+            } else if (row.betweenChunks == Change::ObjectRewrittenKeepingTimes) {
                 EXPECT_TRUE(testsupport::rewriteInPlaceKeepingTimes(
                     content() / "Objects" / "car.dat", 0, "MROF"));
             }
         });
         exportWith(savingHost);
 
-        EXPECT_TRUE(!fault || fault->fired());
+        for (const auto &fault : faults)
+            EXPECT_TRUE(fault->fired());
+        EXPECT_EQ(hookCalls, row.changedAt > 0 ? 1 : 0);
         ASSERT_EQ(job.errorCount(), 1);
         EXPECT_EQ(job.errors[0].heading, "error writing file: ");
         EXPECT_EQ(job.errors[0].detail, row.detail);
@@ -711,8 +745,14 @@ TEST_F(ExportPhaseTest, ACopyFailedHalfWayLeavesTheEarlierExport) {
 
     writeFile(content() / "Images" / "sky.tga", std::string(earlier.size(), 'n'));
     {
-        const testsupport::ScopedFault fault(platform::Operation::Read, 2);
+        // The kernel declines, so that the buffer reads: a piece of the source and of the
+        // earlier copy compared first, then the chunks.
+        const testsupport::ScopedSystemCallFault buffered(
+            testsupport::failing(platform::SystemCall::CopyFileRange, 1, EXDEV));
+        const testsupport::ScopedSystemCallFault fault(
+            testsupport::failing(platform::SystemCall::Pread, 4, EIO));
         exportWith(savingHost);
+        EXPECT_TRUE(buffered.fired());
         EXPECT_TRUE(fault.fired());
     }
     EXPECT_EQ(errorHeadings(), std::vector<std::string>{"error writing file: " + host(exportDir()) +
@@ -767,9 +807,12 @@ TEST(CopyFileTest, CopiesInBlocksAndTellsMissingSourceFromFailedDestination) {
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
-        std::optional<testsupport::ScopedFault> fault;
+        // The kernel declines, so that the buffer reads the chunks.
+        std::optional<testsupport::ScopedSystemCallFault> buffered;
+        std::optional<testsupport::ScopedSystemCallFault> fault;
         if (row.failingRead > 0) {
-            fault.emplace(platform::Operation::Read, row.failingRead);
+            buffered.emplace(testsupport::failing(platform::SystemCall::CopyFileRange, 1, EXDEV));
+            fault.emplace(testsupport::failing(platform::SystemCall::Pread, row.failingRead, EIO));
         }
         const exporter::FileCopy result = exporter::copyFile(row.source, row.destination);
         EXPECT_EQ(result.result, row.result);

@@ -1,5 +1,6 @@
 #include "exporter/logs/result_logs.h"
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <set>
@@ -8,7 +9,7 @@
 #include "exporter/core/error_list.h"
 #include "exporter/core/log_text.h"
 #include "tests/exporter/writer/writer_fixtures.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 
 namespace writer_test {
 namespace {
@@ -227,7 +228,8 @@ TEST_F(ResultLogsTest, SecondRunReplacesTheLogs) {
 }
 
 TEST_F(ResultLogsTest, LogThatCannotBeOpenedIsAnErrorAndTheOthersWritten) {
-    const testsupport::ScopedFault fault(platform::Operation::OpenWrite, 1);
+    const testsupport::ScopedSystemCallFault fault(
+        testsupport::failing(platform::SystemCall::Open, 1, EIO));
     writeLogs();
     EXPECT_TRUE(fault.fired());
     EXPECT_FALSE(std::filesystem::exists(exportDir() / "logs" / "mod_hist.log"));
@@ -246,7 +248,7 @@ TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
         std::function<void()> arrange;
         std::vector<std::string> failed; // the logs not written, in the order written
         std::set<std::string> written;
-        int failingWrite = 0; // the nth write that fails; 0 for none
+        int failingWrite = 0; // the nth write that fails (one a line); 0 for none
     } cases[] = {
         {"the logs folder is a file",
          [&] { writeFile(logs, "a file"); },
@@ -280,9 +282,10 @@ TEST_F(ResultLogsTest, ALogThatCannotBeWrittenIsAnErrorThatReachesTheUser) {
         hostCalls().clear();
         job.paths.logsDestDir = host(logs);
         row.arrange();
-        std::optional<testsupport::ScopedFault> fault;
+        std::optional<testsupport::ScopedSystemCallFault> fault;
         if (row.failingWrite > 0) {
-            fault.emplace(platform::Operation::Write, row.failingWrite);
+            fault.emplace(
+                testsupport::failing(platform::SystemCall::Fwrite, row.failingWrite, EIO));
         }
         exporter::writeResultLogs(job);
         EXPECT_TRUE(!fault || fault->fired());

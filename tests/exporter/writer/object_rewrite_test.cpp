@@ -1,6 +1,7 @@
 #include "exporter/writer/object_rewrite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 #include "standin/verify/object_compare.h"
 #include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/object_layout.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 
 namespace {
 
@@ -509,39 +510,39 @@ TEST_F(ObjectRewriteTest, DestinationThatCannotBeCreatedFails) {
               exporter::RewriteResult::WriteFailed);
 }
 
-TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
+TEST_F(ObjectRewriteTest, FailedWriteOrCloseOfTheDestinationFails) {
     const std::string source = objectFile(
         {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})});
     struct Case {
         const char *label;
-        platform::Operation operation;
-        int call;
+        testsupport::SystemCallFault fault;
         exporter::RewriteResult result;
         bool fires = true; // false where the armed call is never made
     };
-    // Writes: the header, the points' header and data, the surface's header and name, the
-    // colour's header and data, the image's header and data, the surface's length (once: the
-    // close finds it written), the FORM length. Seeks: the reader's one (past the surface's
-    // name), then the writer's.
+    // A small object is put together in memory and written in one write: whichever part of it
+    // fails to land, that write fails. Closes: the source's, then the destination's.
     const Case cases[] = {
-        {"FORM header", platform::Operation::Write, 1, exporter::RewriteResult::WriteFailed},
-        {"surface name", platform::Operation::Write, 5, exporter::RewriteResult::WriteFailed},
-        {"relocated reference", platform::Operation::Write, 9,
+        {"the write fails", testsupport::failing(platform::SystemCall::Pwrite, 1, EIO),
          exporter::RewriteResult::WriteFailed},
-        {"surface length", platform::Operation::Write, 10, exporter::RewriteResult::WriteFailed},
-        {"FORM length", platform::Operation::Write, 11, exporter::RewriteResult::WriteFailed},
-        {"seek to the surface length", platform::Operation::Seek, 2,
+        {"the disk is full", testsupport::failing(platform::SystemCall::Pwrite, 1, ENOSPC),
          exporter::RewriteResult::WriteFailed},
-        {"close of the destination", platform::Operation::Close, 2,
+        {"half the bytes land, then the disk is full",
+         testsupport::shortened(platform::SystemCall::Pwrite, 1, ENOSPC),
          exporter::RewriteResult::WriteFailed},
-        {"close of the source", platform::Operation::Close, 1, exporter::RewriteResult::Written},
-        {"one write more than there are", platform::Operation::Write, 12,
+        {"the write lands nothing", testsupport::ending(platform::SystemCall::Pwrite, 1),
+         exporter::RewriteResult::WriteFailed},
+        {"close of the destination", testsupport::failing(platform::SystemCall::Close, 2, EIO),
+         exporter::RewriteResult::WriteFailed},
+        {"close of the source", testsupport::failing(platform::SystemCall::Close, 1, EIO),
+         exporter::RewriteResult::Written},
+        {"one write more than there are",
+         testsupport::failing(platform::SystemCall::Pwrite, 2, EIO),
          exporter::RewriteResult::Written, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         writeFile("in.zob", source);
-        const testsupport::ScopedFault fault(c.operation, c.call);
+        const testsupport::ScopedSystemCallFault fault(c.fault);
         EXPECT_EQ(
             exporter::rewriteObjectFile(hostPath("in.zob"), hostPath("out.zob"), imageSet, job),
             c.result);
@@ -556,50 +557,18 @@ TEST_F(ObjectRewriteTest, FailedWriteSeekOrCloseOfTheDestinationFails) {
 
 // A rewrite cut short by a read is a failed write: the earlier export's object stays whole.
 TEST_F(ObjectRewriteTest, FailedReadLeavesTheEarlierObjectAndNoTemporaryFile) {
+    // Read a buffer (64 KiB) at a time: the large chunk last makes eleven reads and more.
     const std::string source = objectFile(
         {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))}),
-         ODD_CHUNK});
+         ODD_CHUNK, chunk("BULK", std::string(11 << 16, '\x5b'))});
     ASSERT_EQ(rewrite(source), exporter::RewriteResult::Written);
     const std::string complete = readFile("out.zob");
     ASSERT_EQ(object_layout::problem(complete), "");
-    // Reads: the FORM header, the points' header and data, the surface's header and name, the
-    // colour's header and data, the image's header and data, the last chunk's header and data.
     for (int call = 1; call <= 11; ++call) {
         SCOPED_TRACE("read " + std::to_string(call));
-        const testsupport::ScopedFault fault(platform::Operation::Read, call);
+        const testsupport::ScopedSystemCallFault fault(
+            testsupport::failing(platform::SystemCall::Pread, call, EIO));
         EXPECT_EQ(rewrite(source), exporter::RewriteResult::WriteFailed);
-        EXPECT_TRUE(fault.fired());
-        EXPECT_EQ(readFile("out.zob"), complete);
-        EXPECT_EQ(filesInFolder(), (std::set<std::string>{"in.zob", "out.zob"}));
-    }
-}
-
-// A source that cannot be positioned is not read whole either.
-TEST_F(ObjectRewriteTest, FailedSeekOfTheSourceLeavesTheEarlierObject) {
-    const std::string shortSurface = objectFile(
-        {POINTS, surface("Skin", {COLOUR, subChunk("TIMG", terminated("C:/maps/sky.tga"))})});
-    // Longer than the surface's first read: its last byte is looked for, then the reader
-    // returns.
-    const std::string longSurface =
-        objectFile({surface("Skin", {subChunk("BULK", std::string(300, 'b')),
-                                     subChunk("TIMG", terminated("C:/maps/sky.tga"))})});
-    struct Case {
-        const char *label;
-        const std::string &source;
-        int call;
-    };
-    const Case cases[] = {
-        {"past the surface's name", shortSurface, 1},
-        {"to a long surface's last byte", longSurface, 1},
-        {"back from a long surface's last byte", longSurface, 2},
-        {"past a long surface's name", longSurface, 3},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        ASSERT_EQ(rewrite(c.source), exporter::RewriteResult::Written);
-        const std::string complete = readFile("out.zob");
-        const testsupport::ScopedFault fault(platform::Operation::Seek, c.call);
-        EXPECT_EQ(rewrite(c.source), exporter::RewriteResult::WriteFailed);
         EXPECT_TRUE(fault.fired());
         EXPECT_EQ(readFile("out.zob"), complete);
         EXPECT_EQ(filesInFolder(), (std::set<std::string>{"in.zob", "out.zob"}));

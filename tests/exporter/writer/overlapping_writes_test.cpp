@@ -1,12 +1,13 @@
 // Enough files for their writes to overlap on threads: what the monitor, the error list and
 // the destinations show is what one write after another would have shown.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "exporter/writer/export_steps.h"
 #include "tests/exporter/writer/object_builder.h"
 #include "tests/exporter/writer/writer_fixtures.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 
 namespace writer_test {
 namespace {
@@ -98,11 +99,13 @@ TEST_F(OverlappingWritesTest, AFailureAmongOverlappingCopiesLosesNothing) {
         writeFile(images / imageName(index), "earlier " + imageName(index));
     }
     exporter::createContentDirectories(job);
-    for (const platform::Operation operation :
-         {platform::Operation::ShortWrite, platform::Operation::Rename}) {
-        SCOPED_TRACE(static_cast<int>(operation));
+    // A copy written short, then a call that meets a full disk; a landing whose rename fails.
+    for (const testsupport::SystemCallFault &armed :
+         {testsupport::shortened(platform::SystemCall::CopyFileRange, IMAGES / 2, ENOSPC),
+          testsupport::failing(platform::SystemCall::Rename, IMAGES / 2, EIO)}) {
+        SCOPED_TRACE(static_cast<int>(armed.call));
         job.errors.clear();
-        const testsupport::ScopedFault fault(operation, IMAGES / 2);
+        const testsupport::ScopedSystemCallFault fault(armed);
 
         exporter::exportImageFiles(job.plan.imageSet, job);
 

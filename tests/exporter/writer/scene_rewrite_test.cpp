@@ -1,7 +1,7 @@
 #include "exporter/writer/scene_rewrite.h"
 
 #include "tests/exporter/writer/writer_fixtures.h"
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 
 namespace writer_test {
 namespace {
@@ -189,12 +189,12 @@ TEST_F(SceneRewriteTest, DestinationThatCannotBeOpenedIsReported) {
 TEST_F(SceneRewriteTest, FailureHalfWayIsAShortWrite) {
     const struct {
         const char *label;
-        platform::Operation operation;
-    } cases[] = {{"write", platform::Operation::Write}, {"read", platform::Operation::Read}};
+        platform::SystemCall call; // a write per line; the reads of the stream's buffer
+    } cases[] = {{"write", platform::SystemCall::Fwrite}, {"read", platform::SystemCall::Read}};
     for (const auto &row : cases) {
         SCOPED_TRACE(row.label);
         writeFile(workingCopy(), "Comment a\nComment b\nComment c\n");
-        const testsupport::ScopedFault fault(row.operation, 2);
+        const testsupport::ScopedSystemCallFault fault(testsupport::failing(row.call, 2, EIO));
         EXPECT_EQ(exporter::rewriteSceneFile(host(workingCopy()), *job.paths.modifiedScenePath,
                                              job.plan.objectSet, job.plan.imageSet, job),
                   RewriteResult::WriteFailed);

@@ -1,20 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 
-#include "tests/support/scoped_fault.h"
+#include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-class FaultInjectionTest : public ::testing::Test {
+class FailingCallsTest : public ::testing::Test {
 protected:
     testsupport::TempFolder folder;
 };
 using platform::BinaryFile;
-using platform::Operation;
+using platform::SystemCall;
+using testsupport::failing;
+using testsupport::shortened;
+using testsupport::SystemCallFault;
+
+// More than a stream's or a binary file's buffer holds, so that each call below reads or
+// writes through the system.
+constexpr std::size_t LARGE = std::size_t{64} << 10;
 
 // Appends rather than using operator+ on a temporary: GCC 12 at -O3 reports a false -Wrestrict
 // overlap for the inlined concatenation.
@@ -26,25 +37,31 @@ std::string numbered(const char *stem, int i) {
 
 struct Case {
     const char *label;
-    Operation op;
+    // The system call under the operation that fails on the operation's second call; none
+    // where the operation makes no system call and fails only on what it is given.
+    std::optional<SystemCallFault> fault;
     // Makes call number 1, 2 or 3 of the operation; true when it succeeded.
     std::function<bool(int)> call;
-    // With the second call armed to fail.
+    // With the second call failing.
     std::array<bool, 3> expected;
 };
 
 // The second call fails; calls of other operations and later calls are untouched, except
 // that a failed reader or writer stays failed.
-TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
+TEST_F(FailingCallsTest, AFailingSystemCallUnderEachOperationReportsFailure) {
     folder.write("in.txt", "one\ntwo\nthree\n");
+    const std::string longLine(LARGE, 'l');
+    folder.write("lines.txt", longLine + "\n" + longLine + "\n" + longLine + "\n");
+    folder.write("in.bin", std::string(3 * LARGE, 'b'));
     for (const char *name : {"rm1", "rm2", "rm3"})
         folder.write(name, "x");
     const std::string in = folder.host("in.txt");
+    const std::string bytes(LARGE, 'w');
 
     platform::TextReader lineReader;
-    ASSERT_TRUE(lineReader.open(in));
+    ASSERT_TRUE(lineReader.open(folder.host("lines.txt")));
     BinaryFile byteReader;
-    ASSERT_TRUE(byteReader.open(in, BinaryFile::Mode::Read));
+    ASSERT_TRUE(byteReader.open(folder.host("in.bin"), BinaryFile::Mode::Read));
     platform::TextWriter lineWriter;
     ASSERT_TRUE(lineWriter.open(folder.host("out.txt")));
     BinaryFile byteWriter;
@@ -53,39 +70,39 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
 
     const Case cases[] = {
         {"text reader open",
-         Operation::OpenRead,
+         failing(SystemCall::Open, 1, EIO),
          [&](int) {
              platform::TextReader r;
              return r.open(in) && r.isOpen();
          },
          {true, false, true}},
         {"binary open for reading",
-         Operation::OpenRead,
+         failing(SystemCall::Open, 1, EIO),
          [&](int) {
              BinaryFile f;
              return f.open(in, BinaryFile::Mode::Read);
          },
          {true, false, true}},
         {"can open for reading",
-         Operation::OpenRead,
+         failing(SystemCall::Open, 1, EIO),
          [&](int) { return platform::canOpenForReading(in); },
          {true, false, true}},
         {"text writer open",
-         Operation::OpenWrite,
+         failing(SystemCall::Open, 1, EIO),
          [&](int i) {
              platform::TextWriter w;
              return w.open(each(i)) && w.isOpen();
          },
          {true, false, true}},
         {"binary open for writing",
-         Operation::OpenWrite,
+         failing(SystemCall::Open, 1, EIO),
          [&](int i) {
              BinaryFile f;
              return f.open(each(i), BinaryFile::Mode::Write);
          },
          {true, false, true}},
         {"read line",
-         Operation::Read,
+         failing(SystemCall::Read, 1, EIO),
          [&](int) {
              std::string line;
              bool nl = false;
@@ -93,66 +110,65 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
          },
          {true, false, false}},
         {"binary read",
-         Operation::Read,
+         failing(SystemCall::Pread, 1, EIO),
          [&](int) {
-             char c = 0;
-             return byteReader.read(&c, 1) == 1;
+             std::string read(LARGE, '\0');
+             return byteReader.read(read.data(), LARGE) == LARGE;
          },
          {true, false, true}},
         {"text write",
-         Operation::Write,
+         failing(SystemCall::Fwrite, 1, EIO),
          [&](int) { return lineWriter.write("x\n"); },
          {true, false, false}},
         {"binary write",
-         Operation::Write,
-         [&](int) { return byteWriter.write("x", 1); },
+         failing(SystemCall::Pwrite, 1, EIO),
+         [&](int) { return byteWriter.write(bytes.data(), bytes.size()); },
          {true, false, false}},
         {"short write",
-         Operation::ShortWrite,
+         shortened(SystemCall::Pwrite, 1, ENOSPC),
          [&](int i) {
              BinaryFile f;
              return f.open(each(i), BinaryFile::Mode::Write) && f.write("xy", 2) && f.close();
          },
          {true, false, true}},
         {"putting a written file in place",
-         Operation::Rename,
+         failing(SystemCall::Linkat, 1, EIO),
          [&](int i) {
              platform::TextWriter w;
              return w.open(each(i)) && w.write("x") && w.close();
          },
          {true, false, true}},
-        {"seek",
-         Operation::Seek,
-         [&](int i) { return byteReader.seek(static_cast<unsigned>(i)); },
-         {true, false, true}},
-        {"tell",
-         Operation::Seek,
-         [&](int) { return byteReader.tell().has_value(); },
+        {"seek past the largest offset a file can have",
+         std::nullopt,
+         [&](int i) {
+             return byteReader.seek(i == 2 ? std::numeric_limits<std::uint64_t>::max()
+                                           : static_cast<unsigned>(i));
+         },
          {true, false, true}},
         {"text writer close",
-         Operation::Close,
+         failing(SystemCall::Fclose, 1, EIO),
          [&](int i) {
              platform::TextWriter w;
              return w.open(each(i)) && w.close();
          },
          {true, false, true}},
         {"binary close",
-         Operation::Close,
+         failing(SystemCall::Close, 1, EIO),
          [&](int i) {
              BinaryFile f;
              return f.open(each(i), BinaryFile::Mode::Write) && f.close();
          },
          {true, false, true}},
         {"make directory",
-         Operation::MakeDirectory,
+         failing(SystemCall::Mkdir, 1, EIO),
          [&](int i) { return platform::makeDirectory(folder.host(numbered("d", i))); },
          {true, false, true}},
         {"remove file",
-         Operation::RemoveFile,
+         failing(SystemCall::Unlink, 1, EIO),
          [&](int i) { return platform::removeFile(folder.host(numbered("rm", i))); },
          {true, false, true}},
         {"reserve file",
-         Operation::ReserveFile,
+         failing(SystemCall::Open, 1, EIO),
          [&](int) {
              return platform::reserveUniqueFile(platform::toHostPath(folder.native().string()),
                                                 "zr_")
@@ -162,12 +178,14 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const testsupport::ScopedFault fault(c.op, 2);
         for (int i = 1; i <= 3; ++i) {
             SCOPED_TRACE(i);
+            std::optional<testsupport::ScopedSystemCallFault> fault;
+            if (i == 2 && c.fault)
+                fault.emplace(*c.fault);
             EXPECT_EQ(c.call(i), c.expected[static_cast<std::size_t>(i - 1)]);
+            EXPECT_TRUE(!fault || fault->fired());
         }
-        EXPECT_TRUE(fault.fired());
     }
 
     EXPECT_TRUE(lineReader.failed());
@@ -177,29 +195,30 @@ TEST_F(FaultInjectionTest, TheArmedCallOfEachOperationReportsFailure) {
     EXPECT_TRUE(std::filesystem::exists(folder.native("rm2")));
 }
 
-TEST_F(FaultInjectionTest, ClearFaultsAndScopeEndsDisarm) {
+TEST_F(FailingCallsTest, DisarmingAndScopeEndsDisarm) {
     folder.write("f", "x");
-    platform::failNthCall(Operation::OpenRead, 1);
-    platform::clearFaults();
+    platform::failNthSystemCall(SystemCall::Open, 1, EIO);
+    platform::failNthSystemCall(SystemCall::Open, 0, 0);
     EXPECT_TRUE(platform::canOpenForReading(folder.host("f")));
     {
-        const testsupport::ScopedFault fault(Operation::OpenRead, 2);
+        const testsupport::ScopedSystemCallFault fault(failing(SystemCall::Open, 2, EIO));
         EXPECT_TRUE(platform::canOpenForReading(folder.host("f")));
         EXPECT_FALSE(fault.fired());
     }
     EXPECT_TRUE(platform::canOpenForReading(folder.host("f")));
     EXPECT_TRUE(platform::canOpenForReading(folder.host("f")));
-    const testsupport::ScopedFault fault(Operation::OpenRead, 1);
+    const testsupport::ScopedSystemCallFault fault(failing(SystemCall::Open, 1, EIO));
     EXPECT_FALSE(platform::canOpenForReading(folder.host("f")));
     EXPECT_TRUE(fault.fired());
 }
 
-TEST_F(FaultInjectionTest, MakeDirectoriesCountsEachLevel) {
+TEST_F(FailingCallsTest, MakeDirectoriesCountsEachLevel) {
     // The temp folder's own levels exist already and are counted too.
     int existingLevels = 0;
     for (auto it = std::next(folder.native().begin()); it != folder.native().end(); ++it)
         ++existingLevels;
-    const testsupport::ScopedFault fault(Operation::MakeDirectory, existingLevels + 2);
+    const testsupport::ScopedSystemCallFault fault(
+        failing(SystemCall::Mkdir, existingLevels + 2, EIO));
     EXPECT_FALSE(platform::makeDirectories(folder.host("x\\y\\z")));
     EXPECT_TRUE(fault.fired());
     EXPECT_TRUE(std::filesystem::is_directory(folder.native("x")));
