@@ -1,4 +1,3 @@
-#include "platform/fault_injection.h"
 #include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
@@ -55,10 +54,6 @@ bool BinaryFile::open(std::string_view hostPath, Mode mode, const DestinationSee
     bufferLength_ = 0;
     position_ = 0;
     if (mode == Mode::Read) {
-        if (detail::injectedFault(Operation::OpenRead)) {
-            fail(WriteStep::Read, EIO);
-            return false;
-        }
         errno = 0;
         fd_ = detail::openRegularFile(hostPath, opened_);
         // What is no regular file is not there for the export, as a missing file is not.
@@ -97,13 +92,10 @@ void BinaryFile::fail(WriteStep step, int error) {
 // A short read is read on until the size the file had when it was opened, so that a buffer left
 // short of that is the end of the file; at that size no further call looks for the end.
 bool BinaryFile::fill() {
-    if (position_ > 0)
-        detail::betweenChunks();
     bufferStart_ = position_;
     bufferLength_ = 0;
-    const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
     bool readFailed = false;
-    while (!sourceEnds && bufferLength_ < BUFFER_SIZE) {
+    while (bufferLength_ < BUFFER_SIZE) {
         const ssize_t count = detail::repeatWhileInterrupted([this] {
             return sys::pread(fd_, buffer_.get() + bufferLength_, BUFFER_SIZE - bufferLength_,
                               static_cast<off_t>(position_ + bufferLength_));
@@ -135,10 +127,6 @@ bool BinaryFile::fill() {
 std::size_t BinaryFile::read(void *buffer, std::size_t count) {
     if (fd_ < 0 || mode_ != Mode::Read || count == 0)
         return 0;
-    if (detail::injectedFault(Operation::Read)) {
-        fail(WriteStep::Read, EIO);
-        return 0;
-    }
     auto *out = static_cast<char *>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -194,15 +182,6 @@ void BinaryFile::put(const char *data, std::size_t count) {
 bool BinaryFile::write(const void *data, std::size_t count) {
     if (!isOpen() || mode_ != Mode::Write || failed_)
         return false;
-    if (detail::injectedFault(Operation::Write)) {
-        fail(WriteStep::Write, EIO);
-        return false;
-    }
-    if (detail::injectedFault(Operation::ShortWrite)) {
-        put(static_cast<const char *>(data), count / 2);
-        fail(WriteStep::Write, ENOSPC);
-        return false;
-    }
     if (count > 0)
         put(static_cast<const char *>(data), count);
     return !failed_;
@@ -211,7 +190,7 @@ bool BinaryFile::write(const void *data, std::size_t count) {
 bool BinaryFile::seek(std::uint64_t offset) {
     if (!isOpen())
         return false;
-    if (detail::injectedFault(Operation::Seek) || !fitsFileOffset(offset)) {
+    if (!fitsFileOffset(offset)) {
         noteFailure(EINVAL);
         return false;
     }
@@ -222,10 +201,6 @@ bool BinaryFile::seek(std::uint64_t offset) {
 std::optional<std::uint64_t> BinaryFile::tell() {
     if (!isOpen())
         return std::nullopt;
-    if (detail::injectedFault(Operation::Seek)) {
-        noteFailure(EINVAL);
-        return std::nullopt;
-    }
     return position_;
 }
 
@@ -244,10 +219,9 @@ bool BinaryFile::close() {
             changed_ = true;
         }
         const bool closed = sys::close(fd_) == 0;
-        const int error = closed ? EIO : errno;
         fd_ = -1;
-        if (detail::injectedFault(Operation::Close) || !closed)
-            fail(WriteStep::Read, error);
+        if (!closed)
+            fail(WriteStep::Read, errno);
         return !failed_;
     }
     // The bytes written are the bytes there: nothing changes, not even the file's times. While
@@ -259,14 +233,10 @@ bool BinaryFile::close() {
     notBegun_ = false;
     bufferLength_ = 0;
     if (!flushed) {
-        // Counted as the close of every written file is, landed or not.
-        detail::injectedFault(Operation::Close);
         written_.discard();
         return false;
     }
     if (sameBytesInBuffer || (!inBuffer && holdsSameBytes())) {
-        if (detail::injectedFault(Operation::Close))
-            fail(WriteStep::Land, EIO);
         written_.discard();
         return !failed_;
     }

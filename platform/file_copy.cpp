@@ -1,4 +1,3 @@
-#include "platform/fault_injection.h"
 #include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
@@ -43,8 +42,7 @@ enum class ChunkResult { Copied, End, ReadFailed, WriteFailed };
 class ChunkCopier {
 public:
     ChunkCopier(int source, int destination)
-        : source_(source), destination_(destination),
-          useKernel_(!detail::injectedFault(Operation::KernelCopy)) {}
+        : source_(source), destination_(destination), useKernel_(true) {}
 
     // Copies at most limit bytes from offset on; copied tells how many landed. After a failure,
     // error() tells the system's reason.
@@ -155,39 +153,17 @@ std::vector<Extent> dataExtents(int source, std::uint64_t size) {
 CopyStatus copyChunks(int source, int destination, std::uint64_t size, bool holeFree,
                       std::uint64_t &bytesCopied, WriteFailure &failure) {
     ChunkCopier copier(source, destination);
-    bool firstChunk = true;
     const std::vector<Extent> extents =
         holeFree ? std::vector<Extent>{{0, size}} : dataExtents(source, size);
     for (const Extent &extent : extents) {
         std::uint64_t at = extent.start;
         while (at < extent.end) {
-            if (!firstChunk)
-                detail::betweenChunks();
-            firstChunk = false;
-            if (detail::injectedFault(Operation::Read)) {
-                failure = {WriteStep::Read, EIO};
-                return CopyStatus::ReadFailed;
-            }
-            if (detail::injectedFault(Operation::Write)) {
-                failure = {WriteStep::Write, EIO};
-                return CopyStatus::WriteFailed;
-            }
-            // A short write lands half of what this chunk would have copied, then fails as a
-            // full disk does.
-            const bool shortWrite = detail::injectedFault(Operation::ShortWrite);
-            const bool sourceEnds = detail::injectedFault(Operation::SourceEnd);
             const auto chunk =
                 static_cast<std::size_t>(std::min<std::uint64_t>(extent.end - at, COPY_CHUNK_SIZE));
-            const std::size_t limit = shortWrite ? chunk / 2 : chunk;
             std::size_t copied = 0;
-            const ChunkResult result =
-                sourceEnds || limit == 0 ? ChunkResult::End : copier.copy(at, limit, copied);
+            const ChunkResult result = copier.copy(at, chunk, copied);
             at += copied;
             bytesCopied += copied;
-            if (shortWrite) {
-                failure = {WriteStep::Write, ENOSPC};
-                return CopyStatus::WriteFailed;
-            }
             switch (result) {
             case ChunkResult::Copied: break;
             case ChunkResult::End: failure = {WriteStep::Read, 0}; return CopyStatus::SourceChanged;
@@ -215,8 +191,6 @@ CopyStatus copyChunks(int source, int destination, std::uint64_t size, bool hole
 
 CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view destHostPath,
                           const DestinationSeen &seen, bool lookAfterLanding) {
-    if (detail::injectedFault(Operation::OpenRead))
-        return {CopyStatus::SourceMissing, 0, {WriteStep::Read, EIO}, {}, {}};
     detail::FileStamp opened;
     bool holeFree = false;
     errno = 0;

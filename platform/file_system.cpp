@@ -1,4 +1,3 @@
-#include "platform/fault_injection.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
 #include "platform/system_calls.h"
@@ -18,8 +17,6 @@ bool isFolder(const std::string &nativePath) {
 }
 
 bool makeOneLevel(const std::string &nativePath) {
-    if (detail::injectedFault(Operation::MakeDirectory))
-        return false;
     if (sys::mkdir(nativePath.c_str(), 0777) == 0)
         return true;
     return errno == EEXIST && isFolder(nativePath);
@@ -115,8 +112,6 @@ bool makeDirectories(std::string_view hostPath) {
 }
 
 bool removeFile(std::string_view hostPath) {
-    if (detail::injectedFault(Operation::RemoveFile))
-        return false;
     return sys::unlink(toNativePath(hostPath).c_str()) == 0;
 }
 
@@ -130,8 +125,6 @@ std::optional<FileIdentity> readableFileIdentity(std::string_view hostPath) {
 }
 
 std::optional<NameState> readableFileState(std::string_view hostPath) {
-    if (detail::injectedFault(Operation::OpenRead))
-        return std::nullopt;
     // Only opened to be closed: it need not leave non-blocking mode.
     detail::FileStamp stamp;
     const int fd = detail::openRegularFile(hostPath, stamp);
@@ -153,10 +146,6 @@ std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::s
     std::error_code unasked;
     std::error_code &told = error != nullptr ? *error : unasked;
     told.clear();
-    if (detail::injectedFault(Operation::ReserveFile)) {
-        told = std::make_error_code(std::errc::io_error);
-        return std::nullopt;
-    }
     std::string prefix(hostFolder);
     if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
         prefix += '\\';

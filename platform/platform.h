@@ -61,8 +61,7 @@ bool canOpenForReading(std::string_view hostPath);
 // checked): its name is ".zr-<host>-<pid>-XXXXXX" followed by suffix, after the host and the
 // process that reserves it, as a written file's temporary name is (see below), so that one a
 // process left when it was killed can be told from one in use. Returns the file's host path, or
-// nothing when no file could be created there (error, when given, then tells why: EIO for an
-// injected fault).
+// nothing when no file could be created there (error, when given, then tells why).
 std::optional<std::string> reserveUniqueFile(std::string_view hostFolder, std::string_view suffix,
                                              std::error_code *error = nullptr);
 
@@ -145,8 +144,8 @@ bool isSymbolicLink(std::string_view hostPath);
 // ---- Whole-file copy ---------------------------------------------------------------------
 
 // The copy goes through the kernel where it can (which may share the data instead of copying
-// it) and through a buffer of this size where the kernel refuses. Fault injection counts one
-// Read and one Write per chunk of this size.
+// it) and through a buffer of this size where the kernel refuses: one call of the kernel's copy,
+// or one read and the writes of that chunk, per chunk of this size.
 inline constexpr std::size_t COPY_CHUNK_SIZE = std::size_t{1} << 20;
 
 enum class CopyStatus {
@@ -160,8 +159,8 @@ enum class CopyStatus {
     WriteFailed,   // the destination could not be written; it is as it was
 };
 
-// Where writing a file failed, and the system's reason: an errno value (EIO for an injected
-// fault, ENOSPC for an injected short write, which stands for a full disk).
+// Where writing a file failed, and the system's reason: an errno value (ENOSPC for a write that
+// moved fewer bytes than asked and told no error, which stands for a full disk).
 enum class WriteStep : std::uint8_t { None, Read, Create, Write, Land };
 struct WriteFailure {
     WriteStep step = WriteStep::None;
@@ -212,12 +211,11 @@ CopyOutcome copyWholeFile(std::string_view sourceHostPath, std::string_view dest
 // folder, which the rename refuses. The file that lands has the permissions a plain create gives.
 
 // Writes a file of size bytes at once as every file is written: 0 when it landed, otherwise why
-// not, as an errno value (EIO for an injected fault).
+// not, as an errno value.
 int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size);
 
 // A regular file read from its start a piece at a time, with its state as the open file showed
-// it (its modification time tells when it was last written). The task-level faults do not
-// reach it.
+// it (its modification time tells when it was last written).
 class FileReader {
 public:
     FileReader() = default;
@@ -262,7 +260,7 @@ public:
 
     // Begins a file for hostPath: unnamed where the file system allows it, else under a reserved
     // temporary name beside the destination. Holds nothing, and error tells why, when nothing
-    // can be created there (EIO for an injected fault); a folder at the destination is found
+    // can be created there; a folder at the destination is found
     // when the file lands.
     static WrittenFile create(std::string_view hostPath, std::error_code &error);
 
@@ -274,8 +272,8 @@ public:
     std::FILE *stream();
 
     // Closes the file and puts it in place as the destination, replacing a file or a symlink
-    // there (never writing through it) and failing on a folder. On failure, why (EIO for an
-    // injected fault), with the destination as it was and no temporary file left. Either way
+    // there (never writing through it) and failing on a folder. On failure, why, with the
+    // destination as it was and no temporary file left. Either way
     // the object holds nothing afterwards. landed, when given, is told the file's state once it
     // has its name (a rename changes its change time), or nothing when the name was given
     // another file at once.
@@ -333,7 +331,7 @@ public:
     // the end of the file or on a read error (failed() then tells which).
     bool readPiece(std::string &piece, std::size_t maxLength);
     bool failed() const { return failed_; }
-    // Once open or a read failed: the system's reason (EIO for an injected fault).
+    // Once open or a read failed: the system's reason.
     int error() const { return error_; }
     void close();
 

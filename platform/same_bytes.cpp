@@ -1,4 +1,3 @@
-#include "platform/fault_injection.h"
 #include "platform/native_file.h"
 #include "platform/system_calls.h"
 
@@ -60,8 +59,6 @@ bool regularFileHoldsSameBytes(std::string_view destHostPath, int fd, std::uint6
         const auto ours = std::make_unique_for_overwrite<char[]>(piece);
         const auto theirs = std::make_unique_for_overwrite<char[]>(piece);
         for (std::uint64_t at = 0; same && at < size; at += piece) {
-            if (at > 0)
-                betweenChunks();
             const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece, size - at));
             same = readFully(fd, ours.get(), count, at) &&
                    readFully(destination, theirs.get(), count, at) &&

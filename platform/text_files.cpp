@@ -1,4 +1,3 @@
-#include "platform/fault_injection.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
 #include "platform/system_calls.h"
@@ -9,14 +8,8 @@ namespace platform {
 namespace {
 
 // Writes count bytes to a stream: 0 when all of them were written, else the errno value of the
-// failure. Write and ShortWrite faults are injected here.
+// failure.
 int writeToStream(std::FILE *file, const void *data, std::size_t count) {
-    if (detail::injectedFault(Operation::Write))
-        return EIO;
-    if (detail::injectedFault(Operation::ShortWrite)) {
-        sys::fwrite(data, 1, count / 2, file);
-        return ENOSPC;
-    }
     errno = 0;
     if (count == 0 || sys::fwrite(data, 1, count, file) == count)
         return 0;
@@ -32,10 +25,6 @@ bool TextReader::open(std::string_view hostPath) {
     close();
     failed_ = false;
     error_ = 0;
-    if (detail::injectedFault(Operation::OpenRead)) {
-        error_ = EIO;
-        return false;
-    }
     errno = 0;
     file_ = detail::openFileForReading(hostPath);
     // What is no regular file is not there for the export, as a missing file is not.
@@ -49,11 +38,6 @@ bool TextReader::readLine(std::string &line, bool &endedWithNewline) {
     endedWithNewline = false;
     if (file_ == nullptr || failed_)
         return false;
-    if (detail::injectedFault(Operation::Read)) {
-        failed_ = true;
-        error_ = EIO;
-        return false;
-    }
     int c = 0;
     while ((c = std::getc(file_)) != EOF) {
         if (c == '\n') {
@@ -77,11 +61,6 @@ bool TextReader::readPiece(std::string &piece, std::size_t maxLength) {
     piece.clear();
     if (file_ == nullptr || failed_)
         return false;
-    if (detail::injectedFault(Operation::Read)) {
-        failed_ = true;
-        error_ = EIO;
-        return false;
-    }
     int c = 0;
     while (piece.size() < maxLength && (c = std::getc(file_)) != EOF) {
         if (c == '\r') {
@@ -158,8 +137,6 @@ bool TextWriter::close() {
         return false;
     stream_ = nullptr;
     if (failed_) {
-        // Counted as the close of every written file is, landed or not.
-        detail::injectedFault(Operation::Close);
         file_.discard();
         return false;
     }

@@ -1,4 +1,3 @@
-#include "platform/fault_injection.h"
 #include "platform/interrupted.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
@@ -32,17 +31,7 @@ int writeWholeFile(std::string_view hostPath, const void *data, std::size_t size
     WrittenFile file = WrittenFile::create(hostPath, error);
     if (error)
         return error.value();
-    const auto *bytes = static_cast<const char *>(data);
-    if (detail::injectedFault(Operation::Write)) {
-        error = std::make_error_code(std::errc::io_error);
-    } else if (detail::injectedFault(Operation::ShortWrite)) {
-        // Half the bytes land, then the disk is full.
-        error = writeAll(file.descriptor(), bytes, size / 2);
-        if (!error)
-            error = std::make_error_code(std::errc::no_space_on_device);
-    } else {
-        error = writeAll(file.descriptor(), bytes, size);
-    }
+    error = writeAll(file.descriptor(), static_cast<const char *>(data), size);
     if (!error)
         error = file.land();
     return error.value();

@@ -1,4 +1,3 @@
-#include "platform/fault_injection.h"
 #include "platform/late_release.h"
 #include "platform/native_file.h"
 #include "platform/platform.h"
@@ -17,8 +16,6 @@ namespace platform {
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
-
-std::error_code injectedError() { return std::make_error_code(std::errc::io_error); }
 
 std::string folderOf(const std::string &nativePath) {
     return nativePath.substr(0, nativePath.rfind('/') + 1); // empty without a folder
@@ -45,17 +42,13 @@ WrittenFile &WrittenFile::operator=(WrittenFile &&other) noexcept {
 WrittenFile WrittenFile::create(std::string_view hostPath, std::error_code &error) {
     error.clear();
     WrittenFile file;
-    if (detail::injectedFault(Operation::OpenWrite)) {
-        error = injectedError();
-        return file;
-    }
     std::string destination = toNativePath(hostPath);
     const std::string folder = folderOf(destination);
     if (folder.size() == destination.size()) {
         error = std::make_error_code(std::errc::is_a_directory); // it ends in a separator
         return file;
     }
-    if (detail::unnamedFilesMayBeUsed() && !detail::injectedFault(Operation::UnnamedFile)) {
+    if (detail::unnamedFilesMayBeUsed()) {
         // 0666: the kernel applies the umask (or the folder's default ACL) as for any new file.
         const int fd =
             sys::open(folder.empty() ? "." : folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
@@ -88,14 +81,11 @@ std::FILE *WrittenFile::stream() {
     return stream_;
 }
 
-// Counted as a Close whether or not it goes well, as every close of a written file is.
 std::error_code WrittenFile::close() {
     const bool closed = stream_ != nullptr ? sys::fclose(stream_) == 0 : sys::close(fd_) == 0;
     const std::error_code error = closed ? std::error_code() : lastError();
     stream_ = nullptr;
     fd_ = -1;
-    if (detail::injectedFault(Operation::Close))
-        return injectedError();
     return error;
 }
 
@@ -109,9 +99,6 @@ std::error_code WrittenFile::land(std::optional<NameState> *landed) {
         // What did not reach the file must not land.
         error = lastError();
         close();
-    } else if (detail::injectedFault(Operation::Rename)) {
-        close();
-        error = injectedError();
     } else {
         error = temporary_.empty() ? landUnnamed(landed) : landNamed(landed);
     }
