@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "tests/support/scoped_system_call_fault.h"
 #include "tests/support/temp_folder.h"
 
@@ -153,6 +155,50 @@ TEST(BinaryFileSystemCalls, AWriteThatFailsLeavesTheEarlierFile) {
         EXPECT_TRUE(folder.read("out/file.bin") == (row.lands ? bytes : "the earlier file"));
         EXPECT_EQ(namesIn(folder.native("out")), std::vector<std::string>{"file.bin"})
             << "no temporary file";
+    }
+}
+
+// Bytes written over a regular file the caller saw there are compared with it before any file is
+// begun. A compare that cannot read the destination proves nothing: the file is written and
+// lands; one that reads it in short counts or after an interruption still finds it the same and
+// begins nothing.
+TEST(BinaryFileSystemCalls, ACompareThatCannotReadTheDestinationWritesTheFile) {
+    const std::string bytes = "FORM small object";
+    const struct {
+        const char *label;
+        SystemCallFault fault;
+        bool replaced;
+    } rows[] = {
+        {"the destination cannot be opened", failing(SystemCall::Open, 1, EIO), true},
+        {"its read fails", failing(SystemCall::Pread, 1, EIO), true},
+        {"its read ends at once", ending(SystemCall::Pread, 1), true},
+        {"its read is short", shortened(SystemCall::Pread, 1), false},
+        {"its read is interrupted", failing(SystemCall::Pread, 1, EINTR), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        testsupport::TempFolder folder;
+        const std::string destination = folder.write("out.bin", bytes);
+        const std::filesystem::path before = folder.native("out.bin");
+        const auto identity = [&before] {
+            struct stat info {};
+            EXPECT_EQ(::stat(before.c_str(), &info), 0);
+            return info.st_ino;
+        };
+        const ino_t earlier = identity();
+        BinaryFile out;
+        ASSERT_TRUE(out.open(folder.host("out.bin"), BinaryFile::Mode::Write,
+                             {true, true, bytes.size(), {}}));
+        EXPECT_TRUE(out.write(bytes.data(), bytes.size()));
+        {
+            const testsupport::ScopedSystemCallFault fault(row.fault);
+            EXPECT_TRUE(out.close());
+            EXPECT_TRUE(fault.fired());
+        }
+        EXPECT_EQ(out.landed(), row.replaced);
+        EXPECT_EQ(identity() != earlier, row.replaced);
+        EXPECT_EQ(folder.read("out.bin"), bytes);
+        EXPECT_EQ(namesIn(folder.native()), std::vector<std::string>{"out.bin"});
     }
 }
 

@@ -164,12 +164,56 @@ TEST_F(CopySystemCallsTest, ShortCountsAndRepeatableErrorsStillCopyEveryByte) {
         {"buffered write interrupted",
          {BUFFERED, failing(SystemCall::Pwrite, 1, EINTR)},
          CopyStatus::Copied},
+        {"the file system cannot tell where data begins",
+         {failing(SystemCall::Lseek, 1, EINVAL)},
+         CopyStatus::Copied},
+        {"the file system cannot tell where a run of data ends",
+         {failing(SystemCall::Lseek, 2, EIO)},
+         CopyStatus::Copied},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.label);
         const platform::CopyOutcome outcome = copyWith(row);
         EXPECT_EQ(outcome.status, row.status);
         EXPECT_EQ(outcome.failure.step, WriteStep::None);
+        EXPECT_TRUE(folder.read("copy") == bytes) << "the copy differs from its source";
+        EXPECT_EQ(names(), (std::vector<std::string>{"copy", "source"})) << "no temporary file";
+    }
+}
+
+// The same bytes at the destination leave it as it is, but only when the compare read them all:
+// one that could not proves nothing, and the copy is written; short counts and interruptions
+// are read on.
+TEST_F(CopySystemCallsTest, ACompareThatCannotReadBothFilesWritesTheCopy) {
+    folder.write("source", bytes);
+    // Opened: the source, then the destination to be compared. Read a piece at a time: the
+    // source's, then the destination's.
+    const Row rows[] = {
+        {"the destination cannot be opened",
+         {failing(SystemCall::Open, 2, EIO)},
+         CopyStatus::Copied},
+        {"the source's read fails", {failing(SystemCall::Pread, 1, EIO)}, CopyStatus::Copied},
+        {"the destination's read fails", {failing(SystemCall::Pread, 2, EIO)}, CopyStatus::Copied},
+        {"the destination's read ends early", {ending(SystemCall::Pread, 2)}, CopyStatus::Copied},
+        {"the destination's read is short",
+         {shortened(SystemCall::Pread, 2)},
+         CopyStatus::Unchanged},
+        {"the source's read is interrupted",
+         {failing(SystemCall::Pread, 1, EINTR)},
+         CopyStatus::Unchanged},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.label);
+        folder.write("copy", bytes);
+        std::vector<std::unique_ptr<testsupport::ScopedSystemCallFault>> armed;
+        for (const SystemCallFault &fault : row.faults)
+            armed.push_back(std::make_unique<testsupport::ScopedSystemCallFault>(fault));
+        const platform::CopyOutcome outcome =
+            platform::copyWholeFile(folder.host("source"), folder.host("copy"));
+        for (const auto &fault : armed)
+            EXPECT_TRUE(fault->fired()) << "a fault the row armed was not reached";
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_EQ(outcome.bytesCopied, row.status == CopyStatus::Copied ? bytes.size() : 0u);
         EXPECT_TRUE(folder.read("copy") == bytes) << "the copy differs from its source";
         EXPECT_EQ(names(), (std::vector<std::string>{"copy", "source"})) << "no temporary file";
     }

@@ -117,4 +117,33 @@ TEST(SparseCopy, AFailureBetweenTwoRunsLeavesTheEarlierFile) {
     EXPECT_EQ(files, 2u) << "the source and the earlier copy, no temporary file";
 }
 
+// A source that ends in a hole gets its size from a truncate, not a write: a truncate that fails
+// fails the copy, and the earlier destination stays.
+TEST(SparseCopy, ACopyThatCannotBeGivenItsSizeLeavesTheEarlierFile) {
+    testsupport::TempFolder folder;
+    const std::string source = folder.native("source").string();
+    makeSparse(source, {0});
+    if (statusOf(source).st_blocks * 512 >= static_cast<blkcnt_t>(SIZE)) {
+        GTEST_SKIP() << "this file system keeps no holes";
+    }
+    for (const bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "buffer copy" : "kernel copy");
+        folder.write("copy", "the earlier copy");
+        std::unique_ptr<testsupport::ScopedSystemCallFault> forced;
+        if (buffered) {
+            forced = std::make_unique<testsupport::ScopedSystemCallFault>(
+                failing(SystemCall::CopyFileRange, 1, EXDEV));
+        }
+        const testsupport::ScopedSystemCallFault fault(failing(SystemCall::Ftruncate, 1, ENOSPC));
+
+        const platform::CopyOutcome outcome = platform::copyWholeFile(
+            platform::toHostPath(source), platform::toHostPath(folder.native("copy").string()));
+
+        EXPECT_TRUE(fault.fired());
+        EXPECT_EQ(outcome.status, CopyStatus::WriteFailed);
+        EXPECT_EQ(outcome.failure.error, ENOSPC);
+        EXPECT_EQ(folder.read("copy"), "the earlier copy");
+    }
+}
+
 } // namespace
