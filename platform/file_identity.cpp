@@ -92,9 +92,4 @@ std::optional<std::vector<std::string>> folderEntryNames(std::string_view hostPa
     return names;
 }
 
-bool isSymbolicLink(std::string_view hostPath) {
-    struct stat info {};
-    return sys::lstat(toNativePath(hostPath).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
 } // namespace platform

@@ -138,9 +138,6 @@ std::optional<std::vector<std::string>> folderEntryNames(std::string_view hostPa
 bool visitFolderEntries(std::string_view hostPath,
                         const std::function<void(std::string_view)> &visit);
 
-// True when the path's last component is a symbolic link (whatever it points to, if anything).
-bool isSymbolicLink(std::string_view hostPath);
-
 // ---- Whole-file copy ---------------------------------------------------------------------
 
 // The copy goes through the kernel where it can (which may share the data instead of copying

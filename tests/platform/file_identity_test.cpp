@@ -28,21 +28,19 @@ TEST_F(FileIdentityTest, OneFileWhateverPathReachesIt) {
         const char *label;
         std::string path;
         bool same;
-        bool symlink;
     };
     const Case cases[] = {
-        {"a hard link", "hard.tga", true, false},
-        {"a symlink", "soft.tga", true, true},
-        {"through a symlinked folder", "folder\\file.tga", true, false},
-        {"up and down again", "a\\..\\a/file.tga", true, false},
-        {"another file of the same bytes", "a\\other.tga", false, false},
+        {"a hard link", "hard.tga", true},
+        {"a symlink", "soft.tga", true},
+        {"through a symlinked folder", "folder\\file.tga", true},
+        {"up and down again", "a\\..\\a/file.tga", true},
+        {"another file of the same bytes", "a\\other.tga", false},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.label);
         const auto identity = platform::fileIdentity(folder.host(row.path));
         ASSERT_TRUE(identity);
         EXPECT_EQ(*identity == *file, row.same);
-        EXPECT_EQ(platform::isSymbolicLink(folder.host(row.path)), row.symlink);
     }
 }
 
@@ -50,8 +48,6 @@ TEST_F(FileIdentityTest, NoFileNoIdentity) {
     std::filesystem::create_symlink(folder.native("gone.tga"), folder.native("dangling.tga"));
     EXPECT_FALSE(platform::fileIdentity(folder.host("missing.tga")));
     EXPECT_FALSE(platform::fileIdentity(folder.host("dangling.tga")));
-    EXPECT_TRUE(platform::isSymbolicLink(folder.host("dangling.tga")));
-    EXPECT_FALSE(platform::isSymbolicLink(folder.host("missing.tga")));
 }
 
 TEST_F(FileIdentityTest, AFolderListsEveryNameItHolds) {
