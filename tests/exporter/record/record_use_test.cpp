@@ -1,6 +1,7 @@
 // The record an export leaves of what it wrote, as re-exports use it: every open, look and read
 // a run makes is counted through the system-call seam.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,7 @@ struct ReportRecorder {
         of(context).records.emplace_back(record->state == ZR_RECORD_USED           ? "used"
                                          : record->state == ZR_RECORD_NONE         ? "none"
                                          : record->state == ZR_RECORD_NOT_READ     ? "not read"
+                                         : record->state == ZR_RECORD_UNREADABLE   ? "unreadable"
                                          : record->state == ZR_RECORD_DAMAGED      ? "damaged"
                                          : record->state == ZR_RECORD_OTHER_WRITER ? "other writer"
                                          : record->state == ZR_RECORD_OTHER_EXPORT ? "other export"
@@ -374,6 +376,36 @@ TEST_F(RecordUseTest, ARacyEntryIsComparedByContentAndTheNextRecordProvesIt) {
     const std::vector<FileCall> proven = recordedRun();
 
     for (const fs::path &file : {imageSources()[0], imageDestinations()[0]}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(readsOf(proven, file), 0u);
+    }
+}
+
+// A record that cannot be opened proves nothing: every file is compared by content and left as
+// it is, and the record this run writes proves them on the next.
+TEST_F(RecordUseTest, ARecordThatCannotBeOpenedIsNoProof) {
+    exportTwice();
+    recorder.records.clear();
+
+    const std::vector<FileCall> unproven = recordedRun(
+        [] { platform::failNthSystemCallOn(SystemCall::Open, ".export-record", 1, EIO); });
+
+    EXPECT_FALSE(platform::systemCallFaultPending(SystemCall::Open));
+    EXPECT_EQ(recorder.records, std::vector<std::string>{"unreadable"});
+    for (const fs::path &file : {imageSources()[0], imageDestinations()[0], objectSource()}) {
+        SCOPED_TRACE(file.string());
+        EXPECT_GT(readsOf(unproven, file), 0u) << "compared by content";
+    }
+    for (const fs::path &destination : imageDestinations()) {
+        EXPECT_EQ(outcomeOf(destination), ZR_REPORT_UNCHANGED);
+    }
+    waitPastRecord();
+    recorder.records.clear();
+
+    const std::vector<FileCall> proven = recordedRun();
+
+    EXPECT_EQ(recorder.records, std::vector<std::string>{"used"});
+    for (const fs::path &file : {imageSources()[0], imageDestinations()[0], objectSource()}) {
         SCOPED_TRACE(file.string());
         EXPECT_EQ(readsOf(proven, file), 0u);
     }
