@@ -84,7 +84,7 @@ fault verify-shorter-chunk standin/verify/object_compare.cpp \
     's/exported.size != original.size/exported.size > original.size/' \
     "verify passes an object whose chunk was cut short"
 fault copy-changed-source-lands platform/file_copy.cpp \
-    '/!detail::unchangedSince\(source.get\(\), opened\)/{N;d}' \
+    's/outcome.status == CopyStatus::Copied && !detail::unchangedSince\(source.get\(\), opened\)/false/' \
     "a source written to while it is copied lands as a mix of two files"
 fault stamp-change-time-ignored platform/file_system.cpp \
     's/static_cast<std::int64_t>\(info.st_ctim.tv_(sec|nsec)\)/0/' \
@@ -144,7 +144,7 @@ fault changed-source-host-path standin/cli/export/export_report.cpp \
     's/nativeOf\(file.source\) \+ "\)"/textOf(file.source) + ")"/' \
     "the line naming a source that changed while copied gives its path in the host's form"
 fault copy-read-failure-as-copied exporter/writer/file_copy.cpp \
-    's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied, {}};/' \
+    's/case platform::CopyStatus::ReadFailed:/&\n        return {CopyResult::Copied, outcome.bytesCopied, {}, {}, {}};/' \
     "a copy that could not read its source is taken as written, with no error entry"
 fault copy-write-error-unreported exporter/writer/export_steps.cpp \
     's/if \(copy.result == CopyResult::WriteFailed \|\| vanished\) \{/if (vanished) {/' \
