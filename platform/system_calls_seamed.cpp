@@ -126,7 +126,7 @@ Fault takeFault(SystemCall call, const char *path = nullptr) {
     return fault;
 }
 
-// What the process knows of its kernel's naming of unnamed files, and the way a test forced.
+// The way of writing files a test forced; Probed when none.
 std::atomic<WrittenFileWay> &forcedWay() {
     static std::atomic<WrittenFileWay> way{WrittenFileWay::Probed};
     return way;

@@ -23,8 +23,8 @@ using testsupport::failing;
 using testsupport::shortened;
 using testsupport::SystemCallFault;
 
-// More than a stream's or a binary file's buffer holds, so that each call below reads or
-// writes through the system.
+// As much as a binary file's buffer holds and more than a stream's, so that each call below
+// reads or writes through the system.
 constexpr std::size_t LARGE = std::size_t{64} << 10;
 
 // Appends rather than using operator+ on a temporary: GCC 12 at -O3 reports a false -Wrestrict
