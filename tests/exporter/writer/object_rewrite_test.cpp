@@ -575,4 +575,32 @@ TEST_F(ObjectRewriteTest, FailedReadLeavesTheEarlierObjectAndNoTemporaryFile) {
     }
 }
 
+// A source whose surface outgrows the reader's buffer is read where each seek leads: the surface's
+// last byte is looked for, then the reader goes back past its name. A read failing at any of
+// those places is a failed write too, and the earlier export's object stays whole.
+TEST_F(ObjectRewriteTest, FailedReadWhereASeekLeadsLeavesTheEarlierObject) {
+    const std::string longSurface =
+        objectFile({surface("Skin", {subChunk("BULK", std::string(3 << 16, 'b')),
+                                     subChunk("TIMG", terminated("C:/maps/sky.tga"))})});
+    ASSERT_EQ(rewrite(longSurface), exporter::RewriteResult::Written);
+    const std::string complete = readFile("out.zob");
+    platform::startRecordingFileCalls();
+    ASSERT_EQ(rewrite(longSurface), exporter::RewriteResult::Written);
+    const std::vector<platform::FileCall> calls = platform::stopRecordingFileCalls();
+    const auto reads = std::count_if(calls.begin(), calls.end(), [this](const auto &made) {
+        return made.call == platform::SystemCall::Pread &&
+               made.path == (native_ / "in.zob").string();
+    });
+    ASSERT_GT(reads, 4) << "the source is read at more places than its buffer holds";
+    for (int call = 1; call <= reads; ++call) {
+        SCOPED_TRACE("read " + std::to_string(call));
+        const testsupport::ScopedSystemCallFault fault(
+            testsupport::failing(platform::SystemCall::Pread, call, EIO));
+        EXPECT_EQ(rewrite(longSurface), exporter::RewriteResult::WriteFailed);
+        EXPECT_TRUE(fault.fired());
+        EXPECT_EQ(readFile("out.zob"), complete);
+        EXPECT_EQ(filesInFolder(), (std::set<std::string>{"in.zob", "out.zob"}));
+    }
+}
+
 } // namespace
