@@ -485,7 +485,7 @@ TEST_F(ExportPhaseTest, ASourceThatChangesWhileReadIsAFailedWrite) {
          Change::ImageRewrittenKeepingTimes,
          imageEntry,
          "Export again once nothing writes to the source"},
-        // The image's two chunks come first.
+        // The kernel copies the image: the object's first buffer is the run's first read.
         {"the object ends early",
          {testsupport::ending(platform::SystemCall::Pread, 1)},
          platform::SystemCall::Pread,
