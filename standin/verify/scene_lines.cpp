@@ -26,9 +26,12 @@ CutLine cutAtSuffix(std::string_view line) {
     return {line, {}};
 }
 
-bool holdsSuffix(std::string_view text) {
-    return std::any_of(SUFFIXES.begin(), SUFFIXES.end(), [text](std::string_view suffix) {
-        return text.find(suffix) != std::string_view::npos;
+// A relocated reference is the argument's file name in the export: it may hold a suffix the
+// argument held before its cut (" (clip)" before a " (sequence)"), and no other.
+bool holdsOnlySuffixesOf(std::string_view reference, std::string_view argument) {
+    return std::none_of(SUFFIXES.begin(), SUFFIXES.end(), [&](std::string_view suffix) {
+        return reference.find(suffix) != std::string_view::npos &&
+               argument.find(suffix) == std::string_view::npos;
     });
 }
 
@@ -66,7 +69,7 @@ bool isRewriteOf(std::string_view exported, std::string_view original) {
     }
     const std::string_view reference =
         exported.substr(keyword.size() + 1, exported.size() - keyword.size() - 1 - kept.size());
-    return !holdsSuffix(reference);
+    return holdsOnlySuffixesOf(reference, cut.substr(end + 1));
 }
 
 LineLoad loadOf(std::string_view line) {

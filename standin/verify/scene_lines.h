@@ -12,7 +12,9 @@ namespace standin {
 // argument is written as that keyword, one blank, a reference and the original's " (sequence)"
 // or " (clip)" (so it keeps its kind, and loses any text after the suffix); one whose keyword
 // begins with "LoadObject" is written as the keyword, one blank and a reference, without a
-// suffix. Every other line, and any line the rewrite left as it was, is equal to the original.
+// suffix. A reference holds no suffix but one the original held before the suffix it was cut at
+// (the file name of "c.tga (clip) (sequence)" is "c.tga (clip)"). Every other line, and any line
+// the rewrite left as it was, is equal to the original.
 bool isRewriteOf(std::string_view exported, std::string_view original);
 
 // What the host loads for a line: after any leading blanks (skipped as the rewrite skips them),

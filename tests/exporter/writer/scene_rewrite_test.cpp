@@ -1,5 +1,6 @@
 #include "exporter/writer/scene_rewrite.h"
 
+#include "standin/verify/scene_lines.h"
 #include "tests/exporter/writer/writer_fixtures.h"
 #include "tests/support/scoped_system_call_fault.h"
 
@@ -147,6 +148,54 @@ TEST_F(SceneRewriteTest, RewritesEachKindOfLine) {
         EXPECT_EQ(errorHeadings(), row.errors);
         EXPECT_EQ(pluginsInOrder(job.plugins), row.plugins);
     }
+}
+
+// Verify states on its own what the rewrite may make of a line; it must take every line the
+// rewrite writes as the rewrite of its original, or an export would fail its own check.
+TEST_F(SceneRewriteTest, VerifyTakesEachLineItWritesAsTheRewriteOfItsOriginal) {
+    const struct {
+        const char *label;
+        const char *line;
+    } cases[] = {
+        {"empty line", ""},
+        {"blanks only", "   "},
+        {"keyword only", "LoadObject"},
+        {"keyword and one blank", "LoadObject "},
+        {"object", "LoadObject Objects/car.dat"},
+        {"leading blanks", "  LoadObject Objects/car.dat"},
+        {"longer keyword", "LoadObjectLayer Objects/car.dat"},
+        {"lower-case keyword", "loadobject Objects/car.dat"},
+        {"object with a suffix and text after it", "LoadObject Objects/car.dat (clip) 1"},
+        {"suffix on another line", "Envelope Images/a.tga (sequence)"},
+        {"image", "BGImage Images/sky.tga"},
+        {"longer image keyword", "TextureImageX Images/sky.tga"},
+        {"sequence, text after it", "BGImage Images/clouds.tga (sequence) 7"},
+        {"clip not listed, text after it", "TextureImage C:\\clips\\intro.avi (clip) x"},
+        {"clip listed", "TextureImage Clips/intro.avi (clip)"},
+        {"both suffixes", "BGImage Images/c.tga (clip) (sequence)"},
+        {"a suffix right after the keyword", "BGImage (sequence)"},
+        {"a suffix among the leading blanks", "  (clip) x"},
+        {"two blanks", "LoadObject  Objects/car.dat"},
+        {"image not listed", "BGImage Images/gone.tga"},
+        {"plugin", "Plugin ImageFilter 1 Blur"},
+        {"plugin without a name", "Plugin Shader 2"},
+    };
+    std::string scene;
+    for (const auto &row : cases) {
+        scene += std::string(row.line) + "\n";
+    }
+    ASSERT_EQ(rewrite(scene), RewriteResult::Written);
+    const std::string written = output();
+    std::size_t start = 0;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.label);
+        const std::size_t end = written.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = written.substr(start, end - start);
+        EXPECT_TRUE(standin::isRewriteOf(line, row.line)) << line;
+        start = end + 2;
+    }
+    EXPECT_EQ(start, written.size());
 }
 
 TEST_F(SceneRewriteTest, UnrelocatedReferenceNamesTheSceneFileThatHoldsIt) {
