@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include "zr_scene_format.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -104,10 +106,6 @@ typedef struct ObjectServices {
     int32_t (*pointCount)(ZrItemId item);
     int32_t (*polygonCount)(ZrItemId item);
 } ObjectServices;
-
-/* What ends an image reference of a numbered sequence, and of a video clip. */
-#define ZR_SEQUENCE_SUFFIX " (sequence)"
-#define ZR_CLIP_SUFFIX " (clip)"
 
 /* "ZR Image List". imageFilename gives the path at that frame, ending " (sequence)" or
  * " (clip)" for those kinds; the path is the host's and stays valid until the next call of

@@ -59,6 +59,12 @@ fault form-length-short-rewritten exporter/writer/chunk_file.cpp \
 fault reference-tail-dropped exporter/writer/object_rewrite.cpp \
     's/^( *)reference.append\(after\);/\1static_cast<void>(after);/' \
     "the bytes a surface reference holds after its zero are lost"
+fault suffix-clip-first scenegrammar/scene_grammar.h \
+    's/SUFFIXES\{SEQUENCE_SUFFIX, CLIP_SUFFIX\}/SUFFIXES{CLIP_SUFFIX, SEQUENCE_SUFFIX}/' \
+    "a sequence whose reference holds a clip suffix is exported as one file, its frames lost"
+fault export-keyword-exact scenegrammar/scene_grammar.cpp \
+    's/return keyword.starts_with\(known\);/return keyword == known;/' \
+    "a LoadObjectLayer line keeps its reference into the user's folders, not the export"
 fault verify-malformed-as-chunks standin/verify/object_compare.cpp \
     's/!isWellFormedObject\(\*originalHeader, original_.size\(\)\)/false/' \
     "verify passes a file that is no object whose header the export rewrote"

@@ -13,6 +13,7 @@
 #include "exporter/driver/export_phase.h"
 #include "exporter/driver/job_planning.h"
 #include "exporter/panel/export_panel.h"
+#include "host/zr_scene_format.h"
 #include "panelkit/entry_guard.h"
 #include "platform/late_release.h"
 
@@ -114,7 +115,7 @@ std::int32_t reportedOutcome(RunOutcome outcome, const ExportJob &job) {
 void reportOutcome(RunOutcome outcome) {
     const MessageServices *messages = moduleState().services.messages;
     switch (outcome) {
-    case RunOutcome::Succeeded: messages->infoMessage("Processing Complete", nullptr); break;
+    case RunOutcome::Succeeded: messages->infoMessage(ZR_COMPLETION_NOTICE, nullptr); break;
     case RunOutcome::PanelFailed:
     case RunOutcome::Stopped: break;
     case RunOutcome::Failed: {

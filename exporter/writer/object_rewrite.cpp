@@ -11,6 +11,7 @@
 #include "exporter/core/write_errors.h"
 #include "exporter/writer/chunk_file.h"
 #include "exporter/writer/suffixed_reference.h"
+#include "scenegrammar/scene_grammar.h"
 
 namespace exporter {
 
@@ -155,11 +156,9 @@ RewriteResult closeBoth(ChunkFile &source, ChunkFile &destination, RewriteDetail
 // set put that very source, or nowhere (the empty text) when the set does not list it.
 std::string relocatedImageReference(std::string_view reference, const FileSet &imageSet,
                                     const ExportJob &job) {
-    for (const std::string_view suffix : {SEQUENCE_SUFFIX, CLIP_SUFFIX}) {
-        const std::size_t at = reference.find(suffix);
-        if (at != std::string_view::npos) {
-            return relocatedSuffixedReference(reference.substr(0, at), suffix, imageSet, job);
-        }
+    if (const scenegrammar::SuffixCut cut = scenegrammar::cutAtSuffix(reference);
+        !cut.suffix.empty()) {
+        return relocatedSuffixedReference(cut.text, cut.suffix, imageSet, job);
     }
     return findRelativePath(imageSet, FileKind::Image, job.paths, destinationName(reference, 0),
                             resolveSourcePath(FileKind::Image, reference, job.paths));

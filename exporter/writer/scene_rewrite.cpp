@@ -9,6 +9,7 @@
 #include "exporter/core/write_errors.h"
 #include "exporter/writer/suffixed_reference.h"
 #include "platform/platform.h"
+#include "scenegrammar/scene_grammar.h"
 
 namespace exporter {
 
@@ -78,34 +79,22 @@ std::string rewriteObjectLine(std::string_view keyword, std::string_view argumen
 }
 
 std::string rewriteLine(const std::string &line, const LineContext &context) {
-    std::string_view cut = line;
-    std::string_view suffix;
-    for (const std::string_view candidate : {SEQUENCE_SUFFIX, CLIP_SUFFIX}) {
-        if (const std::size_t at = cut.find(candidate); at != std::string_view::npos) {
-            cut = cut.substr(0, at);
-            suffix = candidate;
-            break;
-        }
-    }
-    const std::size_t start = cut.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
+    const scenegrammar::SceneLine parsed = scenegrammar::parseSceneLine(line);
+    if (parsed.keyword.empty()) {
         return {};
     }
-    const std::size_t end = cut.find(' ', start);
-    if (end == std::string_view::npos || end + 1 == cut.size()) {
+    if (parsed.argument.empty()) {
         return line;
     }
-    const std::string_view keyword = cut.substr(start, end - start);
-    const std::string_view argument = cut.substr(end + 1);
-    if (keyword.starts_with("Plugin")) {
-        recordPlugin(line, context.job);
-        return line;
-    }
-    if (keyword.starts_with("BGImage") || keyword.starts_with("TextureImage")) {
-        return rewriteImageLine(keyword, argument, line, suffix, context);
-    }
-    if (keyword.starts_with("LoadObject")) {
-        return rewriteObjectLine(keyword, argument, line, context);
+    switch (scenegrammar::exportKindOf(parsed.keyword)) {
+    case scenegrammar::LineKind::Plugin: recordPlugin(line, context.job); return line;
+    case scenegrammar::LineKind::Image:
+        return rewriteImageLine(parsed.keyword, parsed.argument, line, parsed.suffix, context);
+    case scenegrammar::LineKind::Object:
+        return rewriteObjectLine(parsed.keyword, parsed.argument, line, context);
+    case scenegrammar::LineKind::Other:
+    case scenegrammar::LineKind::NullObject:
+    case scenegrammar::LineKind::FrameRange: break;
     }
     return line;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "host/zr_services.h"
 #include "platform/platform.h"
+#include "scenegrammar/scene_grammar.h"
 
 namespace standin {
 
@@ -32,7 +32,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 } // namespace
 
 void Scene::addObject(std::string_view path, const std::vector<std::string> &surfaceImages) {
-    lines.push_back("LoadObject " + std::string(path));
+    lines.push_back(std::string(scenegrammar::LOAD_OBJECT) + " " + std::string(path));
     objects.push_back(
         {std::string(path), LOADED_OBJECT_POINTS, LOADED_OBJECT_POLYGONS, surfaceImages});
     for (const auto &reference : surfaceImages) {
@@ -41,7 +41,7 @@ void Scene::addObject(std::string_view path, const std::vector<std::string> &sur
 }
 
 void Scene::addNullObject(std::string_view objectName) {
-    lines.push_back("NullObject " + std::string(objectName));
+    lines.push_back(std::string(scenegrammar::NULL_OBJECT) + " " + std::string(objectName));
     objects.push_back({std::string(objectName), 0, 0, {}});
 }
 
@@ -51,8 +51,8 @@ void Scene::addImage(std::string_view reference, std::string_view keyword) {
 }
 
 void Scene::setFrameRange(std::int32_t first, std::int32_t last, std::int32_t step) {
-    lines.push_back("FrameRange " + std::to_string(first) + " " + std::to_string(last) + " " +
-                    std::to_string(step));
+    lines.push_back(std::string(scenegrammar::FRAME_RANGE) + " " + std::to_string(first) + " " +
+                    std::to_string(last) + " " + std::to_string(step));
     firstFrame = first;
     lastFrame = last;
     frameStep = step;
@@ -80,11 +80,11 @@ std::string Scene::imageAt(std::string_view reference, std::int32_t frame) const
 }
 
 std::string_view sequencePath(std::string_view reference) {
-    return reference.substr(0, reference.find(ZR_SEQUENCE_SUFFIX));
+    return reference.substr(0, reference.find(scenegrammar::SEQUENCE_SUFFIX));
 }
 
 std::string imageAtFrame(std::string_view reference, std::int32_t frame, int digits) {
-    const auto suffixAt = reference.find(ZR_SEQUENCE_SUFFIX);
+    const auto suffixAt = reference.find(scenegrammar::SEQUENCE_SUFFIX);
     if (suffixAt == std::string_view::npos) {
         return std::string(reference);
     }

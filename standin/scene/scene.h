@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/zr_scene_format.h"
+
 namespace standin {
 
 // Points and polygons the host reports for an object loaded from a file, whatever the file
@@ -57,7 +59,7 @@ public:
     // "NullObject NAME": 0 points, 0 polygons, file name NAME (objectName).
     void addNullObject(std::string_view objectName);
     // "BGImage PATH" (or keyword "TextureImage"): an image, unless the reference is listed.
-    void addImage(std::string_view reference, std::string_view keyword = "BGImage");
+    void addImage(std::string_view reference, std::string_view keyword = ZR_BG_IMAGE_KEYWORD);
     // "FrameRange FIRST LAST STEP".
     void setFrameRange(std::int32_t first, std::int32_t last, std::int32_t step = 1);
     // Any other line, kept as it is.

@@ -13,6 +13,7 @@
 
 #include "host/zr_services.h"
 #include "platform/side_by_side.h"
+#include "scenegrammar/scene_grammar.h"
 #include "standin/scene/object_file.h"
 #include "standin/scene/regular_file.h"
 #include "standin/scene/scene.h"
@@ -22,22 +23,20 @@ namespace standin {
 
 namespace {
 
+using scenegrammar::LineKind;
+
 struct KeywordLine {
     std::string_view keyword;
+    LineKind kind;             // by the host's exact rule
     std::string_view argument; // after the keyword and the blanks that follow it
 };
 
 // The keyword is the line's first word, after any blanks it begins with: the export's scene
 // rewrite takes it so, and relocates what the host loads only when both read a line alike.
 KeywordLine splitKeyword(std::string_view line) {
-    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-    const auto blank = line.find(' ');
-    if (blank == std::string_view::npos) {
-        return {line, {}};
-    }
-    auto argument = line.substr(blank);
-    argument.remove_prefix(std::min(argument.find_first_not_of(' '), argument.size()));
-    return {line.substr(0, blank), argument};
+    const scenegrammar::SceneLine parsed = scenegrammar::parseSceneLine(line);
+    return {parsed.keyword, scenegrammar::hostKindOf(parsed.keyword),
+            scenegrammar::hostArgument(parsed)};
 }
 
 std::optional<std::int32_t> parseNumber(std::string_view &text) {
@@ -87,15 +86,14 @@ std::int64_t framesVisited(const Scene &scene) {
 }
 
 // The keywords the host acts on and the argument each needs.
-std::optional<std::string_view> expectedArgument(std::string_view keyword) {
-    if (keyword == "LoadObject" || keyword == "BGImage" || keyword == "TextureImage") {
-        return "a PATH";
-    }
-    if (keyword == "NullObject") {
-        return "a NAME";
-    }
-    if (keyword == "FrameRange") {
-        return "whole numbers FIRST LAST [STEP]";
+std::optional<std::string_view> expectedArgument(LineKind kind) {
+    switch (kind) {
+    case LineKind::Object:
+    case LineKind::Image: return "a PATH";
+    case LineKind::NullObject: return "a NAME";
+    case LineKind::FrameRange: return "whole numbers FIRST LAST [STEP]";
+    case LineKind::Plugin:
+    case LineKind::Other: break;
     }
     return std::nullopt;
 }
@@ -110,8 +108,8 @@ ObjectImages readObjectsAhead(const std::vector<std::string> &lines,
     std::vector<std::string> paths;
     std::unordered_set<std::string> met;
     for (const std::string &line : lines) {
-        const auto [keyword, argument] = splitKeyword(line);
-        if (keyword == "LoadObject" && !argument.empty()) {
+        const auto [keyword, kind, argument] = splitKeyword(line);
+        if (kind == LineKind::Object && !argument.empty()) {
             std::string path = resolveReference(argument, contentFolder);
             if (met.insert(path).second) {
                 paths.push_back(std::move(path));
@@ -136,19 +134,19 @@ ObjectImages readObjectsAhead(const std::vector<std::string> &lines,
 std::optional<std::string> readLine(const std::string &line, const std::string &contentFolder,
                                     const ObjectImages &objectImages, Scene &scene) {
     scene.lines.push_back(line);
-    const auto [keyword, argument] = splitKeyword(line);
-    const auto expected = expectedArgument(keyword);
+    const auto [keyword, kind, argument] = splitKeyword(line);
+    const auto expected = expectedArgument(kind);
     if (!expected) {
         return std::nullopt;
     }
-    if (argument.empty() || (keyword == "FrameRange" && !readFrameRange(argument, scene))) {
+    if (argument.empty() || (kind == LineKind::FrameRange && !readFrameRange(argument, scene))) {
         return std::string(keyword) + " needs " + std::string(*expected);
     }
-    if (keyword == "FrameRange" && framesVisited(scene) > MAX_FRAMES) {
-        return "FrameRange spans " + std::to_string(framesVisited(scene)) + " frames, more than " +
-               std::to_string(MAX_FRAMES);
+    if (kind == LineKind::FrameRange && framesVisited(scene) > MAX_FRAMES) {
+        return std::string(keyword) + " spans " + std::to_string(framesVisited(scene)) +
+               " frames, more than " + std::to_string(MAX_FRAMES);
     }
-    if (keyword == "LoadObject") {
+    if (kind == LineKind::Object) {
         const std::string path = resolveReference(argument, contentFolder);
         const auto read = objectImages.find(path);
         auto surfaceImages =
@@ -158,9 +156,9 @@ std::optional<std::string> readLine(const std::string &line, const std::string &
         }
         scene.objects.push_back({std::string(argument), LOADED_OBJECT_POINTS,
                                  LOADED_OBJECT_POLYGONS, std::move(surfaceImages)});
-    } else if (keyword == "NullObject") {
+    } else if (kind == LineKind::NullObject) {
         scene.objects.push_back({std::string(argument), 0, 0, {}});
-    } else if (keyword == "BGImage" || keyword == "TextureImage") {
+    } else if (kind == LineKind::Image) {
         scene.listImage(argument);
     }
     return std::nullopt;
@@ -235,7 +233,7 @@ private:
 void findSequenceDigits(Scene &scene, const std::string &contentFolder) {
     SequenceDigits digits(scene, contentFolder);
     for (const std::string &image : scene.images) {
-        if (image.find(ZR_SEQUENCE_SUFFIX) == std::string::npos) {
+        if (image.find(scenegrammar::SEQUENCE_SUFFIX) == std::string::npos) {
             continue;
         }
         if (const int found = digits.of(image); found != DEFAULT_FRAME_DIGITS) {

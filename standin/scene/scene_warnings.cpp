@@ -1,8 +1,9 @@
 #include "standin/scene/scene_warnings.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
+
+#include "scenegrammar/scene_grammar.h"
 
 namespace standin {
 
@@ -13,42 +14,28 @@ constexpr std::size_t MAX_EDITS = 2;
 // A shorter keyword is within two edits of too many ordinary words to be worth a warning.
 constexpr std::size_t MIN_KEYWORD_LENGTH = 6;
 
-struct Keyword {
-    std::string_view word;
-    bool exportRewrites; // the export takes it by its leading letters, the host exactly
-};
+using scenegrammar::LineKind;
 
-constexpr std::array<Keyword, 5> KEYWORDS{{{"LoadObject", true},
-                                           {"NullObject", false},
-                                           {"BGImage", true},
-                                           {"TextureImage", true},
-                                           {"FrameRange", false}}};
-
-constexpr std::array<std::string_view, 2> SUFFIXES{" (sequence)", " (clip)"};
-
-bool isImageKeyword(std::string_view word) {
-    return word.starts_with("BGImage") || word.starts_with("TextureImage");
+// The export takes the line by the keyword's leading letters, the host only by the whole word.
+bool exportRewrites(std::string_view keyword) {
+    const LineKind kind = scenegrammar::exportKindOf(keyword);
+    return kind == LineKind::Image || kind == LineKind::Object;
 }
 
 std::optional<std::string> keywordWarning(std::string_view word) {
-    for (const Keyword &keyword : KEYWORDS) {
-        if (word == keyword.word) {
-            return std::nullopt;
+    if (scenegrammar::hostKindOf(word) != LineKind::Other) {
+        return std::nullopt;
+    }
+    for (const std::string_view keyword : scenegrammar::HOST_KEYWORDS) {
+        if (scenegrammar::exportReadsAs(word, keyword)) {
+            return std::string(word) + " is no keyword but begins with " + std::string(keyword) +
+                   (exportRewrites(keyword) ? ": the export rewrites the line, the host ignores it"
+                                            : ": the host ignores the line");
         }
     }
-    for (const Keyword &keyword : KEYWORDS) {
-        if (word.starts_with(keyword.word)) {
-            return std::string(word) + " is no keyword but begins with " +
-                   std::string(keyword.word) +
-                   (keyword.exportRewrites ? ": the export rewrites the line, the host ignores it"
-                                           : ": the host ignores the line");
-        }
-    }
-    for (const Keyword &keyword : KEYWORDS) {
-        if (keyword.word.size() >= MIN_KEYWORD_LENGTH &&
-            editDistance(word, keyword.word) <= MAX_EDITS) {
-            return std::string(word) + " is no keyword; did you mean " + std::string(keyword.word) +
-                   "?";
+    for (const std::string_view keyword : scenegrammar::HOST_KEYWORDS) {
+        if (keyword.size() >= MIN_KEYWORD_LENGTH && editDistance(word, keyword) <= MAX_EDITS) {
+            return std::string(word) + " is no keyword; did you mean " + std::string(keyword) + "?";
         }
     }
     return std::nullopt;
@@ -71,10 +58,11 @@ std::string_view parenthesisedSuffix(std::string_view argument) {
 
 std::optional<std::string> suffixWarning(std::string_view argument) {
     const std::string_view suffix = parenthesisedSuffix(argument);
-    if (suffix.empty() || std::ranges::find(SUFFIXES, suffix) != SUFFIXES.end()) {
+    if (suffix.empty() ||
+        std::ranges::find(scenegrammar::SUFFIXES, suffix) != scenegrammar::SUFFIXES.end()) {
         return std::nullopt;
     }
-    for (const std::string_view known : SUFFIXES) {
+    for (const std::string_view known : scenegrammar::SUFFIXES) {
         if (editDistance(suffix, known) <= MAX_EDITS) {
             // Appended rather than joined with operator+: GCC 12 at -O3 reports false
             // -Wrestrict overlaps for the inlined concatenation.
@@ -89,10 +77,6 @@ std::optional<std::string> suffixWarning(std::string_view argument) {
     return std::nullopt;
 }
 
-bool isPathKeyword(std::string_view word) {
-    return word == "LoadObject" || word == "BGImage" || word == "TextureImage";
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A blank at either end of a file or folder name is part of the name, to the host as to the
@@ -100,13 +84,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // argument: everything after the keyword and the one blank that ends it, as the export reads it.
 std::optional<std::string> blankWarning(std::string_view keyword, std::string_view argument) {
     // Both cut a reference at its first suffix: what follows is no part of the name.
-    std::string_view reference = argument;
-    for (const std::string_view suffix : SUFFIXES) {
-        if (const std::size_t at = reference.find(suffix); at != std::string_view::npos) {
-            reference = reference.substr(0, at);
-            break;
-        }
-    }
+    const std::string_view reference = scenegrammar::cutAtSuffix(argument).text;
     if (reference.find_first_not_of(" \t") == std::string_view::npos) {
         return std::nullopt;
     }
@@ -158,24 +136,25 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> sceneLineWarning(std::string_view line) {
-    const std::size_t blank = line.find(' ');
-    const std::string_view word = line.substr(0, blank);
-    if (word.empty()) {
+    // A line that begins with a blank is passed over: its keyword is left alone.
+    if (line.empty() || line.front() == ' ') {
         return std::nullopt;
     }
-    if (auto warning = keywordWarning(word)) {
+    const scenegrammar::SceneLine parsed = scenegrammar::parseSceneLine(line);
+    if (auto warning = keywordWarning(parsed.keyword)) {
         return warning;
     }
-    if (blank == std::string_view::npos) {
+    if (parsed.tail.empty()) {
         return std::nullopt;
     }
-    if (isImageKeyword(word)) {
-        if (auto warning = suffixWarning(line.substr(blank))) {
+    const LineKind kind = scenegrammar::hostKindOf(parsed.keyword);
+    if (scenegrammar::exportKindOf(parsed.keyword) == LineKind::Image) {
+        if (auto warning = suffixWarning(parsed.tail)) {
             return warning;
         }
     }
-    if (isPathKeyword(word)) {
-        return blankWarning(word, line.substr(blank + 1));
+    if (kind == LineKind::Object || kind == LineKind::Image) {
+        return blankWarning(parsed.keyword, parsed.tail.substr(1));
     }
     return std::nullopt;
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "host/zr_services.h"
+#include "host/zr_scene_format.h"
+#include "scenegrammar/scene_grammar.h"
 
 namespace standin {
 
@@ -36,7 +37,8 @@ bool holdsOnlySuffixesOf(std::string_view reference, std::string_view argument) 
 }
 
 bool isImageKeyword(std::string_view keyword) {
-    return keyword.starts_with("BGImage") || keyword.starts_with("TextureImage");
+    return keyword.starts_with(ZR_BG_IMAGE_KEYWORD) ||
+           keyword.starts_with(ZR_TEXTURE_IMAGE_KEYWORD);
 }
 
 } // namespace
@@ -55,11 +57,11 @@ bool isRewriteOf(std::string_view exported, std::string_view original) {
         return false;
     }
     const std::string_view keyword = cut.substr(start, end - start);
-    if (keyword.starts_with("Plugin")) {
+    if (keyword.starts_with(ZR_PLUGIN_KEYWORD)) {
         return false;
     }
     const bool image = isImageKeyword(keyword);
-    if (!image && !keyword.starts_with("LoadObject")) {
+    if (!image && !keyword.starts_with(ZR_LOAD_OBJECT_KEYWORD)) {
         return false;
     }
     const std::string_view kept = image ? suffix : std::string_view();
@@ -73,22 +75,18 @@ bool isRewriteOf(std::string_view exported, std::string_view original) {
 }
 
 LineLoad loadOf(std::string_view line) {
-    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-    const std::size_t blank = line.find(' ');
-    if (blank == std::string_view::npos) {
-        return {};
-    }
-    const std::string_view keyword = line.substr(0, blank);
-    std::string_view reference = line.substr(blank);
-    reference.remove_prefix(std::min(reference.find_first_not_of(' '), reference.size()));
+    const scenegrammar::SceneLine parsed = scenegrammar::parseSceneLine(line);
+    const std::string_view reference = scenegrammar::hostArgument(parsed);
     if (reference.empty()) {
         return {};
     }
-    if (keyword == "LoadObject") {
-        return {LineLoad::Kind::Object, reference};
-    }
-    if (keyword == "BGImage" || keyword == "TextureImage") {
-        return {LineLoad::Kind::Image, reference};
+    switch (scenegrammar::hostKindOf(parsed.keyword)) {
+    case scenegrammar::LineKind::Object: return {LineLoad::Kind::Object, reference};
+    case scenegrammar::LineKind::Image: return {LineLoad::Kind::Image, reference};
+    case scenegrammar::LineKind::Other:
+    case scenegrammar::LineKind::Plugin:
+    case scenegrammar::LineKind::NullObject:
+    case scenegrammar::LineKind::FrameRange: break;
     }
     return {};
 }
