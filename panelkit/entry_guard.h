@@ -1,6 +1,8 @@
-// Every function the host calls into a module runs its body through guardEntry: the host's
-// frames are C, so an exception that reached them would end the host's process. The entry
-// answers its failure value instead.
+// The one guard of the C boundary, on both of its sides. Every function the host calls into a
+// module, and every function the stand-in host hands a module (services, toolkit, raster
+// library), runs its body through guardEntry: the caller's frames are C, so an exception that
+// reached them would end the process. The entry answers its failure value instead, as a callee
+// that could not serve the call would.
 #pragma once
 
 #include <type_traits>

@@ -1,6 +1,6 @@
 // The export report service: the record the host hands out, whose entries reach the host it
 // names in its context, and what the host does with each call.
-#include "standin/entry_guard.h"
+#include "panelkit/entry_guard.h"
 #include "standin/host/host.h"
 #include "standin/host/host_entries.h"
 
@@ -9,7 +9,7 @@ namespace standin {
 namespace {
 
 void reportFileEntry(void *context, const ZrReportedFile *file) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (context != nullptr && file != nullptr) {
             static_cast<Host *>(context)->reportFile(*file);
         }
@@ -17,7 +17,7 @@ void reportFileEntry(void *context, const ZrReportedFile *file) {
 }
 
 void reportErrorEntry(void *context, const ZrReportedError *error) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (context != nullptr && error != nullptr) {
             static_cast<Host *>(context)->reportError(*error);
         }
@@ -25,7 +25,7 @@ void reportErrorEntry(void *context, const ZrReportedError *error) {
 }
 
 void reportEndEntry(void *context, const ZrReportedEnd *end) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (context != nullptr && end != nullptr) {
             static_cast<Host *>(context)->reportEnd(*end);
         }
@@ -33,7 +33,7 @@ void reportEndEntry(void *context, const ZrReportedEnd *end) {
 }
 
 void reportRecordEntry(void *context, const ZrReportedRecord *record) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (context != nullptr && record != nullptr) {
             static_cast<Host *>(context)->reportRecord(*record);
         }

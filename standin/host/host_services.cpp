@@ -1,7 +1,7 @@
 // The C side of the host's services: the tables a module receives from the lookup. Each entry
 // forwards to the one Host that exists; with none, or when serving throws, it answers as an
 // empty host would.
-#include "standin/entry_guard.h"
+#include "panelkit/entry_guard.h"
 #include "standin/host/host.h"
 #include "standin/host/host_entries.h"
 #include "standin/toolkit/toolkit.h"
@@ -11,7 +11,7 @@ namespace standin {
 namespace {
 
 void infoMessage(const char *line1, const char *line2) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (Host *host = Host::current()) {
             host->showMessage(Message::Kind::Info, line1, line2);
         }
@@ -19,7 +19,7 @@ void infoMessage(const char *line1, const char *line2) {
 }
 
 void errorMessage(const char *line1, const char *line2) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (Host *host = Host::current()) {
             host->showMessage(Message::Kind::Error, line1, line2);
         }
@@ -28,7 +28,7 @@ void errorMessage(const char *line1, const char *line2) {
 
 MonitorHandle monitorOpen(std::int32_t total, std::int32_t a, std::int32_t b, std::int32_t c,
                           const char *title, const char *caption1, const char *caption2) {
-    return guardEntry(nullptr, [&] {
+    return panelkit::guardEntry(nullptr, [&] {
         Host *host = Host::current();
         return host ? host->monitorOpen(total, a, b, c, title, caption1, caption2) : nullptr;
     });
@@ -36,7 +36,7 @@ MonitorHandle monitorOpen(std::int32_t total, std::int32_t a, std::int32_t b, st
 
 std::int32_t monitorStep(MonitorHandle monitor, std::int32_t increment, const char *caption1,
                          const char *caption2) {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->monitorStep(monitor, increment, caption1, caption2) : 0;
     });
@@ -44,7 +44,7 @@ std::int32_t monitorStep(MonitorHandle monitor, std::int32_t increment, const ch
 
 void monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a, std::int32_t b,
                     std::int32_t c) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (Host *host = Host::current()) {
             host->monitorSetting(monitor, index, a, b, c);
         }
@@ -52,7 +52,7 @@ void monitorSetting(MonitorHandle monitor, std::int32_t index, std::int32_t a, s
 }
 
 void monitorClose(MonitorHandle monitor) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (Host *host = Host::current()) {
             host->monitorClose(monitor);
         }
@@ -60,7 +60,7 @@ void monitorClose(MonitorHandle monitor) {
 }
 
 const char *directoryPathEntry(const char *name) {
-    return guardEntry(nullptr, [&] {
+    return panelkit::guardEntry(nullptr, [&] {
         Host *host = Host::current();
         return host ? host->directoryPath(name) : nullptr;
     });
@@ -68,63 +68,63 @@ const char *directoryPathEntry(const char *name) {
 
 std::int32_t fileRequestEntry(const char *title, char *nameBuffer, char *pathBuffer,
                               char *fullNameBuffer, std::int32_t length) {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->fileRequest(title, nameBuffer, pathBuffer, fullNameBuffer, length) : 0;
     });
 }
 
 ZrItemId firstItem(std::int32_t itemType, ZrItemId parent) {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->firstItem(itemType, parent) : 0;
     });
 }
 
 ZrItemId nextItem(ZrItemId item) {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->nextItem(item) : 0;
     });
 }
 
 const char *objectFilename(ZrItemId item) {
-    return guardEntry(nullptr, [&] {
+    return panelkit::guardEntry(nullptr, [&] {
         Host *host = Host::current();
         return host ? host->objectFilename(item) : nullptr;
     });
 }
 
 std::int32_t pointCount(ZrItemId item) {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->pointCount(item) : 0;
     });
 }
 
 std::int32_t polygonCount(ZrItemId item) {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->polygonCount(item) : 0;
     });
 }
 
 ZrImageId firstImage() {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->firstImage() : 0;
     });
 }
 
 ZrImageId nextImage(ZrImageId image) {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->nextImage(image) : 0;
     });
 }
 
 const char *imageFilename(ZrImageId image, std::int32_t frame) {
-    return guardEntry(nullptr, [&] {
+    return panelkit::guardEntry(nullptr, [&] {
         Host *host = Host::current();
         return host ? host->imageFilename(image, frame) : nullptr;
     });
@@ -148,14 +148,14 @@ void *table(const void *services) { return const_cast<void *>(services); }
 } // namespace
 
 std::int32_t writeSceneCopyEntry(const char *path) {
-    return guardEntry(0, [&] {
+    return panelkit::guardEntry(0, [&] {
         Host *host = Host::current();
         return host ? host->writeSceneCopy(path) : 0;
     });
 }
 
 void *lookupEntry(const char *serviceName, std::int32_t) {
-    return guardEntry(nullptr, [&] {
+    return panelkit::guardEntry(nullptr, [&] {
         Host *host = Host::current();
         return host ? host->lookup(serviceName) : nullptr;
     });

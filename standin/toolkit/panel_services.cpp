@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/zrtools2.h"
-#include "standin/entry_guard.h"
+#include "panelkit/entry_guard.h"
 #include "standin/toolkit/painter.h"
 #include "standin/toolkit/placement.h"
 #include "standin/toolkit/toolkit_impl.h"
@@ -68,7 +68,7 @@ void getAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value);
 void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value);
 
 PanelRecord *createPanelOp(const char *title, void *context) {
-    return guardEntry(nullptr, [&]() -> PanelRecord * {
+    return panelkit::guardEntry(nullptr, [&]() -> PanelRecord * {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return nullptr;
@@ -103,7 +103,7 @@ PanelRecord *createPanelOp(const char *title, void *context) {
 }
 
 void destroyPanelOp(PanelRecord *panel) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -117,7 +117,7 @@ void destroyPanelOp(PanelRecord *panel) {
 }
 
 std::int32_t openPanelOp(PanelRecord *panel, std::int32_t flags) {
-    return guardEntry(0, [&]() -> std::int32_t {
+    return panelkit::guardEntry(0, [&]() -> std::int32_t {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return 0;
@@ -135,7 +135,7 @@ std::int32_t openPanelOp(PanelRecord *panel, std::int32_t flags) {
 }
 
 void getPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -168,7 +168,7 @@ void getPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
 }
 
 void setPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -197,7 +197,7 @@ void setPanelAttrOp(PanelRecord *panel, std::int32_t code, void *value) {
 
 ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const ControlDesc *desc,
                             const char *label) {
-    return guardEntry(nullptr, [&]() -> ControlRecord * {
+    return panelkit::guardEntry(nullptr, [&]() -> ControlRecord * {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return nullptr;
@@ -243,7 +243,7 @@ ControlRecord *addControlOp(PanelRecord *panel, const char *typeName, const Cont
 }
 
 ControlRecord *nextControlOp(PanelRecord *panel, ControlRecord *control) {
-    return guardEntry(nullptr, [&]() -> ControlRecord * {
+    return panelkit::guardEntry(nullptr, [&]() -> ControlRecord * {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return nullptr;
@@ -272,7 +272,7 @@ ControlRecord *nextControlOp(PanelRecord *panel, ControlRecord *control) {
 }
 
 void drawControlOp(ControlRecord *control, std::int32_t mode) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -286,7 +286,7 @@ void drawControlOp(ControlRecord *control, std::int32_t mode) {
 }
 
 void getAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -357,7 +357,7 @@ void showNewValue(Toolkit::Impl &impl, ControlEntry &control) {
 }
 
 void setAttrOp(ControlRecord *control, std::int32_t code, ControlValue *value) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -410,7 +410,7 @@ std::uint32_t packedColour(std::int32_t red, std::int32_t green, std::int32_t bl
 
 void drawRGBPixelOp(PanelRecord *panel, std::int32_t red, std::int32_t green, std::int32_t blue,
                     std::int32_t x, std::int32_t y) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -426,7 +426,7 @@ void drawRGBPixelOp(PanelRecord *panel, std::int32_t red, std::int32_t green, st
 
 void drawLineOp(PanelRecord *panel, std::int32_t colour, std::int32_t x1, std::int32_t y1,
                 std::int32_t x2, std::int32_t y2) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;
@@ -442,7 +442,7 @@ void drawLineOp(PanelRecord *panel, std::int32_t colour, std::int32_t x1, std::i
 
 void drawBorderOp(PanelRecord *panel, std::int32_t style, std::int32_t x, std::int32_t y,
                   std::int32_t width, std::int32_t height) {
-    guardEntry([&] {
+    panelkit::guardEntry([&] {
         Toolkit::Impl *impl = currentToolkit();
         if (impl == nullptr) {
             return;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "standin/entry_guard.h"
+#include "panelkit/entry_guard.h"
 #include "standin/zrtools2/zr_surface.h"
 #include "standin/zrtools2/zrtools2_test_hooks.h"
 
@@ -45,7 +45,7 @@ ORaster *ORastCreate(std::int32_t width, std::int32_t height, std::int32_t) {
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
-    return standin::guardEntry(nullptr, [&] {
+    return panelkit::guardEntry(nullptr, [&] {
         const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         auto *raster = new ORaster{width, height, std::vector<std::uint32_t>(count, 0)};
         ++hooks.liveRasters;
@@ -54,7 +54,7 @@ ORaster *ORastCreate(std::int32_t width, std::int32_t height, std::int32_t) {
 }
 
 void DispDrawRGBPixel(ORaster *raster, std::uint32_t colour, std::int32_t x, std::int32_t y) {
-    standin::guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (raster == nullptr || !inside(x, y, raster->width, raster->height)) {
             return;
         }
@@ -65,7 +65,7 @@ void DispDrawRGBPixel(ORaster *raster, std::uint32_t colour, std::int32_t x, std
 
 void ORastBlitCopy(ORaster *raster, std::int32_t sourceX, std::int32_t sourceY, void *surface,
                    std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    standin::guardEntry([&] {
+    panelkit::guardEntry([&] {
         ++hooks.blitCount;
         auto *target = static_cast<ZrSurface *>(surface);
         if (raster == nullptr || target == nullptr || target->pixels == nullptr) {
@@ -93,7 +93,7 @@ void ORastBlitCopy(ORaster *raster, std::int32_t sourceX, std::int32_t sourceY, 
 }
 
 void ORastDestroy(ORaster *raster) {
-    standin::guardEntry([&] {
+    panelkit::guardEntry([&] {
         if (raster == nullptr) {
             return;
         }
