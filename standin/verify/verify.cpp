@@ -125,13 +125,4 @@ std::string lineOf(const UnresolvedReference &unresolved) {
     return line + ": " + unresolved.problem;
 }
 
-std::vector<std::string> findUnresolvedReferences(const Scene &scene,
-                                                  const std::string &nativeContentFolder) {
-    std::vector<std::string> lines;
-    for (const UnresolvedReference &unresolved : findUnresolved(scene, nativeContentFolder)) {
-        lines.push_back(lineOf(unresolved));
-    }
-    return lines;
-}
-
 } // namespace standin

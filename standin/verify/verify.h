@@ -12,21 +12,13 @@
 
 namespace standin {
 
-// One line per reference that does not resolve to an existing file inside the content folder
+// Each reference that does not resolve to an existing file inside the content folder
 // (native): every object that is not a null object, every surface image reference of every
 // object and every image of the image list; a " (sequence)" reference at every frame of the
 // scene's range, anything else once. A reference is relative to the content folder or a host
 // absolute path ("Z:\...") that lies inside it; one that leads outside (through "..", a link
-// on its way, or elsewhere) is reported as such. Lines look like
-//   object "objects\a.zob": not found
-//   image "images\clouds003.tga (sequence)" at frame 3: not found
-//   surface reference "..\x.tga" of object "objects\a.zob": outside the content folder
-// Each line is listed once, in scene order: objects with their surfaces, then the images
-// that did not come with an object.
-std::vector<std::string> findUnresolvedReferences(const Scene &scene,
-                                                  const std::string &nativeContentFolder);
-
-// The same, as records: the lines above are lineOf each.
+// on its way, or elsewhere) is reported as such. Each is listed once, in scene order: objects
+// with their surfaces, then the images that did not come with an object.
 struct UnresolvedReference {
     std::string kind;      // "object", "image", "surface reference"
     std::string reference; // as the scene names it; a sequence's at its frame
@@ -37,6 +29,10 @@ struct UnresolvedReference {
 };
 std::vector<UnresolvedReference> findUnresolved(const Scene &scene,
                                                 const std::string &nativeContentFolder);
+// One reference as a line:
+//   object "objects\a.zob": not found
+//   image "images\clouds003.tga (sequence)" at frame 3: not found
+//   surface reference "..\x.tga" of object "objects\a.zob": outside the content folder
 std::string lineOf(const UnresolvedReference &unresolved);
 
 // The file part of an image reference: " (sequence)" and " (clip)" cut off, with anything

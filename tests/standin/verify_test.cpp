@@ -16,6 +16,15 @@ namespace {
 using namespace testsupport;
 namespace fs = std::filesystem;
 
+// What verify prints for each reference that does not resolve.
+std::vector<std::string> unresolvedLines(const standin::Scene &scene, const std::string &content) {
+    std::vector<std::string> lines;
+    for (const standin::UnresolvedReference &unresolved : standin::findUnresolved(scene, content)) {
+        lines.push_back(standin::lineOf(unresolved));
+    }
+    return lines;
+}
+
 class Verify : public ::testing::Test {
 protected:
     Verify() {
@@ -56,7 +65,7 @@ TEST_F(Verify, ListsEveryReferenceThatDoesNotResolveInsideTheContentFolder) {
         R"x(image "images/clouds003.tga (sequence)" at frame 3: not found)x",
         R"x(image "images/lost.avi (clip)": not found)x",
     };
-    EXPECT_EQ(standin::findUnresolvedReferences(scene, content), expected);
+    EXPECT_EQ(unresolvedLines(scene, content), expected);
 }
 
 // A reference met again is listed once, where it was first met; the same reference of another
@@ -101,7 +110,7 @@ TEST_F(Verify, EachUnresolvedReferenceIsListedOnceWhereItIsFirstMet) {
         SCOPED_TRACE(c.label);
         standin::Scene scene;
         c.build(scene);
-        EXPECT_EQ(standin::findUnresolvedReferences(scene, content), c.expected);
+        EXPECT_EQ(unresolvedLines(scene, content), c.expected);
     }
 }
 
@@ -132,7 +141,7 @@ TEST_F(Verify, WhatIsNoFileWhereAnExportedImageShouldBeDoesNotResolve) {
         fs::remove_all(out);
         fs::create_directories(out / "images");
         c.make(out / "images" / "sky.tga");
-        EXPECT_EQ(standin::findUnresolvedReferences(scene, out.string()),
+        EXPECT_EQ(unresolvedLines(scene, out.string()),
                   std::vector<std::string>{R"(image "images/sky.tga": not found)"});
         const standin::OriginalComparison compared = standin::compareWithOriginal(
             scene, out.string(), scene, folder.native("original").string());
@@ -159,7 +168,7 @@ TEST_F(Verify, SequencesAreCheckedAtEveryFrameOfTheRangeByItsStep) {
         standin::Scene scene;
         scene.setFrameRange(c.first, c.last, c.step);
         scene.addImage("images/clouds.tga (sequence)");
-        EXPECT_EQ(standin::findUnresolvedReferences(scene, content).size(), c.missing);
+        EXPECT_EQ(unresolvedLines(scene, content).size(), c.missing);
     }
 }
 
