@@ -51,6 +51,17 @@ std::string_view fileNameOf(std::string_view hostPath) {
     return hostPath.substr(static_cast<std::size_t>(nameStart - hostPath.begin()));
 }
 
+std::string_view parentFolderOf(std::string_view hostPath) {
+    const std::size_t lastSeparator = hostPath.find_last_of("\\/");
+    return lastSeparator == std::string_view::npos ? std::string_view()
+                                                   : hostPath.substr(0, lastSeparator);
+}
+
+std::string_view nativeFileNameOf(std::string_view nativePath) {
+    const std::size_t lastSlash = nativePath.rfind('/');
+    return lastSlash == std::string_view::npos ? nativePath : nativePath.substr(lastSlash + 1);
+}
+
 PathParts splitPath(std::string_view hostPath) {
     PathParts parts;
     if (startsWithDrive(hostPath)) {

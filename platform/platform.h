@@ -40,6 +40,14 @@ PathParts splitPath(std::string_view hostPath);
 // The name and extension of splitPath together: what follows the drive and the directory.
 std::string_view fileNameOf(std::string_view hostPath);
 
+// The folder that holds what a host path names: all before its last '\' or '/' ("C:\a\b.tga"
+// is in "C:\a"); empty when it has no separator.
+std::string_view parentFolderOf(std::string_view hostPath);
+
+// What follows the last '/' of a native path: all of it when it has none. A backslash is a
+// character of a native name.
+std::string_view nativeFileNameOf(std::string_view nativePath);
+
 // ---- Folders and files -------------------------------------------------------------------
 
 // Single-level creation; true when the folder exists afterwards (an existing one is fine).

@@ -97,19 +97,13 @@ private:
         return mayHold(listingOf(path), path) ? platform::namedFile(path) : std::nullopt;
     }
 
-    static std::string_view folderOf(std::string_view path) {
-        const std::size_t cut = path.find_last_of("\\/");
-        return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
-    }
-
     // The listing of path's folder, made the first time it is asked for; none for a path
     // without a folder.
     const Listing *listingOf(const std::string &path) {
-        const std::size_t cut = path.find_last_of("\\/");
-        if (cut == std::string::npos) {
+        const std::string folder(platform::parentFolderOf(path));
+        if (folder.empty()) {
             return nullptr;
         }
-        const std::string folder = path.substr(0, cut);
         auto listed = folders_.find(folder);
         if (listed == folders_.end()) {
             listed = folders_.emplace(folder, list(folder)).first;
@@ -122,7 +116,7 @@ private:
         if (listing == nullptr || !listing->lowered) {
             return true;
         }
-        const std::string_view name = path.substr(path.find_last_of("\\/") + 1);
+        const std::string_view name = platform::fileNameOf(path);
         return !isAscii(name) || std::binary_search(listing->lowered->begin(),
                                                     listing->lowered->end(), loweredHash(name));
     }
@@ -384,7 +378,8 @@ private:
         for (std::size_t i = first; i < end; ++i) {
             paths.push_back(pathOf(*entries[i]));
             const bool folderAsBefore =
-                i > first && folderOf(paths.back()) == folderOf(paths[paths.size() - 2]);
+                i > first && platform::parentFolderOf(paths.back()) ==
+                                 platform::parentFolderOf(paths[paths.size() - 2]);
             listings.push_back(folderAsBefore ? listings.back() : listingOf(paths.back()));
         }
         return [paths = std::move(paths), listings = std::move(listings)] {

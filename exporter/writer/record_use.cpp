@@ -67,9 +67,8 @@ private:
     FileNode *byKey(const RecordedFile &file) const {
         const FileSet &set =
             file.kind == FileKind::Image ? job_.plan.imageSet : job_.plan.objectSet;
-        const std::size_t cut = file.destination.find_last_of('\\');
-        const std::string name = file.destination.substr(cut == std::string::npos ? 0 : cut + 1);
-        FileNode *node = findByKey(set, toLowerAscii(name));
+        FileNode *node =
+            findByKey(set, toLowerAscii(std::string(platform::fileNameOf(file.destination))));
         if (node == nullptr || node->isNullObject || node->isOwnDestination ||
             !goesTo({node, file.kind}, file)) {
             return nullptr;

@@ -90,12 +90,7 @@ std::string imageAtFrame(std::string_view reference, std::int32_t frame, int dig
     }
     const std::string_view path = reference.substr(0, suffixAt);
     const std::string_view rest = reference.substr(suffixAt);
-    std::size_t nameStart = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (isSeparator(path[i]) || (i == 1 && hasDrive(path))) {
-            nameStart = i + 1;
-        }
-    }
+    const std::size_t nameStart = path.size() - platform::fileNameOf(path).size();
     auto dot = path.rfind('.');
     if (dot == std::string_view::npos || dot < nameStart) {
         dot = path.size();

@@ -74,6 +74,44 @@ TEST(PathsTest, SplitsLikeTheHostPlatform) {
     }
 }
 
+TEST(PathsTest, AHostPathIsInTheFolderBeforeItsLastSeparator) {
+    const struct {
+        const char *label;
+        const char *path;
+        const char *folder;
+    } cases[] = {
+        {"full path", "C:\\scenes\\shot.zsc", "C:\\scenes"},
+        {"ends in a separator", "C:\\scenes\\", "C:\\scenes"},
+        {"last separator is a slash", "C:\\a\\b/c.zrob", "C:\\a\\b"},
+        {"at the root", "\\x.tga", ""},
+        {"drive with no folder", "C:file.txt", ""},
+        {"a name alone", "file.txt", ""},
+        {"empty", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(platform::parentFolderOf(c.path), c.folder);
+    }
+}
+
+TEST(PathsTest, ANativeNameFollowsTheLastSlashAndMayHoldABackslash) {
+    const struct {
+        const char *label;
+        const char *path;
+        const char *name;
+    } cases[] = {
+        {"absolute", "/data/out/a.tga", "a.tga"},
+        {"a backslash in the name", "/data/a\\b.tga", "a\\b.tga"},
+        {"ends in a slash", "/data/", ""},
+        {"a name alone", "a.tga", "a.tga"},
+        {"empty", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(platform::nativeFileNameOf(c.path), c.name);
+    }
+}
+
 // Whether a write into a folder stays inside another, on real folders and links: the export
 // asks it of every folder it writes into, the other being the export folder.
 TEST(PathsTest, AFolderLeadsInsideAnotherOnlyWhereAWriteIntoItWouldLand) {

@@ -85,8 +85,7 @@ void ListedFiles::add(const ListedFile &file) {
 }
 
 std::pair<std::uint32_t, std::string_view> ListedFiles::split(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t nameStart = path.size() - platform::nativeFileNameOf(path).size();
     const std::string_view folder = path.substr(0, nameStart);
     const auto known = folderIndex_.find(folder);
     if (known != folderIndex_.end()) {
