@@ -65,6 +65,9 @@ fault suffix-clip-first scenegrammar/scene_grammar.h \
 fault export-keyword-exact scenegrammar/scene_grammar.cpp \
     's/return keyword.starts_with\(known\);/return keyword == known;/' \
     "a LoadObjectLayer line keeps its reference into the user's folders, not the export"
+fault verify-suffix-in-reference standin/verify/scene_lines.cpp \
+    's/argument.find\(suffix\) == std::string_view::npos;/argument.find(suffix) != std::string_view::npos;/' \
+    "verify passes an exported image line that turned a still into a clip or a sequence"
 fault verify-malformed-as-chunks standin/verify/object_compare.cpp \
     's/!isWellFormedObject\(\*originalHeader, original_.size\(\)\)/false/' \
     "verify passes a file that is no object whose header the export rewrote"
