@@ -2,7 +2,8 @@
 // the last hold on it goes, and freeing can take the file system far longer than writing its
 // successor did: a disk told of every freed block waits for each. The export holds each file it
 // replaces until the new one has its name, then hands the hold over here, so that its own
-// threads go on writing while the old blocks are freed.
+// threads go on writing while the old blocks are freed. In the usual terms: deferred close(2),
+// the descriptors queued for a few worker threads.
 #pragma once
 
 #include <array>

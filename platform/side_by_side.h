@@ -2,6 +2,11 @@
 // their results come back in the order the tasks were given, so the caller reports them exactly
 // as it would one task after another.
 //
+// In the usual terms: a small thread pool whose workers (the helpers, and the caller while it
+// waits) take tasks from one queue, each result handed back in the order of submission, as a
+// future would be. The tasks make plain blocking system calls; there is no asynchronous I/O
+// (no io_uring, no aio) anywhere in the platform.
+//
 // The rule for every task: it reads only inputs that do not change while tasks run, writes only
 // its own result, and never calls the host: host services are called from the activation's
 // thread alone (the caller's), before, between and after results.

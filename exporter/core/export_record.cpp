@@ -36,7 +36,8 @@ std::uint64_t numberOf(std::string_view bytes) {
 
 // Takes the bytes of a record's body in order from its source, a piece at a time, never past
 // the body's end: each size is checked against what is left before anything is taken, so a
-// count or a length that claims more than the record holds is found without reading it.
+// count or a length that claims more than the record holds is found without reading it. A
+// buffered reader: the piece read last waits in buffer_ until it is taken.
 class BodyReader {
 public:
     BodyReader(const RecordSource &source, std::uint64_t bodySize)

@@ -97,8 +97,8 @@ private:
         return mayHold(listingOf(path), path) ? platform::namedFile(path) : std::nullopt;
     }
 
-    // The listing of path's folder, made the first time it is asked for; none for a path
-    // without a folder.
+    // The listing of path's folder, made the first time it is asked for and kept (a cache of
+    // folder listings, by folder); none for a path without a folder.
     const Listing *listingOf(const std::string &path) {
         const std::string folder(platform::parentFolderOf(path));
         if (folder.empty()) {

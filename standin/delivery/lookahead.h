@@ -1,6 +1,8 @@
 // What runs ahead of the uploads: the next files are hashed and looked up in the site's store
 // on connections of their own while the current one is sent, so that an upload never waits for
-// either. Only reading and asking run ahead; every change on the site is made in order.
+// either. Only reading and asking run ahead; every change on the site is made in order. In the
+// usual terms: a prefetch over a sliding window, its probes made by worker threads that take
+// the files in order as from a queue.
 #pragma once
 
 #include <condition_variable>

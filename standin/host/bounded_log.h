@@ -1,6 +1,7 @@
 // A record of calls that keeps the first RECORD_LIMIT entries and counts the rest: a module
 // may call a service once per frame of a scene, and a scene of two billion frames must not
-// grow the host without limit.
+// grow the host without limit. A capped log, not a ring buffer: what it keeps is the first
+// entries, never the latest.
 #pragma once
 
 #include <cstddef>

@@ -212,7 +212,8 @@ private:
                               scene_.frameStep);
     }
 
-    // The names in a folder; none when it cannot be listed.
+    // The names in a folder; none when it cannot be listed. Each folder is listed once and
+    // kept: a cache of listings, by folder.
     const std::vector<std::string> &namesIn(const std::filesystem::path &folder) {
         auto [listed, first] = names_.try_emplace(folder.string());
         if (first) {

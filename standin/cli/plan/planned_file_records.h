@@ -32,9 +32,9 @@ ListedFile listedFile(const exporter::FileNode &node, exporter::FileKind kind,
                       const exporter::JobPaths &paths);
 
 // Many records kept in little room, for a run that holds them while the export runs: each path
-// as its folder, kept once for every record in it, and its name in one text (a destination's
-// only when it is not its source's); the rest a few numbers each. Each is given back as a
-// ListedFile.
+// as its folder, kept once for every record in it (the folders interned), and its name in one
+// text (a destination's only when it is not its source's); the rest a few numbers each. Each is
+// given back as a ListedFile.
 class ListedFiles {
 public:
     // Adds a record for each file of the job's plan: its objects, then its images, each in its
