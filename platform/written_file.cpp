@@ -17,8 +17,9 @@ namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
+// Up to and with the last '/'; empty without a folder.
 std::string folderOf(const std::string &nativePath) {
-    return nativePath.substr(0, nativePath.rfind('/') + 1); // empty without a folder
+    return nativePath.substr(0, nativePath.size() - nativeFileNameOf(nativePath).size());
 }
 
 } // namespace
