@@ -18,7 +18,6 @@
 //   defaults:       5          4000         48              256
 // A quick run: delivery_bench --pairs 1 --frames 200 --large-mib 8
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,8 +36,7 @@
 
 #include "bench/support/measured_run.h"
 #include "tests/standin/delivery/site_server.h"
-
-extern char **environ;
+#include "tests/support/spawned_program.h"
 
 namespace {
 
@@ -111,24 +109,9 @@ fs::path largeImages(const fs::path &content, const Options &options) {
 // command line.
 std::string outputOf(const std::vector<std::string> &arguments, const fs::path &input,
                      const fs::path &output) {
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    if (testsupport::runSpawned(arguments, {input, output}) == -1) {
         return "";
     }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     std::ifstream in(output);
     std::string text;
     std::getline(in, text);

@@ -1,5 +1,7 @@
 #include "tests/standin/delivery/site_server.h"
 
+#include "tests/support/spawned_program.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -10,13 +12,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace delivery_test {
 
@@ -26,33 +25,11 @@ constexpr const char *LIGHTTPD = "/usr/sbin/lighttpd";
 constexpr const char *LIGHTTPD_MODULES = "/usr/lib/lighttpd";
 constexpr const char *OPENSSL = "/usr/bin/openssl";
 
-// Runs a program with its arguments (none of them secret), its output to log; its exit status.
+// Runs a program, its output and errors added to log; its exit status (with started: 0 once it
+// runs).
 int runProgram(const std::vector<std::string> &arguments, const std::filesystem::path &log,
                pid_t *started = nullptr) {
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    if (started != nullptr) {
-        *started = pid;
-        return 0;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::runSpawned(arguments, {"/dev/null", log, true, true}, started);
 }
 
 // A port on the loopback address that nothing listens on now.
