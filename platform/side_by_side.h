@@ -12,8 +12,6 @@
 // thread alone (the caller's), before, between and after results.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -155,35 +153,5 @@ private:
     bool threadsRefused_ = false;
     std::vector<std::thread> threads_;
 };
-
-// Many small tasks side by side: result(i) for every i below count, in order. They are handed
-// to the helpers a run of PER_TASK at a time, each run's results held in place, so that a
-// helper allocates nothing for them; a count of PER_TASK or fewer runs on the caller's thread
-// alone. A task that throws hands its exception on here, once every run under way has ended.
-template <std::size_t PER_TASK, typename Each>
-auto eachSideBySide(std::size_t count, const Each &result) -> std::vector<decltype(result(0))> {
-    using Result = decltype(result(0));
-    using Run = std::array<Result, PER_TASK>;
-    std::vector<Result> results(count);
-    const std::size_t runs = (count + PER_TASK - 1) / PER_TASK;
-    SideBySide<Run> side(helpersFor(runs));
-    for (std::size_t run = 0; run < runs; ++run) {
-        side.add([&result, count, run] {
-            Run found{};
-            const std::size_t first = run * PER_TASK;
-            for (std::size_t i = first; i < std::min(count, first + PER_TASK); ++i) {
-                found[i - first] = result(i);
-            }
-            return found;
-        });
-    }
-    for (std::size_t run = 0; run < runs; ++run) {
-        const Run found = side.result(run);
-        const std::size_t first = run * PER_TASK;
-        std::copy_n(found.begin(), std::min(PER_TASK, count - first),
-                    results.begin() + static_cast<std::ptrdiff_t>(first));
-    }
-    return results;
-}
 
 } // namespace platform

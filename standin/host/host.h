@@ -206,7 +206,6 @@ public:
     // ---- Export report ("ZR Export Report"): every call recorded, and handed to the listener
     // as it comes, when one is set (the listener is the caller's and must outlive the run).
     const std::vector<ReportCall> &reportCalls() const { return reportCalls_.entries(); }
-    std::size_t reportCallsDropped() const { return reportCalls_.dropped(); }
     // describe() of every report call, in order.
     std::vector<std::string> reportTrace() const;
     void setReportListener(ReportListener *listener) { reportListener_ = listener; }
